@@ -1,0 +1,213 @@
+#include "render_options.h"
+
+#include <charconv>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <system_error>
+
+#include "engine/palette.h"
+
+namespace vexmira {
+
+namespace {
+
+bool ReadInt(const std::string& text, int minValue, int maxValue, int& out)
+{
+    int value = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc() || ptr != end || value < minValue || value > maxValue)
+        return false;
+    out = value;
+    return true;
+}
+
+// Decimal text straight to single precision (correctly rounded), as the state
+// holds it. Only finite numbers are accepted.
+bool ReadFloat(std::string text, float& out)
+{
+    if (!text.empty() && text[0] == '+')
+        text.erase(0, 1);
+    float value = 0.0f;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value, std::chars_format::general);
+    if (ec != std::errc() || ptr != end || !std::isfinite(value))
+        return false;
+    out = value;
+    return true;
+}
+
+std::vector<std::string> Split(const std::string& text, char separator)
+{
+    std::vector<std::string> parts;
+    std::string::size_type start = 0;
+    for (;;) {
+        const auto pos = text.find(separator, start);
+        parts.push_back(text.substr(start, pos - start));
+        if (pos == std::string::npos)
+            return parts;
+        start = pos + 1;
+    }
+}
+
+bool ReadFloats(const std::string& text, std::size_t count, std::vector<float>& out)
+{
+    const auto parts = Split(text, ',');
+    if (parts.size() != count)
+        return false;
+    out.assign(count, 0.0f);
+    for (std::size_t n = 0; n < count; ++n) {
+        if (!ReadFloat(parts[n], out[n]))
+            return false;
+    }
+    return true;
+}
+
+bool ReadColour(const std::string& text, Rgb& out)
+{
+    const auto parts = Split(text, ',');
+    int c[3];
+    if (parts.size() != 3)
+        return false;
+    for (int n = 0; n < 3; ++n) {
+        if (!ReadInt(parts[n], 0, 255, c[n]))
+            return false;
+    }
+    out = Rgb{std::uint8_t(c[0]), std::uint8_t(c[1]), std::uint8_t(c[2])};
+    return true;
+}
+
+bool ReadGrid(const std::string& text, int& width, int& height)
+{
+    const auto parts = Split(text, 'x');
+    return parts.size() == 2 && ReadInt(parts[0], 1, kMaxGridSide, width) &&
+           ReadInt(parts[1], 1, kMaxGridSide, height);
+}
+
+struct ValueOption {
+    const char* expected;  // what the error message says a good value looks like
+    std::function<bool(const std::string&, RenderOptions&)> apply;
+};
+
+}  // namespace
+
+const char* RenderUsage()
+{
+    return "Usage: vexmira-render [options] -o FILE\n"
+           "Renders the filled Julia set of z -> z^2 + C to a PNG or PPM file (by extension).\n"
+           "\n"
+           "  -o FILE                       output file, .png or .ppm\n"
+           "  --grid WxH                    logical grid size (default 640x480)\n"
+           "  --c RE,IM                     the constant C (default 0.36,0.1)\n"
+           "  --window XMIN,XMAX,YMIN,YMAX  plane window (default -1.8,1.8,-1.2,1.2)\n"
+           "  --colors 256|511              palette size (default 256)\n"
+           "  --base1 R,G,B                 base colour 1 (default 128,0,0)\n"
+           "  --base2 R,G,B                 base colour 2 (default 0,128,0)\n"
+           "  --base3 R,G,B                 base colour 3 (default 0,0,128)\n"
+           "  --offset N                    brightness offset 0..255 (default 0)\n"
+           "  --inside R,G,B                colour of points that never escape (default 255,255,255)\n"
+           "  --max-iter N                  iteration limit (default 200)\n"
+           "  --no-strip                    leave the palette strip out\n"
+           "  --stats                       print points, iterations and compute time\n"
+           "  --help                        show this text\n";
+}
+
+ParseResult ParseRenderOptions(const std::vector<std::string>& args)
+{
+    ParseResult result;
+    RenderOptions& o = result.options;
+    int colours = 256;
+    int offset = 0;
+
+    const std::map<std::string, ValueOption> valueOptions = {
+        {"-o", {"a file name", [](const std::string& v, RenderOptions& r) {
+                    r.outputPath = v;
+                    return !v.empty();
+                }}},
+        {"--grid", {"WxH with W and H from 1 to 65536", [](const std::string& v, RenderOptions& r) {
+                        return ReadGrid(v, r.state.m_nWidth, r.state.m_nHeight);
+                    }}},
+        {"--c", {"RE,IM (two finite numbers)", [](const std::string& v, RenderOptions& r) {
+                     std::vector<float> f;
+                     if (!ReadFloats(v, 2, f))
+                         return false;
+                     r.state.m_cx = f[0];
+                     r.state.m_cy = f[1];
+                     return true;
+                 }}},
+        {"--window", {"XMIN,XMAX,YMIN,YMAX (four finite numbers)", [](const std::string& v, RenderOptions& r) {
+                          std::vector<float> f;
+                          if (!ReadFloats(v, 4, f))
+                              return false;
+                          r.state.m_xMin = f[0];
+                          r.state.m_xMax = f[1];
+                          r.state.m_yMin = f[2];
+                          r.state.m_yMax = f[3];
+                          return true;
+                      }}},
+        {"--colors", {"256 or 511", [&colours](const std::string& v, RenderOptions&) {
+                          return (v == "256" || v == "511") && ReadInt(v, 256, 511, colours);
+                      }}},
+        {"--base1", {"R,G,B from 0 to 255", [](const std::string& v, RenderOptions& r) {
+                         return ReadColour(v, r.state.m_base1);
+                     }}},
+        {"--base2", {"R,G,B from 0 to 255", [](const std::string& v, RenderOptions& r) {
+                         return ReadColour(v, r.state.m_base2);
+                     }}},
+        {"--base3", {"R,G,B from 0 to 255", [](const std::string& v, RenderOptions& r) {
+                         return ReadColour(v, r.state.m_base3);
+                     }}},
+        {"--offset", {"a whole number from 0 to 255", [&offset](const std::string& v, RenderOptions&) {
+                          return ReadInt(v, 0, 255, offset);
+                      }}},
+        {"--inside", {"R,G,B from 0 to 255", [](const std::string& v, RenderOptions& r) {
+                          return ReadColour(v, r.state.m_inside);
+                      }}},
+        {"--max-iter", {"a whole number from 1 to 1000000", [](const std::string& v, RenderOptions& r) {
+                            return ReadInt(v, 1, kMaxIterLimit, r.state.m_nMaxIter);
+                        }}},
+    };
+
+    for (std::size_t n = 0; n < args.size(); ++n) {
+        const std::string& arg = args[n];
+        if (arg == "--help" || arg == "-h") {
+            o.help = true;
+        } else if (arg == "--no-strip") {
+            o.strip = false;
+        } else if (arg == "--stats") {
+            o.stats = true;
+        } else if (const auto it = valueOptions.find(arg); it != valueOptions.end()) {
+            if (n + 1 >= args.size()) {
+                result.error = arg + ": missing value, expected " + it->second.expected;
+                return result;
+            }
+            const std::string& value = args[++n];
+            if (!it->second.apply(value, o)) {
+                result.error = arg + ": bad value '" + value + "', expected " + it->second.expected;
+                return result;
+            }
+        } else {
+            result.error = "unknown option '" + arg + "' (see --help)";
+            return result;
+        }
+    }
+    if (o.help)
+        return result;
+    if (o.outputPath.empty()) {
+        result.error = "no output file given: use -o FILE.png or -o FILE.ppm";
+        return result;
+    }
+
+    // The palette is built last, from the final base colours and offset.
+    o.state.m_nSaturation = offset;
+    o.state.m_nColors = colours;
+    o.state.m_palette[0] = Rgb{0, 0, 0};
+    if (colours == 256)
+        BuildPalette256(o.state, offset);
+    else
+        BuildPalette511(o.state, offset);
+    return result;
+}
+
+}  // namespace vexmira

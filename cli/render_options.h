@@ -1,0 +1,35 @@
+#ifndef VEXMIRA_CLI_RENDER_OPTIONS_H
+#define VEXMIRA_CLI_RENDER_OPTIONS_H
+
+#include <string>
+#include <vector>
+
+#include "engine/fractal_state.h"
+
+namespace vexmira {
+
+inline constexpr int kMaxGridSide = 65536;
+inline constexpr int kMaxIterLimit = 1000000;
+
+struct RenderOptions {
+    FractalState state;  // grid, C, window, palette and inside colour to render
+    std::string outputPath;
+    bool strip = true;
+    bool stats = false;
+    bool help = false;
+};
+
+struct ParseResult {
+    RenderOptions options;
+    std::string error;  // empty when the arguments were good
+};
+
+// Reads the renderer's arguments (without the program name). Every value is
+// checked; the first bad one gives a one-line error naming the option.
+ParseResult ParseRenderOptions(const std::vector<std::string>& args);
+
+const char* RenderUsage();
+
+}  // namespace vexmira
+
+#endif

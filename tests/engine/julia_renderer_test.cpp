@@ -1,0 +1,262 @@
+#include "engine/julia_renderer.h"
+
+#include <cmath>
+#include <limits>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/grid_renderer.h"
+#include "engine/palette.h"
+
+namespace vexmira {
+namespace {
+
+// Records every call, so tests can look at the first and the last colour a
+// point received and at the painting order.
+class RecordingSink : public PixelSink {
+public:
+    void SetPixel(int i, int j, std::uint32_t colorRef) override { calls.push_back({i, j, colorRef}); }
+
+    struct Call {
+        int i, j;
+        std::uint32_t colour;
+    };
+    std::vector<Call> calls;
+
+    std::uint32_t FirstColourAt(int i, int j) const
+    {
+        for (const Call& c : calls)
+            if (c.i == i && c.j == j)
+                return c.colour;
+        ADD_FAILURE() << "point (" << i << ", " << j << ") never painted";
+        return 0;
+    }
+};
+
+// Paints into a grid image, the last call winning, as a screen would.
+class ImageSink : public PixelSink {
+public:
+    explicit ImageSink(const FractalState& s)
+    {
+        image.columns = s.m_nWidth + 1;
+        image.rows = s.m_nHeight + 1;
+        image.pixels.assign(std::size_t(image.columns) * image.rows, 0xFFFFFFFFu);
+    }
+    void SetPixel(int i, int j, std::uint32_t colorRef) override
+    {
+        if (i >= 0 && j >= 0 && i < image.columns && j < image.rows)
+            image.pixels[std::size_t(j) * image.columns + i] = colorRef;
+    }
+    GridImage image;
+};
+
+struct PointCase {
+    const char* name;
+    int i, j;
+    int escapeStep;  // 0: never escapes
+    Rgb colour;
+};
+
+const PointCase kDefaultPoints[] = {
+    {"lower_left_corner", 0, 0, 3, {45, 84, 0}},
+    {"upper_right_corner", 640, 480, 3, {45, 84, 0}},
+    {"quarter_point", 160, 120, 5, {75, 54, 0}},
+    {"centre_stays_inside", 320, 240, 0, {255, 255, 255}},
+};
+
+void PrintTo(const PointCase& c, std::ostream* os) { *os << c.name; }
+
+class DefaultPointTest : public ::testing::TestWithParam<PointCase> {};
+
+TEST_P(DefaultPointTest, EscapesAtTheListedStepWithItsColour)
+{
+    const PointCase& c = GetParam();
+    const FractalState s;
+    const GridSteps steps = ComputeGridSteps(s);
+    EXPECT_EQ(EscapeStepReference(StartX(s, steps, c.i), StartY(s, steps, c.j), s.m_cx, s.m_cy, s.m_nMaxIter),
+              c.escapeStep);
+
+    // Point (0, 0) lies under the palette strip: its fractal colour is the
+    // first one painted there.
+    RecordingSink sink;
+    DrawJulia(s, sink);
+    EXPECT_EQ(sink.FirstColourAt(c.i, c.j), c.colour.ToColorRef());
+}
+
+INSTANTIATE_TEST_SUITE_P(ListedPoints, DefaultPointTest, ::testing::ValuesIn(kDefaultPoints),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(JuliaRendererTest, PaintsColumnsOuterThenTheStripLast)
+{
+    FractalState s;
+    s.m_nWidth = 300;  // the smallest grid that still holds the whole strip
+    s.m_nHeight = 30;
+    RecordingSink sink;
+    DrawJulia(s, sink);
+
+    const std::size_t gridCalls = std::size_t(301) * 31;
+    ASSERT_EQ(sink.calls.size(), gridCalls + 128 * 22);
+    EXPECT_EQ(sink.calls[0].i, 0);
+    EXPECT_EQ(sink.calls[1].i, 0);
+    EXPECT_EQ(sink.calls[1].j, 1);
+    EXPECT_EQ(sink.calls[31].i, 1);
+    EXPECT_EQ(sink.calls[31].j, 0);
+    const auto& lastGrid = sink.calls[gridCalls - 1];
+    EXPECT_EQ(std::make_pair(lastGrid.i, lastGrid.j), std::make_pair(300, 30));
+}
+
+struct StripCase {
+    const char* name;
+    int colours;
+    int columns;
+};
+
+void PrintTo(const StripCase& c, std::ostream* os) { *os << c.name; }
+
+class PaletteStripTest : public ::testing::TestWithParam<StripCase> {};
+
+TEST_P(PaletteStripTest, CoversTheLowerLeftCorner)
+{
+    const StripCase& c = GetParam();
+    FractalState s;
+    s.m_nColors = c.colours;
+    if (c.colours == 511)
+        BuildPalette511(s, 0);
+    RecordingSink sink;
+    DrawPaletteStrip(s, sink);
+
+    ASSERT_EQ(sink.calls.size(), std::size_t(c.columns) * 22);
+    std::map<std::pair<int, int>, std::uint32_t> painted;
+    for (const auto& call : sink.calls)
+        painted[{call.i, call.j}] = call.colour;
+    ASSERT_EQ(painted.size(), std::size_t(c.columns) * 22) << "every strip point painted once";
+    const int half = c.colours / 2;
+    for (int col = 0; col < c.columns; ++col) {
+        EXPECT_EQ((painted[{col, 0}]), s.m_palette[half + col].ToColorRef());
+        EXPECT_EQ((painted[{col, 10}]), s.m_palette[half + col].ToColorRef());
+        EXPECT_EQ((painted[{col, 11}]), s.m_palette[col].ToColorRef());
+        EXPECT_EQ((painted[{col, 21}]), s.m_palette[col].ToColorRef());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, PaletteStripTest,
+                         ::testing::Values(StripCase{"colours256", 256, 128}, StripCase{"colours511", 511, 255}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(JuliaRendererTest, DragInProgressPaintsNothing)
+{
+    FractalState s;
+    s.m_bDragging = 1;
+    RecordingSink sink;
+    DrawJulia(s, sink);
+    EXPECT_TRUE(sink.calls.empty());
+}
+
+TEST(JuliaRendererTest, ZeroConstantFillsTheUnitDisc)
+{
+    FractalState s;
+    s.m_cx = 0.0f;
+    s.m_cy = 0.0f;
+    GridImage image;
+    GridRenderer().Render(s, image, false);
+    const GridSteps steps = ComputeGridSteps(s);
+    const std::uint32_t inside = s.m_inside.ToColorRef();
+    for (int j = 0; j <= s.m_nHeight; j += 7) {
+        for (int i = 0; i <= s.m_nWidth; i += 7) {
+            const double x = StartX(s, steps, i), y = StartY(s, steps, j);
+            const double r = std::sqrt(x * x + y * y);
+            if (r < 0.99) {
+                EXPECT_EQ(image.At(i, j), inside) << i << "," << j;
+            } else if (r > 1.01) {
+                EXPECT_NE(image.At(i, j), inside) << i << "," << j;
+            }
+        }
+    }
+}
+
+TEST(JuliaRendererTest, NotANumberConstantMakesEveryPointInside)
+{
+    FractalState s;
+    s.m_cy = std::numeric_limits<float>::quiet_NaN();
+    s.m_nWidth = 40;
+    s.m_nHeight = 30;
+    GridImage image;
+    GridRenderer().Render(s, image, false);
+    for (std::uint32_t p : image.pixels)
+        ASSERT_EQ(p, s.m_inside.ToColorRef());
+}
+
+// The fast path must give every point exactly the colour the literal drawing
+// routine paints, strip included.
+struct PictureCase {
+    const char* name;
+    void (*setUp)(FractalState&);
+};
+
+const PictureCase kPictures[] = {
+    {"default", [](FractalState&) {}},
+    {"grid_1024x768",
+     [](FractalState& s) {
+         s.m_nWidth = 1024;
+         s.m_nHeight = 768;
+     }},
+    {"reversed_window",
+     [](FractalState& s) {
+         std::swap(s.m_xMin, s.m_xMax);
+         std::swap(s.m_yMin, s.m_yMax);
+     }},
+    {"collapsed_window",
+     [](FractalState& s) {
+         s.m_xMin = s.m_xMax = -1.2375f;
+         s.m_yMin = s.m_yMax = 0.95f;
+     }},
+    {"deep_zoom_bands",
+     [](FractalState& s) {
+         s.m_xMin = 0.1f;
+         s.m_xMax = std::nextafter(0.1f, 1.0f);
+         s.m_yMin = 0.2f;
+         s.m_yMax = std::nextafter(0.2f, 1.0f);
+     }},
+    {"colours511_offset",
+     [](FractalState& s) {
+         s.m_nColors = 511;
+         BuildPalette511(s, 100);
+         s.m_cx = -0.8f;
+         s.m_cy = 0.4f;
+     }},
+    {"grid_smaller_than_strip",
+     [](FractalState& s) {
+         s.m_nWidth = 50;
+         s.m_nHeight = 9;
+     }},
+};
+
+void PrintTo(const PictureCase& c, std::ostream* os) { *os << c.name; }
+
+class ProductionPathTest : public ::testing::TestWithParam<PictureCase> {};
+
+TEST_P(ProductionPathTest, MatchesTheDrawingRoutineOnEveryPoint)
+{
+    FractalState s;
+    GetParam().setUp(s);
+    ImageSink reference(s);
+    DrawJulia(s, reference);
+
+    GridImage fast;
+    GridRenderer().Render(s, fast);
+    ASSERT_EQ(fast.columns, reference.image.columns);
+    ASSERT_EQ(fast.rows, reference.image.rows);
+    std::size_t differing = 0;
+    for (std::size_t n = 0; n < fast.pixels.size(); ++n)
+        differing += fast.pixels[n] != reference.image.pixels[n];
+    EXPECT_EQ(differing, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, ProductionPathTest, ::testing::ValuesIn(kPictures),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace vexmira
