@@ -1,0 +1,29 @@
+#ifndef VEXMIRA_UI_VEXMIRA_VIEW_H
+#define VEXMIRA_UI_VEXMIRA_VIEW_H
+
+#include <QWidget>
+
+#include "engine/fractal_state.h"
+#include "engine/grid_image.h"
+#include "engine/grid_renderer.h"
+
+// The window that shows the picture. It owns the fractal state.
+class CVexmiraView : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit CVexmiraView(QWidget* parent = nullptr);
+
+    vexmira::FractalState& State() { return m_state; }
+    const vexmira::FractalState& State() const { return m_state; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    vexmira::FractalState m_state;
+    vexmira::GridRenderer m_renderer;
+    vexmira::GridImage m_grid;
+};
+
+#endif
