@@ -24,3 +24,9 @@ void CVexmiraView::paintEvent(QPaintEvent*)
     }
     painter.drawImage(rect(), image);
 }
+
+void CVexmiraView::OnFilePrint() {}
+
+void CVexmiraView::OnFilePrintDirect(const QString&) {}
+
+void CVexmiraView::OnFilePrintPreview() {}

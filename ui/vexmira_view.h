@@ -17,6 +17,15 @@ public:
     vexmira::FractalState& State() { return m_state; }
     const vexmira::FractalState& State() const { return m_state; }
 
+public slots:
+    // "&Imprimir...": print after the print dialog.
+    void OnFilePrint();
+    // Print at once, without a dialog, to the named printer (the default
+    // printer when the name is empty); used by the command-line requests.
+    void OnFilePrintDirect(const QString& printerName = QString());
+    // "&Presentación preliminar".
+    void OnFilePrintPreview();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
