@@ -1,0 +1,78 @@
+#ifndef VEXMIRA_RES_RESOURCE_IDS_H
+#define VEXMIRA_RES_RESOURCE_IDS_H
+
+// Command, string and resource numbers. A menu item, a shortcut, a toolbar
+// button and a prompt string belong to the same command when they share a
+// number; the numbers are the classic framework's, so that strings, commands
+// and bar identifiers line up as they always have.
+
+inline constexpr int IDR_MAINFRAME = 128;
+inline constexpr int IDD_ABOUTBOX = 100;
+
+inline constexpr int ID_SEPARATOR = 0;
+
+inline constexpr int ID_FILE_NEW = 57600;
+inline constexpr int ID_FILE_OPEN = 57601;
+inline constexpr int ID_FILE_SAVE = 57603;
+inline constexpr int ID_FILE_SAVE_AS = 57604;
+inline constexpr int ID_FILE_PRINT_SETUP = 57606;
+inline constexpr int ID_FILE_PRINT = 57607;
+inline constexpr int ID_FILE_PRINT_DIRECT = 57608;
+inline constexpr int ID_FILE_PRINT_PREVIEW = 57609;
+inline constexpr int ID_FILE_MRU_FILE1 = 57616;
+inline constexpr int ID_FILE_MRU_FILE2 = 57617;
+inline constexpr int ID_FILE_MRU_FILE3 = 57618;
+inline constexpr int ID_FILE_MRU_FILE4 = 57619;
+inline constexpr int ID_EDIT_COPY = 57634;
+inline constexpr int ID_EDIT_CUT = 57635;
+inline constexpr int ID_EDIT_PASTE = 57637;
+inline constexpr int ID_EDIT_UNDO = 57643;
+inline constexpr int ID_APP_ABOUT = 57664;
+inline constexpr int ID_APP_EXIT = 57665;
+inline constexpr int ID_NEXT_PANE = 57680;
+inline constexpr int ID_PREV_PANE = 57681;
+inline constexpr int ID_VIEW_TOOLBAR = 59392;
+inline constexpr int ID_VIEW_STATUS_BAR = 59393;
+
+inline constexpr int ID_INDICATOR_CAPS = 59137;
+inline constexpr int ID_INDICATOR_NUM = 59138;
+inline constexpr int ID_INDICATOR_SCRL = 59139;
+
+inline constexpr int AFX_IDW_TOOLBAR = ID_VIEW_TOOLBAR;
+inline constexpr int AFX_IDW_STATUS_BAR = ID_VIEW_STATUS_BAR;
+
+inline constexpr int AFX_IDS_APP_TITLE = 57344;
+inline constexpr int AFX_IDS_IDLEMESSAGE = 57345;
+inline constexpr int AFX_IDS_OPENFILE = 61440;
+inline constexpr int AFX_IDS_SAVEFILE = 61441;
+inline constexpr int AFX_IDS_ALLFILTER = 61442;
+inline constexpr int AFX_IDS_UNTITLED = 61443;
+
+inline constexpr int AFX_IDP_FAILED_TO_CREATE_DOC = 61700;
+inline constexpr int AFX_IDP_FAILED_TO_START_PRINT = 61702;
+inline constexpr int AFX_IDP_COMMAND_FAILURE = 61705;
+inline constexpr int AFX_IDP_UNREG_DONE = 61707;
+
+// File error texts, one per cause, in the order of the causes.
+inline constexpr int AFX_IDP_FILE_NONE = 61856;
+inline constexpr int AFX_IDP_FILE_GENERIC = 61857;
+inline constexpr int AFX_IDP_FILE_NOT_FOUND = 61858;
+inline constexpr int AFX_IDP_FILE_BAD_PATH = 61859;
+inline constexpr int AFX_IDP_FILE_TOO_MANY_OPEN = 61860;
+inline constexpr int AFX_IDP_FILE_ACCESS_DENIED = 61861;
+inline constexpr int AFX_IDP_FILE_INVALID_FILE = 61862;
+inline constexpr int AFX_IDP_FILE_REMOVE_CURRENT = 61863;
+inline constexpr int AFX_IDP_FILE_DIR_FULL = 61864;
+inline constexpr int AFX_IDP_FILE_BAD_SEEK = 61865;
+inline constexpr int AFX_IDP_FILE_HARD_IO = 61866;
+inline constexpr int AFX_IDP_FILE_SHARING = 61867;
+inline constexpr int AFX_IDP_FILE_LOCKING = 61868;
+inline constexpr int AFX_IDP_FILE_DISKFULL = 61869;
+inline constexpr int AFX_IDP_FILE_EOF = 61870;
+
+// Texts of the About box (dialog 100).
+inline constexpr int IDS_ABOUT_CAPTION = 101;
+inline constexpr int IDS_ABOUT_VERSION = 102;
+inline constexpr int IDS_ABOUT_OK = 103;
+
+#endif

@@ -1,0 +1,97 @@
+#include "string_table.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "resource_ids.h"
+
+namespace {
+
+struct StringEntry {
+    int id;
+    const char* text;  // UTF-8
+};
+
+// Sorted by number.
+constexpr StringEntry kStrings[] = {
+    {IDS_ABOUT_CAPTION, "&Acerca de Vexmira..."},
+    {IDS_ABOUT_VERSION, "Vexmira Versión 1.0"},
+    {IDS_ABOUT_OK, "Aceptar"},
+    {IDR_MAINFRAME, "Vexmira\n\nVexmi\n\n\nVexmira.Document\nVexmi Document"},
+    {AFX_IDS_APP_TITLE, "Vexmira"},
+    {AFX_IDS_IDLEMESSAGE, "Preparado"},
+    {ID_FILE_NEW, "Crea un nuevo documento\nNuevo"},
+    {ID_FILE_OPEN, "Abre un documento ya existente\nAbrir"},
+    {ID_FILE_SAVE, "Guarda el documento activo\nGuardar"},
+    {ID_FILE_SAVE_AS, "Guarda el documento activo con un nuevo nombre\nGuardar como"},
+    {ID_FILE_PRINT_SETUP, "Cambia las opciones de impresora y de impresión\nConfigurar impresora"},
+    {ID_FILE_PRINT, "Imprime el documento activo\nImprimir"},
+    {ID_FILE_PRINT_PREVIEW, "Muestra páginas completas\nPresentación preliminar"},
+    {ID_FILE_MRU_FILE1, "Abre este documento"},
+    {ID_FILE_MRU_FILE2, "Abre este documento"},
+    {ID_FILE_MRU_FILE3, "Abre este documento"},
+    {ID_FILE_MRU_FILE4, "Abre este documento"},
+    {ID_EDIT_COPY, "Copia la selección y la coloca en el portapapeles\nCopiar"},
+    {ID_EDIT_CUT, "Corta la selección y la coloca en el portapapeles\nCortar"},
+    {ID_EDIT_PASTE, "Inserta el contenido del portapapeles\nPegar"},
+    {ID_EDIT_UNDO, "Deshace la última acción\nDeshacer"},
+    {ID_APP_ABOUT, "Muestra información del programa, número de versión y copyright\nAcerca de"},
+    {ID_APP_EXIT, "Sale de la aplicación; le pide que guarde los documentos\nSalir"},
+    {ID_INDICATOR_CAPS, "MAY"},
+    {ID_INDICATOR_NUM, "NUM"},
+    {ID_INDICATOR_SCRL, "DESP"},
+    {ID_VIEW_TOOLBAR, "Muestra u oculta la barra de herramientas\nAlternar Barra de herramientas"},
+    {ID_VIEW_STATUS_BAR, "Muestra u oculta la barra de estado\nAlternar Barra de estado"},
+    {AFX_IDS_OPENFILE, "Abrir"},
+    {AFX_IDS_SAVEFILE, "Guardar como"},
+    {AFX_IDS_ALLFILTER, "Todos los archivos (*.*)"},
+    {AFX_IDS_UNTITLED, "Sin título"},
+    {AFX_IDP_FAILED_TO_CREATE_DOC, "Imposible crear el documento vacío."},
+    {AFX_IDP_FAILED_TO_START_PRINT, "Imposible iniciar impresión."},
+    {AFX_IDP_COMMAND_FAILURE, "Falló el comando."},
+    {AFX_IDP_UNREG_DONE,
+     "Se quitaron las entradas del Registro del sistema y eliminaron los archivos INI (si existían)."},
+    {AFX_IDP_FILE_NONE, "No ha ocurrido ningún error."},
+    {AFX_IDP_FILE_GENERIC, "Error desconocido al acceder a %1."},
+    {AFX_IDP_FILE_NOT_FOUND, "No se encontró %1."},
+    {AFX_IDP_FILE_BAD_PATH, "%1 contiene una ruta no válida."},
+    {AFX_IDP_FILE_TOO_MANY_OPEN, "Imposible abrir %1, hay demasiados archivos abiertos."},
+    {AFX_IDP_FILE_ACCESS_DENIED, "Acceso denegado a %1."},
+    {AFX_IDP_FILE_INVALID_FILE, "Controlador no válido asociado a %1."},
+    {AFX_IDP_FILE_REMOVE_CURRENT, "Imposible eliminar %1 porque es el directorio actual."},
+    {AFX_IDP_FILE_DIR_FULL, "Imposible crear %1 porque el directorio está lleno."},
+    {AFX_IDP_FILE_BAD_SEEK, "Fin de búsqueda en %1 "},
+    {AFX_IDP_FILE_HARD_IO, "Error de E/S de hardware al acceder a %1."},
+    {AFX_IDP_FILE_SHARING, "Violación de acceso compartido al acceder a %1."},
+    {AFX_IDP_FILE_LOCKING, "Violación de bloqueo al acceder %1. "},
+    {AFX_IDP_FILE_DISKFULL, "Disco lleno al acceder a %1."},
+    {AFX_IDP_FILE_EOF, "Se intentó acceder a %1 más allá del final."},
+};
+
+static_assert(std::is_sorted(std::begin(kStrings), std::end(kStrings),
+                             [](const StringEntry& a, const StringEntry& b) { return a.id < b.id; }),
+              "the string table must stay sorted by number");
+
+}  // namespace
+
+QString LoadString(int id)
+{
+    const auto* it = std::lower_bound(std::begin(kStrings), std::end(kStrings), id,
+                                      [](const StringEntry& e, int wanted) { return e.id < wanted; });
+    if (it == std::end(kStrings) || it->id != id)
+        return {};
+    return QString::fromUtf8(it->text);
+}
+
+QString PromptStatusText(int id)
+{
+    const QString prompt = LoadString(id);
+    return prompt.section(QLatin1Char('\n'), 0, 0);
+}
+
+QString PromptTooltip(int id)
+{
+    const QString prompt = LoadString(id);
+    const qsizetype newline = prompt.indexOf(QLatin1Char('\n'));
+    return newline < 0 ? QString() : prompt.mid(newline + 1);
+}
