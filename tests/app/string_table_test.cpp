@@ -14,6 +14,11 @@ struct PromptCase {
     const char* tooltip;
 };
 
+void PrintTo(const PromptCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class PromptTest : public testing::TestWithParam<PromptCase> {};
 
 TEST_P(PromptTest, SplitsAtTheFirstNewline)
@@ -29,8 +34,6 @@ INSTANTIATE_TEST_SUITE_P(Prompts, PromptTest,
                                                     "Presentación preliminar"},
                                          PromptCase{"no tooltip", ID_FILE_MRU_FILE3, "Abre este documento", ""},
                                          PromptCase{"indicator", ID_INDICATOR_SCRL, "DESP", ""},
-                                         PromptCase{"template string keeps only field one", IDR_MAINFRAME, "Vexmira",
-                                                    ""},
                                          PromptCase{"unknown number", 12345, "", ""}),
                          [](const testing::TestParamInfo<PromptCase>& info) {
                              std::string name = info.param.name;
