@@ -1,13 +1,37 @@
 #include "grid_renderer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 
 #include "julia_renderer.h"
+#include "worker_pool.h"
 
 namespace vexmira {
 
-GridRenderer::GridRenderer() = default;
+namespace {
+
+// Points per task: small enough that the threads finish together, large
+// enough that taking a task costs nothing next to computing it.
+constexpr long long kPointsPerTask = 8192;
+
+// Beyond this the colour table would cost more to build than it saves.
+constexpr int kMaxColourTable = 1 << 16;
+
+}  // namespace
+
+GridRenderer::GridRenderer() : m_kernel(StartupKernel().kernel), m_threads(AvailableCores()) {}
+
+GridRenderer::~GridRenderer() = default;
+
+void GridRenderer::SetThreadCount(int threads)
+{
+    const int wanted = threads > 0 ? threads : AvailableCores();
+    if (wanted != m_threads) {
+        m_threads = wanted;
+        m_pool.reset();
+    }
+}
 
 std::uint64_t GridRenderer::Render(const FractalState& state, GridImage& image, bool withStrip)
 {
@@ -17,29 +41,69 @@ std::uint64_t GridRenderer::Render(const FractalState& state, GridImage& image, 
     return RenderRows(state, 0, image.rows, image.pixels.data(), withStrip);
 }
 
+void GridRenderer::PrepareColours(const FractalState& state)
+{
+    const GridSteps steps = ComputeGridSteps(state);
+    const int entries = std::min(state.m_nMaxIter, kMaxColourTable) + 1;
+    m_colourOfStep.resize(entries);
+    for (int k = 0; k < entries; ++k)
+        m_colourOfStep[k] = PointColour(state, steps, k);
+}
+
 std::uint64_t GridRenderer::RenderRows(const FractalState& state, int rowBegin, int rowEnd, std::uint32_t* out,
                                        bool withStrip)
 {
+    if (rowEnd <= rowBegin)
+        return 0;
     const GridSteps steps = ComputeGridSteps(state);
     const int columns = state.m_nWidth + 1;
+    const int rows = rowEnd - rowBegin;
     m_startX.resize(columns);
     for (int i = 0; i < columns; ++i)
         m_startX[i] = StartX(state, steps, i);
+    m_startY.resize(rows);
+    for (int j = 0; j < rows; ++j)
+        m_startY[j] = StartY(state, steps, rowBegin + j);
+    PrepareColours(state);
 
-    std::uint64_t iterations = 0;
-    for (int j = rowBegin; j < rowEnd; ++j) {
-        std::uint32_t* row = out + static_cast<std::size_t>(j - rowBegin) * columns;
-        const double y0 = StartY(state, steps, j);
-        for (int i = 0; i < columns; ++i) {
-            const int k = EscapeStepReference(m_startX[i], y0, state.m_cx, state.m_cy, state.m_nMaxIter);
-            row[i] = PointColour(state, steps, k);
-            iterations += k == 0 ? state.m_nMaxIter : k;
+    if (!m_pool)
+        m_pool = std::make_unique<WorkerPool>(m_threads);
+    const int rowsPerTask = static_cast<int>(std::max<long long>(1, kPointsPerTask / columns));
+    const int tasks = (rows + rowsPerTask - 1) / rowsPerTask;
+    std::atomic<std::uint64_t> iterations{0};
+
+    m_pool->Run(tasks, [&](int task) {
+        const int first = task * rowsPerTask;
+        const int count = std::min(rowsPerTask, rows - first);
+        std::uint32_t* block = out + static_cast<std::size_t>(first) * columns;
+        EscapeBand band;
+        band.startX = m_startX.data();
+        band.startY = m_startY.data() + first;
+        band.columns = columns;
+        band.rows = count;
+        band.cx = state.m_cx;
+        band.cy = state.m_cy;
+        band.maxIter = state.m_nMaxIter;
+        // The escape steps go into the output first and are replaced there
+        // by their colours: no buffer of their own.
+        std::int32_t* escapeSteps = reinterpret_cast<std::int32_t*>(block);
+        m_kernel->run(band, escapeSteps);
+
+        const std::size_t points = static_cast<std::size_t>(count) * columns;
+        const std::uint32_t* colours = m_colourOfStep.data();
+        const std::uint32_t tableEnd = static_cast<std::uint32_t>(m_colourOfStep.size());
+        std::uint64_t sum = 0;
+        for (std::size_t n = 0; n < points; ++n) {
+            const std::uint32_t k = static_cast<std::uint32_t>(escapeSteps[n]);
+            sum += k == 0 ? static_cast<std::uint32_t>(state.m_nMaxIter) : k;
+            block[n] = k < tableEnd ? colours[k] : PointColour(state, steps, static_cast<int>(k));
         }
-    }
+        iterations.fetch_add(sum, std::memory_order_relaxed);
+    });
 
     if (withStrip)
         PaintStrip(state, rowBegin, rowEnd, out);
-    return iterations;
+    return iterations.load();
 }
 
 void GridRenderer::PaintStrip(const FractalState& state, int rowBegin, int rowEnd, std::uint32_t* out)

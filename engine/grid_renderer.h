@@ -2,21 +2,29 @@
 #define VEXMIRA_ENGINE_GRID_RENDERER_H
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "escape_kernels.h"
 #include "fractal_state.h"
 #include "grid_image.h"
 
 namespace vexmira {
 
+class WorkerPool;
+
 // Computes the picture of a state into memory, point for point the same as
 // the drawing routine paints it (palette strip included unless left out).
 // The drag flag is not looked at: whether to show the result is the caller's
-// decision. Rows are independent of each other, so the work can be split
-// into bands of rows.
+// decision. Rows are independent of each other, so the work is split into
+// bands of rows that the threads of a pool take in turn; the pool and the
+// buffers are kept from one picture to the next.
 class GridRenderer {
 public:
     GridRenderer();
+    ~GridRenderer();
+    GridRenderer(const GridRenderer&) = delete;
+    GridRenderer& operator=(const GridRenderer&) = delete;
 
     // Both return the number of iterations run (an escaping point counts its
     // escape step, a point that stays inside counts m_nMaxIter).
@@ -27,10 +35,24 @@ public:
     std::uint64_t RenderRows(const FractalState& state, int rowBegin, int rowEnd, std::uint32_t* out,
                              bool withStrip = true);
 
+    // 0 or less: one thread per available core.
+    void SetThreadCount(int threads);
+    int ThreadCount() const { return m_threads; }
+
+    // Starts with StartupKernel(); the kernel must run on this machine.
+    void SetKernel(const EscapeKernel& kernel) { m_kernel = &kernel; }
+    const EscapeKernel& Kernel() const { return *m_kernel; }
+
 private:
     static void PaintStrip(const FractalState& state, int rowBegin, int rowEnd, std::uint32_t* out);
+    void PrepareColours(const FractalState& state);
 
+    const EscapeKernel* m_kernel;
+    int m_threads;
+    std::unique_ptr<WorkerPool> m_pool;
     std::vector<float> m_startX;
+    std::vector<double> m_startY;
+    std::vector<std::uint32_t> m_colourOfStep;  // index: escape step, 0 for inside
 };
 
 }  // namespace vexmira

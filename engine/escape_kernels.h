@@ -1,0 +1,63 @@
+#ifndef VEXMIRA_ENGINE_ESCAPE_KERNELS_H
+#define VEXMIRA_ENGINE_ESCAPE_KERNELS_H
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace vexmira {
+
+// A block of grid points for a kernel: every column start value crossed with
+// every row start value, taken row by row.
+struct EscapeBand {
+    const float* startX = nullptr;   // `columns` values
+    const double* startY = nullptr;  // `rows` values
+    int columns = 0;
+    int rows = 0;
+    float cx = 0.0f;
+    float cy = 0.0f;
+    int maxIter = 0;
+};
+
+// Writes the escape step of every point of the band (as EscapeStepReference
+// gives it, 0 for a point that stays inside) to steps, row by row.
+using EscapeKernelFn = void (*)(const EscapeBand& band, std::int32_t* steps);
+
+enum class KernelId { Scalar, Avx2, Avx512 };
+
+struct EscapeKernel {
+    KernelId id;
+    const char* name;  // as VEXMIRA_KERNEL spells it
+    EscapeKernelFn run;
+};
+
+// Every kernel is bit for bit the scalar reference; they differ only in speed.
+void EscapeKernelScalar(const EscapeBand& band, std::int32_t* steps);
+void EscapeKernelAvx2(const EscapeBand& band, std::int32_t* steps);
+void EscapeKernelAvx512(const EscapeBand& band, std::int32_t* steps);
+
+// The table, scalar first and the widest last.
+std::span<const EscapeKernel> AllKernels();
+const EscapeKernel& KernelFor(KernelId id);
+
+// Whether this processor, and the operating system's saving of the wide
+// registers, lets the kernel run.
+bool KernelRunsHere(KernelId id);
+const EscapeKernel& FastestKernel();
+
+struct KernelChoice {
+    const EscapeKernel* kernel = nullptr;  // never null: the fastest one when the request was refused
+    std::string error;                     // empty when the request was honoured
+};
+
+// name: "scalar", "avx2", "avx512", "auto", or null/empty for auto. A kernel
+// this machine cannot run, or an unknown name, is refused with a message.
+KernelChoice ChooseKernel(const char* name);
+
+// The choice made once per process from the VEXMIRA_KERNEL environment
+// variable; renderers start with it.
+const KernelChoice& StartupKernel();
+
+}  // namespace vexmira
+
+#endif

@@ -1,0 +1,85 @@
+#include "worker_pool.h"
+
+namespace vexmira {
+
+WorkerPool::WorkerPool(int threads)
+{
+    for (int n = 1; n < threads; ++n)
+        m_workers.emplace_back([this] { WorkerLoop(); });
+}
+
+WorkerPool::~WorkerPool()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_wake.notify_all();
+    for (std::thread& worker : m_workers)
+        worker.join();
+}
+
+void WorkerPool::Run(int count, const std::function<void(int)>& task)
+{
+    if (count <= 0)
+        return;
+    if (m_workers.empty() || count == 1) {
+        for (int n = 0; n < count; ++n)
+            task(n);
+        return;
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        m_task = &task;
+        m_count = count;
+        m_next.store(0, std::memory_order_relaxed);
+        m_busy = static_cast<int>(m_workers.size());
+        ++m_generation;
+    }
+    m_wake.notify_all();
+    TakeTasks();
+    // A worker that wakes late finds no task left and reports at once.
+    std::unique_lock lock(m_mutex);
+    m_done.wait(lock, [this] { return m_busy == 0; });
+    m_task = nullptr;
+}
+
+void WorkerPool::TakeTasks()
+{
+    for (;;) {
+        const int n = m_next.fetch_add(1, std::memory_order_relaxed);
+        if (n >= m_count)
+            return;
+        (*m_task)(n);
+    }
+}
+
+void WorkerPool::WorkerLoop()
+{
+    std::uint64_t seen = 0;
+    for (;;) {
+        {
+            std::unique_lock lock(m_mutex);
+            m_wake.wait(lock, [&] { return m_stopping || m_generation != seen; });
+            if (m_stopping)
+                return;
+            seen = m_generation;
+        }
+        TakeTasks();
+        bool last = false;
+        {
+            std::lock_guard lock(m_mutex);
+            last = --m_busy == 0;
+        }
+        if (last)
+            m_done.notify_one();
+    }
+}
+
+int AvailableCores()
+{
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores == 0 ? 1 : static_cast<int>(cores);
+}
+
+}  // namespace vexmira

@@ -1,0 +1,324 @@
+#include "engine/escape_kernels.h"
+
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/grid_renderer.h"
+#include "engine/julia_renderer.h"
+#include "engine/palette.h"
+
+namespace vexmira {
+namespace {
+
+// Paints into a grid image, the last call winning, as a screen would.
+class ImageSink : public PixelSink {
+public:
+    explicit ImageSink(const FractalState& s)
+    {
+        image.columns = s.m_nWidth + 1;
+        image.rows = s.m_nHeight + 1;
+        image.pixels.assign(std::size_t(image.columns) * image.rows, 0xFFFFFFFFu);
+    }
+    void SetPixel(int i, int j, std::uint32_t colorRef) override
+    {
+        if (i >= 0 && j >= 0 && i < image.columns && j < image.rows)
+            image.pixels[std::size_t(j) * image.columns + i] = colorRef;
+    }
+    GridImage image;
+};
+
+struct PictureCase {
+    std::string name;
+    FractalState state;
+};
+
+FractalState Default()
+{
+    return FractalState();
+}
+
+std::vector<PictureCase> Pictures()
+{
+    std::vector<PictureCase> cases;
+    cases.push_back({"default", Default()});
+
+    FractalState large;
+    large.m_nWidth = 1024;
+    large.m_nHeight = 768;
+    cases.push_back({"grid_1024x768", large});
+
+    FractalState reversed;
+    std::swap(reversed.m_xMin, reversed.m_xMax);
+    std::swap(reversed.m_yMin, reversed.m_yMax);
+    cases.push_back({"reversed_window", reversed});
+
+    // So deep that neighbouring columns round to the same float: the picture
+    // turns into bands.
+    FractalState deep;
+    deep.m_xMin = -0.4f;
+    deep.m_xMax = std::nextafter(std::nextafter(-0.4f, 1.0f), 1.0f);
+    deep.m_yMin = 0.6f;
+    deep.m_yMax = 0.6f + 2e-7f;
+    cases.push_back({"deep_zoom_bands", deep});
+
+    FractalState colours511;
+    colours511.m_nColors = 511;
+    BuildPalette511(colours511, 30);
+    colours511.m_cx = -0.8f;
+    colours511.m_cy = 0.156f;
+    cases.push_back({"colours511", colours511});
+
+    // Odd sizes leave vectors partly filled and make vectors straddle rows.
+    FractalState thin;
+    thin.m_nWidth = 1;
+    thin.m_nHeight = 999;
+    cases.push_back({"two_columns", thin});
+
+    FractalState single;
+    single.m_nWidth = 2;
+    single.m_nHeight = 1;
+    cases.push_back({"six_points", single});
+
+    FractalState nan;
+    nan.m_cx = std::nanf("");
+    nan.m_nWidth = 37;
+    nan.m_nHeight = 21;
+    cases.push_back({"not_a_number_constant", nan});
+
+    std::mt19937 random(20261215);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    std::uniform_int_distribution<int> side(1, 300);
+    std::uniform_int_distribution<int> limit(1, 600);
+    for (int n = 0; n < 6; ++n) {
+        FractalState s;
+        s.m_cx = unit(random);
+        s.m_cy = unit(random);
+        s.m_xMin = 2.0f * unit(random);
+        s.m_xMax = 2.0f * unit(random);
+        s.m_yMin = 1.5f * unit(random);
+        s.m_yMax = 1.5f * unit(random);
+        s.m_nWidth = side(random);
+        s.m_nHeight = side(random);
+        s.m_nMaxIter = limit(random);
+        if (n % 2 == 1) {
+            s.m_nColors = 511;
+            BuildPalette511(s, n * 40);
+        }
+        cases.push_back({"random_" + std::to_string(n), s});
+    }
+    return cases;
+}
+
+struct KernelPicture {
+    KernelId kernel;
+    PictureCase picture;
+};
+
+void PrintTo(const KernelPicture& c, std::ostream* os)
+{
+    *os << KernelFor(c.kernel).name << "_" << c.picture.name;
+}
+
+std::vector<KernelPicture> KernelPictures()
+{
+    std::vector<KernelPicture> cases;
+    for (const EscapeKernel& kernel : AllKernels()) {
+        for (const PictureCase& picture : Pictures())
+            cases.push_back({kernel.id, picture});
+    }
+    return cases;
+}
+
+class KernelPictureTest : public ::testing::TestWithParam<KernelPicture> {
+protected:
+    void SetUp() override
+    {
+        if (!KernelRunsHere(GetParam().kernel))
+            GTEST_SKIP() << "this processor cannot run the " << KernelFor(GetParam().kernel).name << " kernel";
+    }
+};
+
+TEST_P(KernelPictureTest, EveryEscapeStepIsTheReferences)
+{
+    const FractalState& s = GetParam().picture.state;
+    const GridSteps steps = ComputeGridSteps(s);
+    const int columns = s.m_nWidth + 1;
+    const int rows = s.m_nHeight + 1;
+    std::vector<float> startX(columns);
+    std::vector<double> startY(rows);
+    for (int i = 0; i < columns; ++i)
+        startX[i] = StartX(s, steps, i);
+    for (int j = 0; j < rows; ++j)
+        startY[j] = StartY(s, steps, j);
+    EscapeBand band;
+    band.startX = startX.data();
+    band.startY = startY.data();
+    band.columns = columns;
+    band.rows = rows;
+    band.cx = s.m_cx;
+    band.cy = s.m_cy;
+    band.maxIter = s.m_nMaxIter;
+    // One guard value past the end catches a kernel writing too far.
+    std::vector<std::int32_t> result(std::size_t(columns) * rows + 1, -7);
+    KernelFor(GetParam().kernel).run(band, result.data());
+
+    std::size_t differing = 0;
+    for (int j = 0; j < rows; ++j) {
+        for (int i = 0; i < columns; ++i) {
+            const int expected = EscapeStepReference(startX[i], startY[j], s.m_cx, s.m_cy, s.m_nMaxIter);
+            const int got = result[std::size_t(j) * columns + i];
+            if (got != expected && ++differing <= 5)
+                ADD_FAILURE() << "point (" << i << ", " << j << "): step " << got << ", reference " << expected;
+        }
+    }
+    EXPECT_EQ(differing, 0u);
+    EXPECT_EQ(result.back(), -7);
+}
+
+TEST_P(KernelPictureTest, RendererPaintsWhatTheDrawingRoutinePaints)
+{
+    const FractalState& s = GetParam().picture.state;
+    ImageSink reference(s);
+    DrawJulia(s, reference);
+
+    GridRenderer renderer;
+    renderer.SetKernel(KernelFor(GetParam().kernel));
+    GridImage fast;
+    renderer.Render(s, fast);
+    ASSERT_EQ(fast.columns, reference.image.columns);
+    ASSERT_EQ(fast.rows, reference.image.rows);
+    std::size_t differing = 0;
+    for (std::size_t n = 0; n < fast.pixels.size(); ++n)
+        differing += fast.pixels[n] != reference.image.pixels[n];
+    EXPECT_EQ(differing, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllKernels, KernelPictureTest, ::testing::ValuesIn(KernelPictures()),
+                         [](const auto& info) {
+                             return std::string(KernelFor(info.param.kernel).name) + "_" + info.param.picture.name;
+                         });
+
+// The same picture whatever the number of threads and however the rows are
+// split into calls; the iteration count is the same too.
+TEST(GridRendererThreadsTest, ThreadCountsAndBandsGiveTheSamePicture)
+{
+    FractalState s;
+    s.m_nWidth = 1024;
+    s.m_nHeight = 768;
+    GridRenderer single;
+    single.SetThreadCount(1);
+    GridImage expected;
+    const std::uint64_t expectedIterations = single.Render(s, expected);
+
+    for (int threads : {2, 3, 8}) {
+        GridRenderer renderer;
+        renderer.SetThreadCount(threads);
+        ASSERT_EQ(renderer.ThreadCount(), threads);
+        for (int round = 0; round < 2; ++round) {
+            GridImage image;
+            EXPECT_EQ(renderer.Render(s, image), expectedIterations) << threads << " threads";
+            EXPECT_TRUE(image.pixels == expected.pixels) << threads << " threads, round " << round;
+        }
+
+        // Bands of rows, as the headless renderer asks for them, top band first.
+        std::vector<std::uint32_t> stitched(expected.pixels.size());
+        std::uint64_t iterations = 0;
+        const int bandRows = 100;
+        for (int top = expected.rows; top > 0; top -= bandRows) {
+            const int bottom = std::max(0, top - bandRows);
+            iterations += renderer.RenderRows(s, bottom, top, stitched.data() + std::size_t(bottom) * expected.columns);
+        }
+        EXPECT_EQ(iterations, expectedIterations);
+        EXPECT_TRUE(stitched == expected.pixels) << threads << " threads in bands";
+    }
+}
+
+TEST(GridRendererThreadsTest, DefaultThreadCountIsAtLeastOne)
+{
+    GridRenderer renderer;
+    EXPECT_GE(renderer.ThreadCount(), 1);
+    renderer.SetThreadCount(3);
+    renderer.SetThreadCount(0);
+    EXPECT_GE(renderer.ThreadCount(), 1);
+}
+
+TEST(GridRendererThreadsTest, IterationCountAddsEscapeStepsAndTheLimitForInsidePoints)
+{
+    FractalState s;
+    s.m_nWidth = 40;
+    s.m_nHeight = 30;
+    const GridSteps steps = ComputeGridSteps(s);
+    std::uint64_t expected = 0;
+    for (int j = 0; j <= s.m_nHeight; ++j) {
+        for (int i = 0; i <= s.m_nWidth; ++i) {
+            const int k = EscapeStepReference(StartX(s, steps, i), StartY(s, steps, j), s.m_cx, s.m_cy, s.m_nMaxIter);
+            expected += k == 0 ? s.m_nMaxIter : k;
+        }
+    }
+    GridImage image;
+    EXPECT_EQ(GridRenderer().Render(s, image), expected);
+}
+
+struct ChoiceCase {
+    const char* name;
+    const char* request;
+};
+
+void PrintTo(const ChoiceCase& c, std::ostream* os) { *os << c.name; }
+
+class KernelChoiceTest : public ::testing::TestWithParam<ChoiceCase> {};
+
+TEST_P(KernelChoiceTest, HonoursWhatRunsAndRefusesTheRest)
+{
+    const char* request = GetParam().request;
+    const KernelChoice choice = ChooseKernel(request);
+    ASSERT_NE(choice.kernel, nullptr);
+    EXPECT_TRUE(KernelRunsHere(choice.kernel->id));
+
+    if (request == nullptr || *request == '\0' || std::strcmp(request, "auto") == 0) {
+        EXPECT_TRUE(choice.error.empty());
+        EXPECT_EQ(choice.kernel, &FastestKernel());
+        return;
+    }
+    for (const EscapeKernel& kernel : AllKernels()) {
+        if (std::strcmp(kernel.name, request) != 0)
+            continue;
+        if (KernelRunsHere(kernel.id)) {
+            EXPECT_TRUE(choice.error.empty()) << choice.error;
+            EXPECT_EQ(choice.kernel, &kernel);
+        } else {
+            EXPECT_NE(choice.error.find("cannot run"), std::string::npos) << choice.error;
+        }
+        return;
+    }
+    EXPECT_NE(choice.error.find("unknown kernel"), std::string::npos) << choice.error;
+    EXPECT_NE(choice.error.find(request), std::string::npos) << choice.error;
+}
+
+const ChoiceCase kChoices[] = {
+    {"unset", nullptr}, {"empty", ""},         {"auto", "auto"},   {"scalar", "scalar"},
+    {"avx2", "avx2"},   {"avx512", "avx512"}, {"unknown", "sse9"}, {"wrong_case", "AVX2"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Requests, KernelChoiceTest, ::testing::ValuesIn(kChoices),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(KernelTableTest, ScalarComesFirstAndAlwaysRuns)
+{
+    ASSERT_FALSE(AllKernels().empty());
+    EXPECT_EQ(AllKernels()[0].id, KernelId::Scalar);
+    EXPECT_TRUE(KernelRunsHere(KernelId::Scalar));
+    // A wider kernel is only offered where the narrower one runs too.
+    if (KernelRunsHere(KernelId::Avx512)) {
+        EXPECT_TRUE(KernelRunsHere(KernelId::Avx2));
+    }
+}
+
+}  // namespace
+}  // namespace vexmira
