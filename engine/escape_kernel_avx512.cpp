@@ -1,4 +1,4 @@
-// Compiled with -mavx512f. Nothing here may be an inline function shared with
+// Compiled with -mavx512f -mavx512vl. Nothing here may be an inline function shared with
 // other files (no standard library templates either): the linker could keep
 // this file's AVX-512 copy for the whole program.
 #include "escape_kernels.h"
@@ -6,6 +6,11 @@
 #if defined(__x86_64__) || defined(__i386__)
 
 #include <immintrin.h>
+#include <utility>
+
+// GCC 12 takes the deliberately undefined vectors inside its own AVX-512
+// conversion intrinsics for uninitialised variables.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 
 namespace vexmira {
 
@@ -13,8 +18,9 @@ namespace {
 
 constexpr int kLanes = 8;
 // Independent vectors in flight: one step is a chain of about eight dependent
-// operations, so a single vector would leave the floating-point units idle.
-constexpr int kVectors = 4;
+// operations, so a single vector would leave the floating-point units idle
+// (the count was measured).
+constexpr int kVectors = 6;
 
 // Hands out the points of a band row by row, up to one vector at a time.
 struct PointCursor {
@@ -29,7 +35,7 @@ struct Lanes {
     __m512d x;      // real part, always a single-precision value
     __m512d y;      // imaginary part
     __m512d yy;     // y*y, which the next step needs and the escape test has just computed
-    __m512d count;  // steps taken by each lane while it was still inside the disc
+    __m256i count;  // steps taken by each lane while it was still inside the disc
     __mmask8 live;  // lanes still iterating
     __mmask8 valid; // lanes holding a point
     int k;          // the step the next iteration computes
@@ -40,6 +46,10 @@ inline bool Fill(Lanes& lanes, PointCursor& cursor)
 {
     const long long left = cursor.total - cursor.next;
     if (left <= 0) {
+        // Stepped along with the others until the band is done: give it
+        // harmless values.
+        lanes.x = lanes.y = lanes.yy = _mm512_setzero_pd();
+        lanes.count = _mm256_setzero_si256();
         lanes.valid = 0;
         lanes.live = 0;
         return false;
@@ -72,7 +82,7 @@ inline bool Fill(Lanes& lanes, PointCursor& cursor)
     }
     cursor.next += n;
     lanes.yy = _mm512_mul_pd(lanes.y, lanes.y);
-    lanes.count = _mm512_setzero_pd();
+    lanes.count = _mm256_setzero_si256();
     lanes.valid = static_cast<__mmask8>((1u << n) - 1);
     lanes.live = lanes.valid;
     lanes.k = 1;
@@ -82,7 +92,7 @@ inline bool Fill(Lanes& lanes, PointCursor& cursor)
 inline void Flush(const Lanes& lanes, std::int32_t* steps)
 {
     const __mmask8 escaped = lanes.valid & static_cast<__mmask8>(~lanes.live);
-    const __m256i result = _mm512_cvttpd_epi32(_mm512_maskz_mov_pd(escaped, lanes.count));
+    const __m256i result = _mm256_maskz_mov_epi32(escaped, lanes.count);
     std::int32_t* out = steps + lanes.first;
     if (lanes.valid == 0xFF) {
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), result);
@@ -94,56 +104,69 @@ inline void Flush(const Lanes& lanes, std::int32_t* steps)
     }
 }
 
-}  // namespace
+struct Constants {
+    __m512d cx;
+    __m512d cy;
+    __m512d limit;
+    __m512d two;
+    __m256i one;
+    int maxIter;
+};
 
 // The same operations in the same order as EscapeStepReference, lane by lane:
 // plain multiplies and adds (no fused multiply-add, which would round once
 // instead of twice) and the real part rounded to single precision by a round
 // trip through float.
+inline void Step(Lanes& l, const Constants& c)
+{
+    const __m512d xx = _mm512_mul_pd(l.x, l.x);
+    const __m512d xn = _mm512_add_pd(_mm512_sub_pd(xx, l.yy), c.cx);
+    const __m512d yn = _mm512_add_pd(_mm512_mul_pd(_mm512_mul_pd(c.two, l.x), l.y), c.cy);
+    const __m512d yy = _mm512_mul_pd(yn, yn);
+    const __m512d sum = _mm512_add_pd(_mm512_mul_pd(xn, xn), yy);
+    // Counted in 32-bit integers: a narrower operation, and off the
+    // floating-point adder, which is the busiest unit here.
+    l.count = _mm256_mask_add_epi32(l.count, l.live, l.count, c.one);
+    l.live &= static_cast<__mmask8>(~_mm512_cmp_pd_mask(sum, c.limit, _CMP_GT_OQ));
+    l.x = _mm512_cvtps_pd(_mm512_cvtpd_ps(xn));
+    l.y = yn;
+    l.yy = yy;
+}
+
+// Returns 1 when the lanes ran out of points to take.
+inline int Service(Lanes& l, const Constants& c, PointCursor& cursor, std::int32_t* steps)
+{
+    if (l.valid == 0)
+        return 0;
+    if (l.live != 0 && l.k != c.maxIter) {
+        ++l.k;
+        return 0;
+    }
+    Flush(l, steps);
+    return Fill(l, cursor) ? 0 : 1;
+}
+
+// Every vector is named by a constant index, so the compiler keeps them all
+// in registers.
+template <int... V>
+void Run(const EscapeBand& band, std::int32_t* steps, std::integer_sequence<int, V...>)
+{
+    const Constants c{_mm512_set1_pd(band.cx), _mm512_set1_pd(band.cy), _mm512_set1_pd(10000.0),
+                      _mm512_set1_pd(2.0), _mm256_set1_epi32(1), band.maxIter};
+    PointCursor cursor{&band, 0, static_cast<long long>(band.columns) * band.rows, 0, 0};
+    Lanes lanes[sizeof...(V)];
+    int open = (0 + ... + static_cast<int>(Fill(lanes[V], cursor)));
+    while (open > 0) {
+        (Step(lanes[V], c), ...);
+        open -= (0 + ... + Service(lanes[V], c, cursor, steps));
+    }
+}
+
+}  // namespace
+
 void EscapeKernelAvx512(const EscapeBand& band, std::int32_t* steps)
 {
-    const __m512d cx = _mm512_set1_pd(band.cx);
-    const __m512d cy = _mm512_set1_pd(band.cy);
-    const __m512d limit = _mm512_set1_pd(10000.0);
-    const __m512d one = _mm512_set1_pd(1.0);
-    const int maxIter = band.maxIter;
-
-    PointCursor cursor{&band, 0, static_cast<long long>(band.columns) * band.rows, 0, 0};
-    Lanes lanes[kVectors];
-    int open = 0;
-#pragma GCC unroll 8
-    for (int v = 0; v < kVectors; ++v)
-        open += Fill(lanes[v], cursor);
-
-    while (open > 0) {
-#pragma GCC unroll 8
-        for (int v = 0; v < kVectors; ++v) {
-            Lanes& l = lanes[v];
-            const __m512d xx = _mm512_mul_pd(l.x, l.x);
-            const __m512d xn = _mm512_add_pd(_mm512_sub_pd(xx, l.yy), cx);
-            // x + x is 2x exactly, as the reference's 2.0 * x is.
-            const __m512d yn = _mm512_add_pd(_mm512_mul_pd(_mm512_add_pd(l.x, l.x), l.y), cy);
-            const __m512d yy = _mm512_mul_pd(yn, yn);
-            const __m512d sum = _mm512_add_pd(_mm512_mul_pd(xn, xn), yy);
-            l.count = _mm512_mask_add_pd(l.count, l.live, l.count, one);
-            l.live &= static_cast<__mmask8>(~_mm512_cmp_pd_mask(sum, limit, _CMP_GT_OQ));
-            l.x = _mm512_cvtps_pd(_mm512_cvtpd_ps(xn));
-            l.y = yn;
-            l.yy = yy;
-        }
-#pragma GCC unroll 8
-        for (int v = 0; v < kVectors; ++v) {
-            Lanes& l = lanes[v];
-            if (l.valid == 0)
-                continue;
-            if (l.live == 0 || l.k == maxIter) {
-                Flush(l, steps);
-                open -= !Fill(l, cursor);
-            } else {
-                ++l.k;
-            }
-        }
-    }
+    Run(band, steps, std::make_integer_sequence<int, kVectors>());
 }
 
 }  // namespace vexmira

@@ -49,7 +49,8 @@ CpuSupport DetectCpuSupport()
     if (!__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx))
         return support;
     support.avx2 = ymmSaved && (ebx & (1u << 5)) != 0;
-    support.avx512 = support.avx2 && zmmSaved && (ebx & (1u << 16)) != 0;
+    // The AVX-512 kernel also uses the 256-bit forms of AVX-512 (VL).
+    support.avx512 = support.avx2 && zmmSaved && (ebx & (1u << 16)) != 0 && (ebx & (1u << 31)) != 0;
     return support;
 }
 #else
