@@ -1,32 +1,231 @@
 #include "vexmira_view.h"
 
-#include <QImage>
-#include <QPainter>
+#include <cmath>
 
-CVexmiraView::CVexmiraView(QWidget* parent) : QWidget(parent)
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPageSetupDialog>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+#include "print_job.h"
+#include "print_preview.h"
+#include "print_texts.h"
+
+// TEMPORARY: stands in for the engine's drag zoom until it is on main.
+namespace {
+struct ClientSize {
+    int width = 0;
+    int height = 0;
+};
+double PlaneX(const vexmira::FractalState& s, ClientSize c, int px)
 {
+    return double(s.m_xMin) + (double(s.m_xMax) - double(s.m_xMin)) / c.width * px;
+}
+double PlaneY(const vexmira::FractalState& s, ClientSize c, int py)
+{
+    return double(s.m_yMax) - (double(s.m_yMax) - double(s.m_yMin)) / c.height * py;
+}
+bool BeginDragZoom(vexmira::FractalState& s, ClientSize c, int px, int py)
+{
+    if (px < 0 || px >= c.width || py < 0 || py >= c.height)
+        return false;
+    s.m_bDragging = 1;
+    s.m_xStart = float(PlaneX(s, c, px));
+    s.m_yStart = float(PlaneY(s, c, py));
+    return true;
+}
+bool EndDragZoom(vexmira::FractalState& s, ClientSize c, int px, int py)
+{
+    if (s.m_bDragging == 0)
+        return false;
+    s.m_bDragging = 0;
+    if (c.width <= 0 || c.height <= 0)
+        return false;
+    const double xe = PlaneX(s, c, px);
+    const float ye = float(PlaneY(s, c, py));
+    const double w = xe - double(s.m_xStart);
+    const float hw = float(w * 0.5);
+    const float hh = float(double(float(w)) * double(0.33333334f));
+    const double cx = double(s.m_xStart) + hw;
+    const double cy = double(ye) + (double(s.m_yStart) - ye) * 0.5;
+    s.m_xMin = float(cx - hw);
+    s.m_xMax = float(cx + hw);
+    s.m_yMin = float(cy - hh);
+    s.m_yMax = float(cy + hh);
+    return true;
+}
+}  // namespace
+
+CVexmiraView::CVexmiraView(QWidget* parent) : QFrame(parent), m_documentTitle(print_texts::Untitled())
+{
+    setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(false);
 }
 
-void CVexmiraView::paintEvent(QPaintEvent*)
+CVexmiraView::~CVexmiraView() = default;
+
+QPrinter& CVexmiraView::Printer()
 {
+    if (!m_printer)
+        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *m_printer;
+}
+
+QPoint CVexmiraView::ClientPoint(const QPoint& widgetPoint) const
+{
+    return widgetPoint - contentsRect().topLeft();
+}
+
+void CVexmiraView::paintEvent(QPaintEvent* event)
+{
+    QFrame::paintEvent(event);
     QPainter painter(this);
-    painter.fillRect(rect(), Qt::black);
+    const QRect client = contentsRect();
+    painter.setClipRect(client);
+    if (m_state.m_bDragging != 0 || client.isEmpty()) {
+        painter.fillRect(client, Qt::black);
+        return;
+    }
+
+    // One grid point per device pixel, also on screens that scale widgets.
+    const qreal ratio = devicePixelRatioF();
+    const QSize area(qRound(client.width() * ratio), qRound(client.height() * ratio));
+    m_picture.Update(m_state);
+    if (m_screenImage.size() != area || m_nScreenImageCompute != m_picture.ComputeCount()) {
+        m_screenImage = m_picture.Map(area, CJuliaPicture::Surface::Screen);
+        m_screenImage.setDevicePixelRatio(ratio);
+        m_nScreenImageCompute = m_picture.ComputeCount();
+    }
+    if (m_screenImage.isNull())
+        painter.fillRect(client, Qt::black);
+    else
+        painter.drawImage(client.topLeft(), m_screenImage);
+}
+
+void CVexmiraView::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint p = ClientPoint(event->position().toPoint());
+    const QSize client = ClientSize();
+    if (event->button() == Qt::LeftButton) {
+        // Qt keeps sending the mouse to the widget that took the press until
+        // the button is released, wherever the pointer goes.
+        if (BeginDragZoom(m_state, {client.width(), client.height()}, p.x(), p.y()))
+            setCursor(Qt::CrossCursor);
+    } else if (event->button() == Qt::RightButton) {
+        if (!QRect(QPoint(0, 0), client).contains(p))
+            return;
+        // TEMPORARY: the parameters dialog opens here once it is on main.
+    }
+}
+
+void CVexmiraView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || m_state.m_bDragging == 0)
+        return;
+    const QPoint p = ClientPoint(event->position().toPoint());
+    const QSize client = ClientSize();
+    EndDragZoom(m_state, {client.width(), client.height()}, p.x(), p.y());
+    unsetCursor();
+    update();
+}
+
+// The second press of a double click starts nothing; its release then finds
+// no drag open.
+void CVexmiraView::mouseDoubleClickEvent(QMouseEvent*) {}
+
+void CVexmiraView::DrawPage(QPainter& painter, QSize clientSize)
+{
     if (m_state.m_bDragging != 0)
         return;
-    m_renderer.Render(m_state, m_grid);
-    QImage image(m_grid.columns, m_grid.rows, QImage::Format_RGB32);
-    for (int y = 0; y < m_grid.rows; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        const std::uint32_t* row = m_grid.Row(m_grid.rows - 1 - y);
-        for (int i = 0; i < m_grid.columns; ++i)
-            line[i] = qRgb(row[i] & 0xFF, (row[i] >> 8) & 0xFF, (row[i] >> 16) & 0xFF);
-    }
-    painter.drawImage(rect(), image);
+    m_picture.Update(m_state);
+    const QImage image = m_picture.Map(clientSize, CJuliaPicture::Surface::Paper);
+    if (!image.isNull())
+        painter.drawImage(QPoint(0, 0), image);
 }
 
-void CVexmiraView::OnFilePrint() {}
+bool CVexmiraView::PrintOn(QPrinter& printer, int fromPage)
+{
+    return RunPrintJob(printer, fromPage);
+}
 
-void CVexmiraView::OnFilePrintDirect(const QString&) {}
+bool CVexmiraView::RunPrintJob(QPrinter& printer, int fromPage)
+{
+    const QSize clientSize = ClientSize();
+    CPrintJob job(printer, window(), m_documentTitle);
+    const CPrintJob::Result result =
+        job.Run(fromPage, [this, clientSize](QPainter& painter) { DrawPage(painter, clientSize); });
+    if (result == CPrintJob::Result::Refused) {
+        ShowPrintMessage(0);
+        return false;
+    }
+    return result == CPrintJob::Result::Printed || result == CPrintJob::Result::Empty;
+}
 
-void CVexmiraView::OnFilePrintPreview() {}
+void CVexmiraView::ShowPrintMessage(int)
+{
+    // TEMPORARY: the program's message box once it is on main.
+    QMessageBox::warning(window(), print_texts::AppTitle(), print_texts::FailedToStart());
+}
+
+void CVexmiraView::OnFilePrint()
+{
+    QPrinter& printer = Printer();
+    printer.setPrintRange(QPrinter::AllPages);
+    printer.setFromTo(1, 65535);
+    QPrintDialog dialog(&printer, window());
+    dialog.setMinMax(1, 65535);
+    dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange |
+                      QAbstractPrintDialog::PrintShowPageSize);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const int fromPage = printer.printRange() == QPrinter::PageRange ? printer.fromPage() : 1;
+    RunPrintJob(printer, fromPage);
+}
+
+void CVexmiraView::OnFilePrintDirect(const QString& printerName)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    if (!printerName.isEmpty()) {
+        const QPrinterInfo info = QPrinterInfo::printerInfo(printerName);
+        if (info.isNull()) {
+            ShowPrintMessage(0);
+            return;
+        }
+        printer.setPrinterName(info.printerName());
+    } else if (QPrinterInfo::defaultPrinter().isNull()) {
+        // No default printer: ask after all, as the print dialog would.
+        QPrintDialog dialog(&printer, window());
+        dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+    }
+    RunPrintJob(printer, 1);
+}
+
+void CVexmiraView::OnFilePrintSetup()
+{
+    QPrinter& printer = Printer();
+    QPrintDialog dialog(&printer, window());
+    dialog.setOptions(QAbstractPrintDialog::PrintShowPageSize);
+    dialog.exec();
+}
+
+void CVexmiraView::SetPreviewPages(unsigned pages)
+{
+    if (pages == m_nPreviewPages)
+        return;
+    m_nPreviewPages = pages;
+    emit previewPagesChanged(pages);
+}
+
+void CVexmiraView::OnFilePrintPreview()
+{
+    auto* frame = qobject_cast<QMainWindow*>(window());
+    if (!CPrintPreview::Open(frame, this))
+        QMessageBox::warning(window(), print_texts::AppTitle(), print_texts::CommandFailed());
+}

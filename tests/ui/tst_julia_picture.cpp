@@ -1,0 +1,146 @@
+#include <QTest>
+
+#include "picture_reference.h"
+#include "ui/julia_picture.h"
+#include "ui/picture_mapping.h"
+
+class JuliaPictureTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void MappingPlacesGridPoints_data();
+    void MappingPlacesGridPoints();
+    void MapEqualsPaintingEveryPoint_data();
+    void MapEqualsPaintingEveryPoint();
+    void ComputesOnlyWhenThePictureChanges();
+    void EmptyAreaGivesNoImage_data();
+    void EmptyAreaGivesNoImage();
+};
+
+void JuliaPictureTest::MappingPlacesGridPoints_data()
+{
+    QTest::addColumn<QSize>("grid");
+    QTest::addColumn<QSize>("device");
+    QTest::addColumn<QPoint>("point");
+    QTest::addColumn<QPoint>("pixel");
+    QTest::newRow("same size: origin at the bottom")
+        << QSize(640, 480) << QSize(640, 480) << QPoint(0, 0) << QPoint(0, 480);
+    QTest::newRow("same size: (i, H - j)")
+        << QSize(640, 480) << QSize(640, 480) << QPoint(160, 120) << QPoint(160, 360);
+    QTest::newRow("same size: top right corner outside")
+        << QSize(640, 480) << QSize(640, 480) << QPoint(640, 480) << QPoint(640, 0);
+    QTest::newRow("double size: even pixels") << QSize(640, 480) << QSize(1280, 960) << QPoint(7, 5) << QPoint(14, 950);
+    QTest::newRow("below a half rounds down") << QSize(640, 480) << QSize(300, 200) << QPoint(1, 1) << QPoint(0, 200);
+    QTest::newRow("above a half rounds up") << QSize(640, 480) << QSize(300, 200) << QPoint(2, 2) << QPoint(1, 199);
+    QTest::newRow("exact half rounds up") << QSize(4, 4) << QSize(2, 2) << QPoint(1, 1) << QPoint(1, 1);
+    QTest::newRow("large grid, no overflow")
+        << QSize(1024, 768) << QSize(30000, 30000) << QPoint(1024, 768) << QPoint(30000, 0);
+}
+
+void JuliaPictureTest::MappingPlacesGridPoints()
+{
+    QFETCH(QSize, grid);
+    QFETCH(QSize, device);
+    QFETCH(QPoint, point);
+    QFETCH(QPoint, pixel);
+    const PictureMapping mapping(grid.width(), grid.height(), device.width(), device.height());
+    QCOMPARE(QPoint(mapping.DeviceX(point.x()), mapping.DeviceY(point.y())), pixel);
+}
+
+void JuliaPictureTest::MapEqualsPaintingEveryPoint_data()
+{
+    QTest::addColumn<QSize>("grid");
+    QTest::addColumn<QSize>("area");
+    QTest::addColumn<int>("colours");
+    QTest::newRow("640x480 on 640x480") << QSize(640, 480) << QSize(640, 480) << 256;
+    QTest::newRow("640x480 on 1280x960: lattice") << QSize(640, 480) << QSize(1280, 960) << 256;
+    QTest::newRow("640x480 on a smaller area") << QSize(640, 480) << QSize(333, 251) << 256;
+    QTest::newRow("1024x768 on the same 640x480 area") << QSize(1024, 768) << QSize(640, 480) << 256;
+    QTest::newRow("800x600, 511 colours, strip squeezed") << QSize(800, 600) << QSize(97, 43) << 511;
+    QTest::newRow("uneven stretch") << QSize(640, 480) << QSize(1001, 517) << 256;
+    QTest::newRow("one pixel") << QSize(640, 480) << QSize(1, 1) << 256;
+}
+
+// The kept, mapped picture must be the one the literal routine paints through
+// the same mapping: last point painted wins, the strip covers the picture.
+void JuliaPictureTest::MapEqualsPaintingEveryPoint()
+{
+    QFETCH(QSize, grid);
+    QFETCH(QSize, area);
+    QFETCH(int, colours);
+    vexmira::FractalState state;
+    state.m_nWidth = grid.width();
+    state.m_nHeight = grid.height();
+    state.m_nColors = colours;
+    for (int k = 0; k < vexmira::kPaletteEntries; ++k)
+        state.m_palette[k] = vexmira::Rgb{std::uint8_t(k), std::uint8_t(k * 7), std::uint8_t(255 - k)};
+
+    CJuliaPicture picture;
+    QVERIFY(picture.Update(state));
+
+    const QImage screen = picture.Map(area, CJuliaPicture::Surface::Screen);
+    QCOMPARE(screen.size(), area);
+    QCOMPARE(screen.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+             PaintPointByPoint(state, area, area, qRgb(0, 0, 0)));
+
+    // On paper grid column W and row 0 are not clipped, and gaps stay blank.
+    const QSize paperSize = area + QSize(1, 1);
+    const QImage paper = picture.Map(area, CJuliaPicture::Surface::Paper);
+    QCOMPARE(paper.size(), paperSize);
+    QCOMPARE(paper.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+             PaintPointByPoint(state, paperSize, area, qRgba(0, 0, 0, 0)));
+}
+
+void JuliaPictureTest::ComputesOnlyWhenThePictureChanges()
+{
+    vexmira::FractalState state;
+    CJuliaPicture picture;
+    QVERIFY(picture.Update(state));
+    QVERIFY(!picture.Update(state));
+
+    // The drag's own bookkeeping does not change the picture.
+    state.m_bDragging = 1;
+    state.m_xStart = 0.25f;
+    state.m_yStart = -0.5f;
+    QVERIFY(!picture.Update(state));
+
+    state.m_xMax = 0.5f;
+    QVERIFY(picture.Update(state));
+    state.m_palette[3] = vexmira::Rgb{1, 2, 3};
+    QVERIFY(picture.Update(state));
+    state.m_nWidth = 800;
+    state.m_nHeight = 600;
+    QVERIFY(picture.Update(state));
+
+    // A constant that is not a number still counts as unchanged.
+    state.m_cx = std::numeric_limits<float>::quiet_NaN();
+    QVERIFY(picture.Update(state));
+    QVERIFY(!picture.Update(state));
+    QCOMPARE(picture.ComputeCount(), std::uint64_t(5));
+}
+
+void JuliaPictureTest::EmptyAreaGivesNoImage_data()
+{
+    QTest::addColumn<QSize>("area");
+    QTest::addColumn<QSize>("grid");
+    QTest::newRow("no width") << QSize(0, 480) << QSize(640, 480);
+    QTest::newRow("no height") << QSize(640, 0) << QSize(640, 480);
+    QTest::newRow("negative") << QSize(-3, -3) << QSize(640, 480);
+    QTest::newRow("no grid") << QSize(640, 480) << QSize(0, 0);
+}
+
+void JuliaPictureTest::EmptyAreaGivesNoImage()
+{
+    QFETCH(QSize, area);
+    QFETCH(QSize, grid);
+    vexmira::FractalState state;
+    state.m_nWidth = grid.width();
+    state.m_nHeight = grid.height();
+    CJuliaPicture picture;
+    picture.Update(state);
+    QVERIFY(picture.Map(area, CJuliaPicture::Surface::Screen).isNull());
+    QVERIFY(picture.Map(area, CJuliaPicture::Surface::Paper).isNull());
+}
+
+QTEST_GUILESS_MAIN(JuliaPictureTest)
+#include "tst_julia_picture.moc"

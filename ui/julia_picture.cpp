@@ -1,0 +1,122 @@
+#include "julia_picture.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstddef>
+
+#include "engine/julia_renderer.h"
+#include "picture_mapping.h"
+
+namespace {
+
+bool SameBits(float a, float b)
+{
+    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
+
+// Everything the drawing routine reads, apart from the drag flag. Floats are
+// compared bit for bit so that a NaN constant does not force a recompute on
+// every paint.
+bool SamePicture(const vexmira::FractalState& a, const vexmira::FractalState& b)
+{
+    return a.m_nMaxIter == b.m_nMaxIter && a.m_palette == b.m_palette && a.m_nColors == b.m_nColors &&
+           a.m_inside == b.m_inside && a.m_nWidth == b.m_nWidth && a.m_nHeight == b.m_nHeight &&
+           SameBits(a.m_cx, b.m_cx) && SameBits(a.m_cy, b.m_cy) && SameBits(a.m_xMin, b.m_xMin) &&
+           SameBits(a.m_xMax, b.m_xMax) && SameBits(a.m_yMin, b.m_yMin) && SameBits(a.m_yMax, b.m_yMax);
+}
+
+QRgb ToQRgb(std::uint32_t colorRef)
+{
+    return qRgb(colorRef & 0xFF, (colorRef >> 8) & 0xFF, (colorRef >> 16) & 0xFF);
+}
+
+}  // namespace
+
+bool CJuliaPicture::Update(const vexmira::FractalState& state)
+{
+    if (m_bComputed && SamePicture(state, m_computedFor))
+        return false;
+    m_bComputed = false;
+    m_colours.clear();
+    if (state.m_nWidth <= 0 || state.m_nHeight <= 0)
+        return false;
+    m_renderer.Render(state, m_grid);
+    m_colours.resize(m_grid.pixels.size());
+    std::transform(m_grid.pixels.begin(), m_grid.pixels.end(), m_colours.begin(), ToQRgb);
+    m_nStripColumns = std::min(vexmira::PaletteStripColumns(state), m_grid.columns);
+    m_nStripRows = std::min(vexmira::kPaletteStripRows, m_grid.rows);
+    m_computedFor = state;
+    m_bComputed = true;
+    ++m_nComputeCount;
+    return true;
+}
+
+QImage CJuliaPicture::Map(QSize area, Surface surface) const
+{
+    if (!m_bComputed)
+        return QImage();
+    const int gridWidth = m_grid.columns - 1;
+    const int gridHeight = m_grid.rows - 1;
+    const PictureMapping mapping(gridWidth, gridHeight, area.width(), area.height());
+    if (mapping.IsEmpty())
+        return QImage();
+
+    const bool paper = surface == Surface::Paper;
+    const int width = area.width() + (paper ? 1 : 0);
+    const int height = area.height() + (paper ? 1 : 0);
+    QImage image(width, height, paper ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    if (image.isNull())
+        return image;
+    image.fill(paper ? Qt::transparent : Qt::black);
+
+    // The drawing routine walks columns in the outer loop and rows inside, so
+    // of all grid points on one pixel the one with the highest column, then
+    // the highest row, is painted last. The palette strip follows the grid and
+    // wins wherever one of its points lands; within the strip the column is
+    // again the outer loop, and its rows go 0, 11, 1, 12, ..., 10, 21.
+    std::vector<int> sourceColumn(width, -1);
+    std::vector<int> stripColumn(width, -1);
+    std::vector<int> sourceRow(height, -1);
+    std::vector<int> stripRow(height, -1);
+    for (int i = 0; i <= gridWidth; ++i) {
+        const int x = mapping.DeviceX(i);
+        if (x < width) {
+            sourceColumn[x] = i;
+            if (i < m_nStripColumns)
+                stripColumn[x] = i;
+        }
+    }
+    for (int j = 0; j <= gridHeight; ++j) {
+        const int y = mapping.DeviceY(j);
+        if (y >= 0 && y < height)
+            sourceRow[y] = j;
+    }
+    constexpr int kBand = vexmira::kPaletteStripRows / 2;
+    for (int r = 0; r < kBand; ++r) {
+        for (const int j : {r, r + kBand}) {
+            const int y = mapping.DeviceY(j);
+            if (j < m_nStripRows && y >= 0 && y < height)
+                stripRow[y] = j;
+        }
+    }
+    const int stripWidth = std::min(width, mapping.DeviceX(std::max(m_nStripColumns - 1, 0)) + 1);
+
+    for (int y = 0; y < height; ++y) {
+        if (sourceRow[y] < 0)
+            continue;
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        const QRgb* row = m_colours.data() + static_cast<std::size_t>(sourceRow[y]) * m_grid.columns;
+        for (int x = 0; x < width; ++x) {
+            if (sourceColumn[x] >= 0)
+                line[x] = row[sourceColumn[x]];
+        }
+        if (stripRow[y] < 0)
+            continue;
+        const QRgb* strip = m_colours.data() + static_cast<std::size_t>(stripRow[y]) * m_grid.columns;
+        for (int x = 0; x < stripWidth; ++x) {
+            if (stripColumn[x] >= 0)
+                line[x] = strip[stripColumn[x]];
+        }
+    }
+    return image;
+}

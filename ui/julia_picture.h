@@ -1,0 +1,49 @@
+#ifndef VEXMIRA_UI_JULIA_PICTURE_H
+#define VEXMIRA_UI_JULIA_PICTURE_H
+
+#include <cstdint>
+#include <vector>
+
+#include <QImage>
+#include <QRgb>
+#include <QSize>
+
+#include "engine/fractal_state.h"
+#include "engine/grid_image.h"
+#include "engine/grid_renderer.h"
+
+// The computed picture of a fractal state, kept until the state changes, and
+// its mapping onto a device. Computing costs every grid point's iterations;
+// mapping only reads the kept colours, so repaints and resizes are cheap.
+class CJuliaPicture {
+public:
+    // Screen: black where no grid point lands, the area itself only.
+    // Paper: transparent (paper white) gaps, one more column and row so that
+    // grid column W and row 0 are kept.
+    enum class Surface { Screen, Paper };
+
+    // Recomputes the grid when what decides the picture differs from the
+    // state it was last computed for. Returns whether it recomputed.
+    bool Update(const vexmira::FractalState& state);
+
+    // The picture as the drawing routine would paint it point by point onto
+    // an area of area.width() x area.height() device pixels, grid row 0 at
+    // the bottom and, where several grid points fall on one pixel, the last
+    // one painted showing. A null image for an empty area or before Update.
+    QImage Map(QSize area, Surface surface) const;
+
+    // How many times the grid has been computed.
+    std::uint64_t ComputeCount() const { return m_nComputeCount; }
+
+private:
+    vexmira::GridRenderer m_renderer;
+    vexmira::GridImage m_grid;
+    std::vector<QRgb> m_colours;
+    vexmira::FractalState m_computedFor;
+    bool m_bComputed = false;
+    int m_nStripColumns = 0;
+    int m_nStripRows = 0;
+    std::uint64_t m_nComputeCount = 0;
+};
+
+#endif

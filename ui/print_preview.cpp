@@ -1,0 +1,255 @@
+#include "print_preview.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QPushButton>
+#include <QShortcut>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "print_texts.h"
+#include "vexmira_view.h"
+
+namespace {
+
+// Whole page, then twice and four times as large.
+constexpr int kMaxZoom = 2;
+constexpr qreal kZoomStep = 2.0;
+
+}  // namespace
+
+CPrintPreview* CPrintPreview::Open(QMainWindow* frame, CVexmiraView* view)
+{
+    if (!frame || !view || frame->centralWidget() != view)
+        return nullptr;
+    auto* preview = new CPrintPreview(frame, view);
+
+    // The view leaves the layout but stays a hidden child of the frame, so it
+    // keeps its size and is still destroyed with the frame.
+    const QSize viewSize = view->size();
+    frame->takeCentralWidget();
+    view->setParent(frame);
+    view->hide();
+    view->resize(viewSize);
+    preview->HideFrameBars();
+    frame->setCentralWidget(preview);
+    preview->m_preview->setFocus();
+    preview->ShowPageInStatusBar();
+    return preview;
+}
+
+CPrintPreview::CPrintPreview(QMainWindow* frame, CVexmiraView* view)
+    : QWidget(frame), m_frame(frame), m_view(view), m_clientSize(view->ClientSize())
+{
+    m_nPages = view->PreviewPages() == 2 ? 2 : 1;
+    m_preview = new QPrintPreviewWidget(&view->Printer(), this);
+    connect(m_preview, &QPrintPreviewWidget::paintRequested, this, &CPrintPreview::PaintPages);
+    connect(m_preview, &QPrintPreviewWidget::previewChanged, this, &CPrintPreview::UpdateButtons);
+
+    auto* bar = new QWidget(this);
+    auto* barLayout = new QHBoxLayout(bar);
+    barLayout->setContentsMargins(2, 2, 2, 2);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(bar);
+    layout->addWidget(m_preview, 1);
+
+    auto add = [this, barLayout](const QString& text, void (CPrintPreview::*slot)()) {
+        auto* button = new QPushButton(text, this);
+        button->setFocusPolicy(Qt::TabFocus);
+        connect(button, &QPushButton::clicked, this, slot);
+        barLayout->addWidget(button);
+        return button;
+    };
+    add(print_texts::PreviewPrint(), &CPrintPreview::PrintAndClose);
+    m_nextButton = add(print_texts::PreviewNext(), &CPrintPreview::NextPage);
+    m_previousButton = add(print_texts::PreviewPrevious(), &CPrintPreview::PreviousPage);
+    m_pagesButton = add(QString(), &CPrintPreview::TogglePages);
+    m_zoomInButton = add(print_texts::PreviewZoomIn(), &CPrintPreview::ZoomIn);
+    m_zoomOutButton = add(print_texts::PreviewZoomOut(), &CPrintPreview::ZoomOut);
+    add(print_texts::PreviewClose(), &CPrintPreview::Close);
+    barLayout->addStretch(1);
+
+    const struct {
+        QKeySequence key;
+        void (CPrintPreview::*slot)();
+    } keys[] = {
+        {QKeySequence(Qt::Key_PageDown), &CPrintPreview::NextPage},
+        {QKeySequence(Qt::Key_PageUp), &CPrintPreview::PreviousPage},
+        {QKeySequence(Qt::Key_Escape), &CPrintPreview::Close},
+    };
+    for (const auto& key : keys) {
+        auto* shortcut = new QShortcut(key.key, this);
+        connect(shortcut, &QShortcut::activated, this, key.slot);
+    }
+
+    ShowPages(m_nPages);
+}
+
+void CPrintPreview::HideFrameBars()
+{
+    QWidget* menu = m_frame->menuWidget();
+    m_bMenuBarWasVisible = menu && !menu->isHidden();
+    if (menu)
+        menu->hide();
+    for (QToolBar* toolBar : m_frame->findChildren<QToolBar*>()) {
+        if (!toolBar->isHidden()) {
+            m_hiddenToolBars.append(toolBar);
+            toolBar->hide();
+        }
+    }
+    // The window's shortcuts give way to the preview's own keys.
+    for (QAction* action : m_frame->findChildren<QAction*>()) {
+        auto* owner = qobject_cast<QWidget*>(action->parent());
+        if (action->shortcuts().isEmpty() || (owner && (owner == this || isAncestorOf(owner))))
+            continue;
+        m_savedShortcuts.append({action, action->shortcuts()});
+        action->setShortcuts(QList<QKeySequence>());
+    }
+}
+
+void CPrintPreview::RestoreFrameBars()
+{
+    for (auto& [action, shortcuts] : m_savedShortcuts) {
+        if (action)
+            action->setShortcuts(shortcuts);
+    }
+    for (const QPointer<QToolBar>& toolBar : m_hiddenToolBars) {
+        if (toolBar)
+            toolBar->show();
+    }
+    if (m_bMenuBarWasVisible && m_frame->menuWidget())
+        m_frame->menuWidget()->show();
+}
+
+void CPrintPreview::Close()
+{
+    if (m_bClosed)
+        return;
+    m_bClosed = true;
+    if (m_frame->centralWidget() == this)
+        m_frame->takeCentralWidget();
+    setParent(m_frame);
+    hide();
+    if (m_view) {
+        m_frame->setCentralWidget(m_view);
+        m_view->show();
+    }
+    RestoreFrameBars();
+    if (m_view)
+        m_view->setFocus();
+    if (QStatusBar* status = m_frame->findChild<QStatusBar*>())
+        status->clearMessage();
+    emit closed();
+    deleteLater();
+}
+
+void CPrintPreview::PaintPages(QPrinter* printer)
+{
+    QPainter painter(printer);
+    if (m_view)
+        m_view->DrawPage(painter, m_clientSize);
+    // Two-page display shows an empty second page beside the picture.
+    if (m_nPages == 2)
+        printer->newPage();
+}
+
+void CPrintPreview::ShowPages(unsigned pages)
+{
+    m_nPages = pages;
+    m_pagesButton->setText(pages == 2 ? print_texts::PreviewOnePage() : print_texts::PreviewTwoPages());
+    m_preview->setViewMode(pages == 2 ? QPrintPreviewWidget::AllPagesView : QPrintPreviewWidget::SinglePageView);
+    m_preview->updatePreview();
+    m_preview->setCurrentPage(1);
+    ApplyZoom();
+}
+
+void CPrintPreview::ApplyZoom()
+{
+    m_preview->fitInView();
+    m_fitZoomFactor = m_preview->zoomFactor();
+    if (m_nZoom > 0)
+        m_preview->setZoomFactor(m_fitZoomFactor * std::pow(kZoomStep, m_nZoom));
+    UpdateButtons();
+}
+
+void CPrintPreview::UpdateButtons()
+{
+    m_previousButton->setEnabled(CurrentPage() > 1);
+    m_zoomInButton->setEnabled(m_nZoom < kMaxZoom);
+    m_zoomOutButton->setEnabled(m_nZoom > 0);
+}
+
+void CPrintPreview::ShowPageInStatusBar()
+{
+    if (QStatusBar* status = m_frame->findChild<QStatusBar*>())
+        status->showMessage(print_texts::Page().replace(QStringLiteral("%u"), QString::number(CurrentPage())));
+}
+
+int CPrintPreview::CurrentPage() const
+{
+    return m_preview->currentPage();
+}
+
+int CPrintPreview::PageCount() const
+{
+    return m_preview->pageCount();
+}
+
+void CPrintPreview::PrintAndClose()
+{
+    QPointer<CVexmiraView> view = m_view;
+    Close();
+    if (view)
+        QTimer::singleShot(0, view, &CVexmiraView::OnFilePrint);
+}
+
+// There is one page: stepping past it finds nothing and shows page 1 again.
+void CPrintPreview::NextPage()
+{
+    const int next = CurrentPage() + (m_nPages == 2 ? 2 : 1);
+    m_preview->setCurrentPage(next <= PageCount() ? next : 1);
+    UpdateButtons();
+    ShowPageInStatusBar();
+}
+
+void CPrintPreview::PreviousPage()
+{
+    m_preview->setCurrentPage(std::max(1, CurrentPage() - 1));
+    UpdateButtons();
+    ShowPageInStatusBar();
+}
+
+void CPrintPreview::TogglePages()
+{
+    ShowPages(m_nPages == 2 ? 1 : 2);
+    if (m_view)
+        m_view->SetPreviewPages(m_nPages);
+}
+
+void CPrintPreview::ZoomIn()
+{
+    if (m_nZoom >= kMaxZoom)
+        return;
+    ++m_nZoom;
+    ApplyZoom();
+}
+
+void CPrintPreview::ZoomOut()
+{
+    if (m_nZoom <= 0)
+        return;
+    --m_nZoom;
+    ApplyZoom();
+}

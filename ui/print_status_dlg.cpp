@@ -1,0 +1,41 @@
+#include "print_status_dlg.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "print_texts.h"
+
+CPrintStatusDlg::CPrintStatusDlg(QWidget* owner, const QString& jobName, const QString& printerName,
+                                 const QString& destination)
+    : QDialog(owner)
+{
+    setWindowTitle(print_texts::AppTitle());
+    setModal(false);
+    auto* layout = new QVBoxLayout(this);
+    for (const QString& text : {print_texts::Printing(), jobName, print_texts::OnThe(), printerName, destination}) {
+        if (text.isEmpty())
+            continue;
+        auto* label = new QLabel(text, this);
+        label->setTextFormat(Qt::PlainText);
+        label->setAlignment(Qt::AlignCenter);
+        layout->addWidget(label);
+    }
+    m_pageLabel = new QLabel(this);
+    m_pageLabel->setAlignment(Qt::AlignCenter);
+    layout->addWidget(m_pageLabel);
+    auto* cancel = new QPushButton(print_texts::Cancel(), this);
+    connect(cancel, &QPushButton::clicked, this, &CPrintStatusDlg::reject);
+    layout->addWidget(cancel, 0, Qt::AlignCenter);
+}
+
+void CPrintStatusDlg::SetPage(int page)
+{
+    m_pageLabel->setText(print_texts::Page().replace(QStringLiteral("%u"), QString::number(page)));
+}
+
+// Closing the box or "Cancelar" only asks for the abort; the job closes the box.
+void CPrintStatusDlg::reject()
+{
+    m_bAborted = true;
+}
