@@ -48,6 +48,23 @@ inline constexpr int AFX_IDS_SAVEFILE = 61441;
 inline constexpr int AFX_IDS_ALLFILTER = 61442;
 inline constexpr int AFX_IDS_UNTITLED = 61443;
 
+// Printing and print preview: the status box shown while a job prints, the
+// preview's bar of buttons, and the texts they fill in.
+inline constexpr int IDS_PRINT_PRINTING = 30730;
+inline constexpr int IDS_PRINT_ON_THE = 30731;
+inline constexpr int IDS_PRINT_CANCEL = 30732;
+inline constexpr int IDS_PREVIEW_PRINT = 30740;
+inline constexpr int IDS_PREVIEW_NEXT = 30741;
+inline constexpr int IDS_PREVIEW_PREVIOUS = 30742;
+inline constexpr int IDS_PREVIEW_ZOOM_IN = 30743;
+inline constexpr int IDS_PREVIEW_ZOOM_OUT = 30744;
+inline constexpr int IDS_PREVIEW_CLOSE = 30745;
+inline constexpr int AFX_IDS_PRINTONPORT = 61504;
+inline constexpr int AFX_IDS_ONEPAGE = 61505;
+inline constexpr int AFX_IDS_TWOPAGE = 61506;
+inline constexpr int AFX_IDS_PRINTPAGENUM = 61507;
+inline constexpr int AFX_IDS_PRINTTOFILE = 61508;
+
 inline constexpr int AFX_IDP_FAILED_TO_CREATE_DOC = 61700;
 inline constexpr int AFX_IDP_FAILED_TO_START_PRINT = 61702;
 inline constexpr int AFX_IDP_COMMAND_FAILURE = 61705;

@@ -9,7 +9,8 @@
 #include <QWidget>
 
 #include "print_status_dlg.h"
-#include "print_texts.h"
+#include "res/resource_ids.h"
+#include "res/string_table.h"
 
 namespace {
 
@@ -18,10 +19,10 @@ constexpr int kMaxJobNameLength = 31;
 QString Destination(const QPrinter& printer)
 {
     if (!printer.outputFileName().isEmpty())
-        return print_texts::ToFile().arg(QFileInfo(printer.outputFileName()).fileName());
+        return LoadString(AFX_IDS_PRINTTOFILE).arg(QFileInfo(printer.outputFileName()).fileName());
     // A queue has no port here; its location is the nearest thing.
     const QString location = QPrinterInfo::printerInfo(printer.printerName()).location();
-    return location.isEmpty() ? QString() : print_texts::OnPort().arg(location);
+    return location.isEmpty() ? QString() : LoadString(AFX_IDS_PRINTONPORT).arg(location);
 }
 
 // Disables the main window and shows the status box for as long as it lives.

@@ -17,7 +17,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include "print_texts.h"
+#include "res/resource_ids.h"
+#include "res/string_table.h"
 #include "vexmira_view.h"
 
 namespace {
@@ -72,13 +73,13 @@ CPrintPreview::CPrintPreview(QMainWindow* frame, CVexmiraView* view)
         barLayout->addWidget(button);
         return button;
     };
-    add(print_texts::PreviewPrint(), &CPrintPreview::PrintAndClose);
-    m_nextButton = add(print_texts::PreviewNext(), &CPrintPreview::NextPage);
-    m_previousButton = add(print_texts::PreviewPrevious(), &CPrintPreview::PreviousPage);
+    add(LoadString(IDS_PREVIEW_PRINT), &CPrintPreview::PrintAndClose);
+    m_nextButton = add(LoadString(IDS_PREVIEW_NEXT), &CPrintPreview::NextPage);
+    m_previousButton = add(LoadString(IDS_PREVIEW_PREVIOUS), &CPrintPreview::PreviousPage);
     m_pagesButton = add(QString(), &CPrintPreview::TogglePages);
-    m_zoomInButton = add(print_texts::PreviewZoomIn(), &CPrintPreview::ZoomIn);
-    m_zoomOutButton = add(print_texts::PreviewZoomOut(), &CPrintPreview::ZoomOut);
-    add(print_texts::PreviewClose(), &CPrintPreview::Close);
+    m_zoomInButton = add(LoadString(IDS_PREVIEW_ZOOM_IN), &CPrintPreview::ZoomIn);
+    m_zoomOutButton = add(LoadString(IDS_PREVIEW_ZOOM_OUT), &CPrintPreview::ZoomOut);
+    add(LoadString(IDS_PREVIEW_CLOSE), &CPrintPreview::Close);
     barLayout->addStretch(1);
 
     const struct {
@@ -168,7 +169,7 @@ void CPrintPreview::PaintPages(QPrinter* printer)
 void CPrintPreview::ShowPages(unsigned pages)
 {
     m_nPages = pages;
-    m_pagesButton->setText(pages == 2 ? print_texts::PreviewOnePage() : print_texts::PreviewTwoPages());
+    m_pagesButton->setText(pages == 2 ? LoadString(AFX_IDS_ONEPAGE) : LoadString(AFX_IDS_TWOPAGE));
     m_preview->setViewMode(pages == 2 ? QPrintPreviewWidget::AllPagesView : QPrintPreviewWidget::SinglePageView);
     m_preview->updatePreview();
     m_preview->setCurrentPage(1);
@@ -194,7 +195,8 @@ void CPrintPreview::UpdateButtons()
 void CPrintPreview::ShowPageInStatusBar()
 {
     if (QStatusBar* status = m_frame->findChild<QStatusBar*>())
-        status->showMessage(print_texts::Page().replace(QStringLiteral("%u"), QString::number(CurrentPage())));
+        status->showMessage(
+            LoadString(AFX_IDS_PRINTPAGENUM).replace(QStringLiteral("%u"), QString::number(CurrentPage())));
 }
 
 int CPrintPreview::CurrentPage() const

@@ -4,16 +4,18 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "print_texts.h"
+#include "res/resource_ids.h"
+#include "res/string_table.h"
 
 CPrintStatusDlg::CPrintStatusDlg(QWidget* owner, const QString& jobName, const QString& printerName,
                                  const QString& destination)
     : QDialog(owner)
 {
-    setWindowTitle(print_texts::AppTitle());
+    setWindowTitle(LoadString(AFX_IDS_APP_TITLE));
     setModal(false);
     auto* layout = new QVBoxLayout(this);
-    for (const QString& text : {print_texts::Printing(), jobName, print_texts::OnThe(), printerName, destination}) {
+    for (const QString& text :
+         {LoadString(IDS_PRINT_PRINTING), jobName, LoadString(IDS_PRINT_ON_THE), printerName, destination}) {
         if (text.isEmpty())
             continue;
         auto* label = new QLabel(text, this);
@@ -24,14 +26,14 @@ CPrintStatusDlg::CPrintStatusDlg(QWidget* owner, const QString& jobName, const Q
     m_pageLabel = new QLabel(this);
     m_pageLabel->setAlignment(Qt::AlignCenter);
     layout->addWidget(m_pageLabel);
-    auto* cancel = new QPushButton(print_texts::Cancel(), this);
+    auto* cancel = new QPushButton(LoadString(IDS_PRINT_CANCEL), this);
     connect(cancel, &QPushButton::clicked, this, &CPrintStatusDlg::reject);
     layout->addWidget(cancel, 0, Qt::AlignCenter);
 }
 
 void CPrintStatusDlg::SetPage(int page)
 {
-    m_pageLabel->setText(print_texts::Page().replace(QStringLiteral("%u"), QString::number(page)));
+    m_pageLabel->setText(LoadString(AFX_IDS_PRINTPAGENUM).replace(QStringLiteral("%u"), QString::number(page)));
 }
 
 // Closing the box or "Cancelar" only asks for the abort; the job closes the box.

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include <QMainWindow>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPageSetupDialog>
 #include <QPainter>
@@ -11,9 +10,11 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include "app/show_message.h"
 #include "print_job.h"
 #include "print_preview.h"
-#include "print_texts.h"
+#include "res/resource_ids.h"
+#include "res/string_table.h"
 
 // TEMPORARY: stands in for the engine's drag zoom until it is on main.
 namespace {
@@ -60,7 +61,7 @@ bool EndDragZoom(vexmira::FractalState& s, ClientSize c, int px, int py)
 }
 }  // namespace
 
-CVexmiraView::CVexmiraView(QWidget* parent) : QFrame(parent), m_documentTitle(print_texts::Untitled())
+CVexmiraView::CVexmiraView(QWidget* parent) : QFrame(parent), m_documentTitle(LoadString(AFX_IDS_UNTITLED))
 {
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -160,16 +161,10 @@ bool CVexmiraView::RunPrintJob(QPrinter& printer, int fromPage)
     const CPrintJob::Result result =
         job.Run(fromPage, [this, clientSize](QPainter& painter) { DrawPage(painter, clientSize); });
     if (result == CPrintJob::Result::Refused) {
-        ShowPrintMessage(0);
+        ShowMessage(window(), AFX_IDP_FAILED_TO_START_PRINT);
         return false;
     }
     return result == CPrintJob::Result::Printed || result == CPrintJob::Result::Empty;
-}
-
-void CVexmiraView::ShowPrintMessage(int)
-{
-    // TEMPORARY: the program's message box once it is on main.
-    QMessageBox::warning(window(), print_texts::AppTitle(), print_texts::FailedToStart());
 }
 
 void CVexmiraView::OnFilePrint()
@@ -193,7 +188,7 @@ void CVexmiraView::OnFilePrintDirect(const QString& printerName)
     if (!printerName.isEmpty()) {
         const QPrinterInfo info = QPrinterInfo::printerInfo(printerName);
         if (info.isNull()) {
-            ShowPrintMessage(0);
+            ShowMessage(window(), AFX_IDP_FAILED_TO_START_PRINT);
             return;
         }
         printer.setPrinterName(info.printerName());
@@ -227,5 +222,5 @@ void CVexmiraView::OnFilePrintPreview()
 {
     auto* frame = qobject_cast<QMainWindow*>(window());
     if (!CPrintPreview::Open(frame, this))
-        QMessageBox::warning(window(), print_texts::AppTitle(), print_texts::CommandFailed());
+        ShowMessage(window(), AFX_IDP_COMMAND_FAILURE);
 }

@@ -74,7 +74,6 @@ protected:
 private:
     QPoint ClientPoint(const QPoint& widgetPoint) const;
     bool RunPrintJob(QPrinter& printer, int fromPage);
-    void ShowPrintMessage(int id);
 
     vexmira::FractalState m_state;
     CJuliaPicture m_picture;
