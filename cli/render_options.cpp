@@ -6,6 +6,7 @@
 #include <map>
 #include <system_error>
 
+#include "engine/drag_zoom.h"
 #include "engine/palette.h"
 
 namespace vexmira {
@@ -85,6 +86,29 @@ bool ReadGrid(const std::string& text, int& width, int& height)
            ReadInt(parts[1], 1, kMaxGridSide, height);
 }
 
+// One zoom drag as the desktop view performs it: client size CW,CH, press at
+// PX,PY, release at RX,RY. Mouse positions are 16-bit signed; the press may
+// fall outside the client area (it is then ignored, as in the view).
+struct DragOption {
+    ClientSize client;
+    int pressX, pressY, releaseX, releaseY;
+};
+
+bool ReadDrag(const std::string& text, DragOption& out)
+{
+    const auto parts = Split(text, ',');
+    int v[6];
+    if (parts.size() != 6)
+        return false;
+    for (int n = 0; n < 6; ++n) {
+        const bool size = n < 2;
+        if (!ReadInt(parts[n], size ? 1 : -32768, 32767, v[n]))
+            return false;
+    }
+    out = DragOption{ClientSize{v[0], v[1]}, v[2], v[3], v[4], v[5]};
+    return true;
+}
+
 struct ValueOption {
     const char* expected;  // what the error message says a good value looks like
     std::function<bool(const std::string&, RenderOptions&)> apply;
@@ -101,6 +125,9 @@ const char* RenderUsage()
            "  --grid WxH                    logical grid size (default 640x480)\n"
            "  --c RE,IM                     the constant C (default 0.36,0.1)\n"
            "  --window XMIN,XMAX,YMIN,YMAX  plane window (default -1.8,1.8,-1.2,1.2)\n"
+           "  --drag CW,CH,PX,PY,RX,RY      zoom as a mouse drag in a CWxCH client area does: press at\n"
+           "                                PX,PY, release at RX,RY; repeatable, applied in order after\n"
+           "                                --window\n"
            "  --colors 256|511              palette size (default 256)\n"
            "  --base1 R,G,B                 base colour 1 (default 128,0,0)\n"
            "  --base2 R,G,B                 base colour 2 (default 0,128,0)\n"
@@ -119,6 +146,7 @@ ParseResult ParseRenderOptions(const std::vector<std::string>& args)
     RenderOptions& o = result.options;
     int colours = 256;
     int offset = 0;
+    std::vector<DragOption> drags;
 
     const std::map<std::string, ValueOption> valueOptions = {
         {"-o", {"a file name", [](const std::string& v, RenderOptions& r) {
@@ -146,6 +174,14 @@ ParseResult ParseRenderOptions(const std::vector<std::string>& args)
                           r.state.m_yMax = f[3];
                           return true;
                       }}},
+        {"--drag", {"CW,CH,PX,PY,RX,RY (whole numbers, CW and CH from 1 to 32767, positions from -32768 to 32767)",
+                    [&drags](const std::string& v, RenderOptions&) {
+                        DragOption drag;
+                        if (!ReadDrag(v, drag))
+                            return false;
+                        drags.push_back(drag);
+                        return true;
+                    }}},
         {"--colors", {"256 or 511", [&colours](const std::string& v, RenderOptions&) {
                           return (v == "256" || v == "511") && ReadInt(v, 256, 511, colours);
                       }}},
@@ -197,6 +233,11 @@ ParseResult ParseRenderOptions(const std::vector<std::string>& args)
     if (o.outputPath.empty()) {
         result.error = "no output file given: use -o FILE.png or -o FILE.ppm";
         return result;
+    }
+
+    for (const DragOption& drag : drags) {
+        if (BeginDragZoom(o.state, drag.client, drag.pressX, drag.pressY))
+            EndDragZoom(o.state, drag.client, drag.releaseX, drag.releaseY);
     }
 
     // The palette is built last, from the final base colours and offset.

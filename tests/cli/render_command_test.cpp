@@ -186,11 +186,71 @@ const BadInputCase kBadInputs[] = {
     {"inside_negative", {"--inside", "-1,0,0", "-o", "OUT"}, 2, "--inside"},
     {"offset_too_large", {"--offset", "256", "-o", "OUT"}, 2, "--offset"},
     {"max_iter_zero", {"--max-iter", "0", "-o", "OUT"}, 2, "--max-iter"},
+    {"drag_five_numbers", {"--drag", "640,480,1,2,3", "-o", "OUT"}, 2, "--drag: bad value '640,480,1,2,3'"},
+    {"drag_empty_client", {"--drag", "0,480,1,2,3,4", "-o", "OUT"}, 2, "--drag"},
+    {"drag_fraction", {"--drag", "640,480,1.5,2,3,4", "-o", "OUT"}, 2, "--drag"},
+    {"drag_beyond_16_bits", {"--drag", "640,480,1,2,3,40000", "-o", "OUT"}, 2, "--drag"},
+    {"drag_missing_value", {"-o", "OUT", "--drag"}, 2, "--drag: missing value"},
     {"unknown_extension", {"-o", "OUT.jpg"}, 2, "must end in .png or .ppm"},
     {"unwritable_folder", {"-o", "NODIR"}, 2, "cannot write"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, RenderBadInputTest, ::testing::ValuesIn(kBadInputs),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RenderCommandTest, DragZoomsThePictureAsTheViewWould)
+{
+    const fs::path out = m_dir / "zoom.ppm";
+    ASSERT_EQ(Run({"--grid", "64x48", "--drag", "640,480,160,120,480,360", "-o", out.string()}), 0) << m_err;
+    FractalState s;
+    s.m_nWidth = 64;
+    s.m_nHeight = 48;
+    s.m_xMin = -0.9f;
+    s.m_xMax = 0.9f;
+    s.m_yMin = -0.6f;
+    s.m_yMax = 0.6f;
+    GridImage grid;
+    GridRenderer().Render(s, grid);
+    ExpectPpmShowsGrid(ReadPpm(out), grid);
+}
+
+struct DragCase {
+    const char* name;
+    std::vector<std::string> args;
+    float xMin, xMax, yMin, yMax;
+};
+
+void PrintTo(const DragCase& c, std::ostream* os) { *os << c.name; }
+
+const DragCase kDragCases[] = {
+    {"one_drag", {"--drag", "640,480,160,120,480,360"}, -0.9f, 0.9f, -0.6f, 0.6f},
+    {"leftward_reverses", {"--drag", "640,480,480,120,160,360"}, 0.9f, -0.9f, 0.6f, -0.6f},
+    // The window option comes later on the line but is applied first.
+    {"applied_after_window", {"--drag", "100,100,0,0,50,50", "--window", "0,4,0,2"}, 0.0f, 2.0f, 0.833333313f, 2.16666675f},
+    {"repeated_in_order", {"--drag", "640,480,160,120,480,360", "--drag", "640,480,160,120,480,360"},
+     -0.45f, 0.45f, -0.3f, 0.3f},
+    {"press_outside_is_ignored", {"--drag", "640,480,640,0,0,0"}, -1.8f, 1.8f, -1.2f, 1.2f},
+    {"release_outside_counts", {"--drag", "640,480,160,120,800,600"}, -0.9f, 2.69999981f, -1.80000007f, 0.6f},
+};
+
+class RenderDragTest : public ::testing::TestWithParam<DragCase> {};
+
+TEST_P(RenderDragTest, WindowAfterTheDrags)
+{
+    const DragCase& c = GetParam();
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"-o", "x.png"});
+    const ParseResult parsed = ParseRenderOptions(args);
+    ASSERT_EQ(parsed.error, "");
+    const FractalState& s = parsed.options.state;
+    EXPECT_EQ(s.m_xMin, c.xMin);
+    EXPECT_EQ(s.m_xMax, c.xMax);
+    EXPECT_EQ(s.m_yMin, c.yMin);
+    EXPECT_EQ(s.m_yMax, c.yMax);
+    EXPECT_EQ(s.m_bDragging, 0) << "the picture is drawn, so no drag may stay open";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RenderDragTest, ::testing::ValuesIn(kDragCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RenderCommandTest, ExistingFileSurvivesAFailedRun)

@@ -1,0 +1,60 @@
+#include "drag_zoom.h"
+
+namespace vexmira {
+
+namespace {
+
+// The linear map from client pixels to the plane, with the window current at
+// the moment of the call. The sums are carried in double; the caller decides
+// where a value is rounded to single precision.
+double PlaneX(const FractalState& state, ClientSize client, int px)
+{
+    const double span = static_cast<double>(state.m_xMax) - static_cast<double>(state.m_xMin);
+    return static_cast<double>(state.m_xMin) + span / client.width * px;
+}
+
+double PlaneY(const FractalState& state, ClientSize client, int py)
+{
+    const double span = static_cast<double>(state.m_yMax) - static_cast<double>(state.m_yMin);
+    return static_cast<double>(state.m_yMax) - span / client.height * py;
+}
+
+}  // namespace
+
+bool BeginDragZoom(FractalState& state, ClientSize client, int px, int py)
+{
+    if (px < 0 || px >= client.width || py < 0 || py >= client.height)
+        return false;
+    state.m_bDragging = 1;
+    state.m_xStart = static_cast<float>(PlaneX(state, client, px));
+    state.m_yStart = static_cast<float>(PlaneY(state, client, py));
+    return true;
+}
+
+bool EndDragZoom(FractalState& state, ClientSize client, int px, int py)
+{
+    if (state.m_bDragging == 0)
+        return false;
+    state.m_bDragging = 0;
+    // An empty client area (the window shrunk to nothing during the drag)
+    // would divide by zero and fill the window with infinities; keep the old
+    // window instead.
+    if (client.width <= 0 || client.height <= 0)
+        return false;
+
+    const double xe = PlaneX(state, client, px);
+    const float ye = static_cast<float>(PlaneY(state, client, py));
+    const double w = xe - static_cast<double>(state.m_xStart);
+    const float hw = static_cast<float>(w * 0.5);
+    const float hh = static_cast<float>(static_cast<double>(static_cast<float>(w)) * static_cast<double>(kOneThird));
+    const double cx = static_cast<double>(state.m_xStart) + hw;
+    const double cy = static_cast<double>(ye) + (static_cast<double>(state.m_yStart) - ye) * 0.5;
+
+    state.m_xMin = static_cast<float>(cx - hw);
+    state.m_xMax = static_cast<float>(cx + hw);
+    state.m_yMin = static_cast<float>(cy - hh);
+    state.m_yMax = static_cast<float>(cy + hh);
+    return true;
+}
+
+}  // namespace vexmira

@@ -1,0 +1,152 @@
+#include "engine/drag_zoom.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/fractal_state.h"
+
+namespace vexmira {
+namespace {
+
+constexpr ClientSize kClient{640, 480};
+
+struct Point {
+    int x;
+    int y;
+};
+
+struct Window {
+    float xMin, xMax, yMin, yMax;
+};
+
+struct ZoomCase {
+    const char* name;
+    bool press;  // whether a press comes before the release
+    Point pressAt;
+    Point releaseAt;
+    bool zooms;
+    Window expected;  // the window after the release
+};
+
+void PrintTo(const ZoomCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+constexpr Window kDefaultWindow{kDefaultXMin, kDefaultXMax, kDefaultYMin, kDefaultYMax};
+
+// Expected values are the exact single-precision results; where the decimal
+// number has no float form the literal carries nine digits so that it names
+// the float the arithmetic lands on (-0.025000006f, not the nearest float to
+// -0.025).
+const ZoomCase kZoomCases[] = {
+    {"normal", true, {160, 120}, {480, 360}, true, {-0.9f, 0.9f, -0.6f, 0.6f}},
+    // Release higher up: same width, the height stays two thirds of the width
+    // and is centred between the press and release heights (0.6 and 0.55).
+    {"vertical_offset", true, {160, 120}, {480, 130}, true, {-0.9f, 0.9f, -0.025000006f, 1.17500007f}},
+    {"leftward_reverses_both_pairs", true, {480, 120}, {160, 360}, true, {0.9f, -0.9f, 0.6f, -0.6f}},
+    {"click_collapses_to_a_point",
+     true,
+     {100, 50},
+     {100, 50},
+     true,
+     {-1.23749995f, -1.23749995f, 0.950000048f, 0.950000048f}},
+    {"release_outside_maps_linearly", true, {160, 120}, {800, 600}, true, {-0.9f, 2.69999981f, -1.80000007f, 0.6f}},
+    {"press_on_right_edge_is_outside", true, {640, 100}, {300, 300}, false, kDefaultWindow},
+    {"press_below_bottom_edge", true, {10, 480}, {300, 300}, false, kDefaultWindow},
+    {"press_left_of_client", true, {-1, 10}, {300, 300}, false, kDefaultWindow},
+    {"press_at_origin_is_inside", true, {0, 0}, {320, 240}, true, {-1.8f, 0.0f, 0.0f, 1.2f}},
+    {"release_without_press", false, {0, 0}, {480, 360}, false, kDefaultWindow},
+};
+
+class DragZoomTest : public ::testing::TestWithParam<ZoomCase> {};
+
+TEST_P(DragZoomTest, ReleaseGivesTheWindow)
+{
+    const ZoomCase& c = GetParam();
+    FractalState s;
+    if (c.press) {
+        EXPECT_EQ(BeginDragZoom(s, kClient, c.pressAt.x, c.pressAt.y), c.zooms);
+        EXPECT_EQ(s.m_bDragging, c.zooms ? 1 : 0);
+    }
+    EXPECT_EQ(EndDragZoom(s, kClient, c.releaseAt.x, c.releaseAt.y), c.zooms);
+    EXPECT_EQ(s.m_bDragging, 0);
+    EXPECT_EQ(s.m_xMin, c.expected.xMin);
+    EXPECT_EQ(s.m_xMax, c.expected.xMax);
+    EXPECT_EQ(s.m_yMin, c.expected.yMin);
+    EXPECT_EQ(s.m_yMax, c.expected.yMax);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DragZoomTest, ::testing::ValuesIn(kZoomCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DragZoomPressTest, RecordsThePlanePointUnderTheCursorWithoutTouchingTheWindow)
+{
+    FractalState s;
+    ASSERT_TRUE(BeginDragZoom(s, kClient, 160, 120));
+    EXPECT_EQ(s.m_xStart, -0.9f);
+    EXPECT_EQ(s.m_yStart, 0.6f);
+    EXPECT_EQ(s.m_xMin, kDefaultXMin);
+    EXPECT_EQ(s.m_yMax, kDefaultYMax);
+}
+
+TEST(DragZoomSequenceTest, ReversedWindowKeepsZoomingConsistently)
+{
+    FractalState s;
+    ASSERT_TRUE(BeginDragZoom(s, kClient, 480, 120));
+    ASSERT_TRUE(EndDragZoom(s, kClient, 160, 360));
+    // The middle half of the reversed window [0.9, -0.9] x [0.6, -0.6].
+    ASSERT_TRUE(BeginDragZoom(s, kClient, 160, 120));
+    ASSERT_TRUE(EndDragZoom(s, kClient, 480, 360));
+    EXPECT_EQ(s.m_xMin, 0.45f);
+    EXPECT_EQ(s.m_xMax, -0.45f);
+    EXPECT_EQ(s.m_yMin, 0.3f);
+    EXPECT_EQ(s.m_yMax, -0.3f);
+}
+
+TEST(DragZoomSequenceTest, CollapsedWindowStaysAPointUnderLaterDrags)
+{
+    FractalState s;
+    ASSERT_TRUE(BeginDragZoom(s, kClient, 100, 50));
+    ASSERT_TRUE(EndDragZoom(s, kClient, 100, 50));
+    const float x = s.m_xMin;
+    const float y = s.m_yMin;
+    ASSERT_TRUE(BeginDragZoom(s, kClient, 10, 10));
+    ASSERT_TRUE(EndDragZoom(s, kClient, 600, 400));
+    EXPECT_EQ(s.m_xMin, x);
+    EXPECT_EQ(s.m_xMax, x);
+    EXPECT_EQ(s.m_yMin, y);
+    EXPECT_EQ(s.m_yMax, y);
+}
+
+TEST(DragZoomSequenceTest, OpenDragRestartsOnAnInsidePressAndIgnoresAnOutsideOne)
+{
+    FractalState s;
+    ASSERT_TRUE(BeginDragZoom(s, kClient, 160, 120));
+    // A release lost with the mouse capture leaves the flag set; the next
+    // press inside starts afresh from its own point.
+    ASSERT_TRUE(BeginDragZoom(s, kClient, 480, 120));
+    ASSERT_TRUE(EndDragZoom(s, kClient, 160, 360));
+    EXPECT_EQ(s.m_xMin, 0.9f);
+    FractalState t;
+    ASSERT_TRUE(BeginDragZoom(t, kClient, 160, 120));
+    EXPECT_EQ(t.m_bDragging, 1);
+    EXPECT_FALSE(BeginDragZoom(t, kClient, 700, 120)) << "a press outside leaves the open drag alone";
+    EXPECT_EQ(t.m_bDragging, 1);
+    ASSERT_TRUE(EndDragZoom(t, kClient, 480, 360));
+    EXPECT_EQ(t.m_xMin, -0.9f);
+    EXPECT_EQ(t.m_xMax, 0.9f);
+}
+
+TEST(DragZoomSequenceTest, EmptyClientAreaAtReleaseEndsTheDragAndKeepsTheWindow)
+{
+    FractalState s;
+    ASSERT_TRUE(BeginDragZoom(s, kClient, 160, 120));
+    EXPECT_FALSE(EndDragZoom(s, ClientSize{0, 0}, 0, 0));
+    EXPECT_EQ(s.m_bDragging, 0);
+    EXPECT_EQ(s.m_xMin, kDefaultXMin);
+    EXPECT_EQ(s.m_xMax, kDefaultXMax);
+    EXPECT_FALSE(BeginDragZoom(s, ClientSize{0, 0}, 0, 0)) << "nothing lies inside an empty client area";
+}
+
+}  // namespace
+}  // namespace vexmira
