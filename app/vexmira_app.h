@@ -1,0 +1,109 @@
+#ifndef VEXMIRA_APP_VEXMIRA_APP_H
+#define VEXMIRA_APP_VEXMIRA_APP_H
+
+#include <functional>
+#include <memory>
+
+#include <QMainWindow>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include "app/command_line_info.h"
+#include "app/profile_store.h"
+#include "app/recent_file_list.h"
+
+class QWidget;
+class CVexmiraDoc;
+
+// The application: start-up, command line, settings storage, the one
+// document and its main window, and the commands New, Open, About, Exit.
+class CVexmiraApp : public QObject {
+    Q_OBJECT
+
+public:
+    // Builds the main window (with its view) for the document; the frame
+    // belongs to the ui library, which this one must not know.
+    using FrameFactory = std::function<QMainWindow*(CVexmiraApp& app, CVexmiraDoc& doc)>;
+
+    // The file dialogs, replaceable by tests. An empty result is Cancel.
+    struct FileDialogs {
+        std::function<QString(QWidget* parent)> open;
+        std::function<QString(QWidget* parent, const QString& proposedName)> saveAs;
+    };
+
+    static constexpr int kRecentFileCount = 4;
+
+    explicit CVexmiraApp(FrameFactory frameFactory, CProfileStore store = CProfileStore(), QObject* parent = nullptr);
+    ~CVexmiraApp() override;
+
+    // Start-up up to the shown window. False: the program is to end now.
+    bool InitInstance(const QStringList& args);
+    // Writes the settings unless the run was an unregister request; returns
+    // the exit code.
+    int ExitInstance(int quitCode);
+    // InitInstance, the event loop, ExitInstance.
+    int Run(const QStringList& args);
+
+    QMainWindow* GetMainWnd() const { return m_pMainWnd; }
+    CVexmiraDoc* GetDocument() const { return m_pDocument.get(); }
+    const CProfileStore& ProfileStore() const { return m_store; }
+
+    const CRecentFileList& RecentFiles() const { return m_recentFiles; }
+    void AddToRecentFileList(const QString& path);
+
+    quint32 PreviewPages() const { return m_nPreviewPages; }
+    void SetPreviewPages(quint32 pages) { m_nPreviewPages = pages; }
+
+    void SetFileDialogs(FileDialogs dialogs);
+    QString PromptOpenFileName();
+    QString PromptSaveFileName(const QString& proposedName);
+
+    // Opens a document by path (quotes, absolute path, links followed); the
+    // same path as the current document only brings the window to the front.
+    bool OpenDocumentFile(const QString& name);
+
+    // The Qt standard dialogs in Spanish.
+    static void InstallTranslations();
+
+public slots:
+    void OnFileNew();
+    void OnFileOpen();
+    // Printer set-up dialog; filled in with printing.
+    void OnFilePrintSetup();
+    void OnAppAbout();
+    void OnAppExit();
+    // index 0 is entry 1.
+    void OnOpenRecentFile(int index);
+    void SaveStdProfileSettings();
+
+signals:
+    void recentFilesChanged();
+    // A command-line print request: print at once, no dialog, to the named
+    // printer or (name empty) the default one.
+    void printDirectRequested(const QString& printerName);
+
+private:
+    void LoadStdProfileSettings();
+    bool ProcessShellCommand(const CCommandLineInfo& info);
+    bool CreateDocument();
+    bool CreateMainFrame();
+    void ActivateFrame();
+    void Unregister(const CCommandLineInfo& info);
+
+    FrameFactory m_frameFactory;
+    CProfileStore m_store;
+    CRecentFileList m_recentFiles{kRecentFileCount};
+    quint32 m_nPreviewPages = 0;
+    FileDialogs m_fileDialogs;
+    std::unique_ptr<CVexmiraDoc> m_pDocument;
+    QPointer<QMainWindow> m_pMainWnd;
+    bool m_bUnregistered = false;
+    bool m_bShowWindow = true;
+};
+
+// Quote handling of a name given to open: a leading double quote is dropped,
+// then the name is cut before its last double quote, if any is left.
+QString StripQuotes(const QString& name);
+
+#endif

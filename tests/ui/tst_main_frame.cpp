@@ -1,0 +1,306 @@
+#include <memory>
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <QToolButton>
+#include <QtTest>
+
+#include "app/vexmira_app.h"
+#include "app/vexmira_doc.h"
+#include "res/resource_ids.h"
+#include "ui/main_frame.h"
+#include "ui/vexmira_view.h"
+
+class MainFrameTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void titleShowsTheUntitledDocument();
+    void menusHoldTheirItems_data();
+    void menusHoldTheirItems();
+    void editCommandsAndPaneKeysStayDisabled();
+    void shortcutsBelongToTheirCommands_data();
+    void shortcutsBelongToTheirCommands();
+    void answeredShortcutsAct_data();
+    void answeredShortcutsAct();
+    void highlightedMenuItemShowsItsPrompt_data();
+    void highlightedMenuItemShowsItsPrompt();
+    void toolbarHasTenPlacesWithTooltips();
+    void toolbarButtonPromptUntilThePointerLeaves();
+    void barTogglesHideAndShowWithCheckMarks_data();
+    void barTogglesHideAndShowWithCheckMarks();
+    void toolbarHiddenOtherwiseClearsItsCheckMark();
+    void lockPanesShowOnlyWhileTheirKeyIsOn_data();
+    void lockPanesShowOnlyWhileTheirKeyIsOn();
+
+private:
+    QMenu* Popup(const QString& title) const;
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<CVexmiraApp> m_app;
+    CMainFrame* m_frame = nullptr;
+};
+
+void MainFrameTest::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QVERIFY(m_dir.isValid());
+}
+
+void MainFrameTest::init()
+{
+    m_app = std::make_unique<CVexmiraApp>([](CVexmiraApp& app, CVexmiraDoc& doc) { return new CMainFrame(app, doc); },
+                                          CProfileStore(m_dir.filePath(QStringLiteral("vexmira.ini"))));
+    m_app->OnFileNew();
+    m_frame = qobject_cast<CMainFrame*>(m_app->GetMainWnd());
+    QVERIFY(m_frame != nullptr);
+    m_frame->SetLockKeyReader([] { return LockKeys{}; });
+    m_frame->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_frame));
+}
+
+void MainFrameTest::cleanup()
+{
+    m_app.reset();
+    m_frame = nullptr;
+}
+
+QMenu* MainFrameTest::Popup(const QString& title) const
+{
+    for (QAction* action : m_frame->menuBar()->actions()) {
+        if (action->text() == title)
+            return action->menu();
+    }
+    return nullptr;
+}
+
+void MainFrameTest::titleShowsTheUntitledDocument()
+{
+    QCOMPARE(m_frame->windowTitle(), QString::fromUtf8("Sin título - Vexmira"));
+}
+
+void MainFrameTest::menusHoldTheirItems_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QStringList>("items");
+    QTest::newRow("Archivo") << "&Archivo"
+                             << QStringList{"&Nuevo\tCtrl+N",
+                                            "&Abrir...\tCtrl+A",
+                                            "&Guardar\tCtrl+G",
+                                            "Guardar c&omo...",
+                                            "-",
+                                            "&Imprimir...\tCtrl+I",
+                                            QString::fromUtf8("&Presentación preliminar"),
+                                            "Con&figurar impresora...",
+                                            "-",
+                                            "Archivo reciente",
+                                            "-",
+                                            "&Salir"};
+    QTest::newRow("Editar") << "&Editar"
+                            << QStringList{"&Deshacer\tCtrl+Z", "-", "Cor&tar\tCtrl+X", "&Copiar\tCtrl+C",
+                                           "&Pegar\tCtrl+V"};
+    QTest::newRow("Ver") << "&Ver" << QStringList{"Barra de &herramientas", "Barra de &estado"};
+    QTest::newRow("Ayuda") << "Ay&uda" << QStringList{"&Acerca de Vexmira..."};
+}
+
+void MainFrameTest::menusHoldTheirItems()
+{
+    QFETCH(QString, title);
+    QFETCH(QStringList, items);
+    QMenu* menu = Popup(title);
+    QVERIFY(menu != nullptr);
+    QStringList shown;
+    for (QAction* action : menu->actions()) {
+        if (action->isVisible())
+            shown << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    }
+    QCOMPARE(shown, items);
+    QCOMPARE(m_frame->menuBar()->actions().size(), 4);
+}
+
+void MainFrameTest::editCommandsAndPaneKeysStayDisabled()
+{
+    for (int command : {ID_EDIT_UNDO, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_NEXT_PANE, ID_PREV_PANE})
+        QVERIFY2(!m_frame->Action(command)->isEnabled(), qPrintable(QString::number(command)));
+    for (int command : {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_SAVE_AS, ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW,
+                        ID_FILE_PRINT_SETUP, ID_APP_EXIT, ID_APP_ABOUT, ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR})
+        QVERIFY2(m_frame->Action(command)->isEnabled(), qPrintable(QString::number(command)));
+    const QList<QAction*> fileItems = Popup(QStringLiteral("&Archivo"))->actions();
+    const auto placeholder = std::find_if(fileItems.begin(), fileItems.end(),
+                                          [](QAction* a) { return a->text() == QStringLiteral("Archivo reciente"); });
+    QVERIFY(placeholder != fileItems.end());
+    QVERIFY(!(*placeholder)->isEnabled());
+}
+
+void MainFrameTest::shortcutsBelongToTheirCommands_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<int>("command");
+    QTest::newRow("new") << "Ctrl+N" << ID_FILE_NEW;
+    QTest::newRow("open") << "Ctrl+A" << ID_FILE_OPEN;
+    QTest::newRow("save") << "Ctrl+G" << ID_FILE_SAVE;
+    QTest::newRow("print") << "Ctrl+I" << ID_FILE_PRINT;
+    QTest::newRow("undo") << "Ctrl+Z" << ID_EDIT_UNDO;
+    QTest::newRow("cut") << "Ctrl+X" << ID_EDIT_CUT;
+    QTest::newRow("copy") << "Ctrl+C" << ID_EDIT_COPY;
+    QTest::newRow("paste") << "Ctrl+V" << ID_EDIT_PASTE;
+    QTest::newRow("undo alt backspace") << "Alt+Backspace" << ID_EDIT_UNDO;
+    QTest::newRow("cut shift delete") << "Shift+Del" << ID_EDIT_CUT;
+    QTest::newRow("copy ctrl insert") << "Ctrl+Ins" << ID_EDIT_COPY;
+    QTest::newRow("paste shift insert") << "Shift+Ins" << ID_EDIT_PASTE;
+    QTest::newRow("next pane") << "F6" << ID_NEXT_PANE;
+    QTest::newRow("previous pane") << "Shift+F6" << ID_PREV_PANE;
+}
+
+void MainFrameTest::shortcutsBelongToTheirCommands()
+{
+    QFETCH(QString, keys);
+    QFETCH(int, command);
+    QVERIFY(m_frame->Action(command)->shortcuts().contains(QKeySequence(keys)));
+}
+
+void MainFrameTest::answeredShortcutsAct_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<int>("command");
+    QTest::addColumn<bool>("acts");
+    QTest::newRow("Ctrl+N acts") << "Ctrl+N" << ID_FILE_NEW << true;
+    QTest::newRow("Ctrl+X does nothing") << "Ctrl+X" << ID_EDIT_CUT << false;
+    QTest::newRow("Shift+Ins does nothing") << "Shift+Ins" << ID_EDIT_PASTE << false;
+    QTest::newRow("F6 does nothing") << "F6" << ID_NEXT_PANE << false;
+}
+
+void MainFrameTest::answeredShortcutsAct()
+{
+    QFETCH(QString, keys);
+    QFETCH(int, command);
+    QFETCH(bool, acts);
+    QSignalSpy spy(m_frame->Action(command), &QAction::triggered);
+    const QKeyCombination combination = QKeySequence(keys)[0];
+    QTest::keyClick(m_frame, combination.key(), combination.keyboardModifiers());
+    QCOMPARE(spy.count(), acts ? 1 : 0);
+}
+
+void MainFrameTest::highlightedMenuItemShowsItsPrompt_data()
+{
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<int>("command");
+    QTest::addColumn<QString>("prompt");
+    QTest::newRow("print") << "&Archivo" << ID_FILE_PRINT << "Imprime el documento activo";
+    QTest::newRow("grayed copy") << "&Editar" << ID_EDIT_COPY << "Copia la selección y la coloca en el portapapeles";
+    QTest::newRow("toolbar toggle") << "&Ver" << ID_VIEW_TOOLBAR << "Muestra u oculta la barra de herramientas";
+    QTest::newRow("about") << "Ay&uda" << ID_APP_ABOUT
+                           << "Muestra información del programa, número de versión y copyright";
+}
+
+void MainFrameTest::highlightedMenuItemShowsItsPrompt()
+{
+    QFETCH(QString, menu);
+    QFETCH(int, command);
+    QFETCH(QString, prompt);
+    QCOMPARE(m_frame->MessageText(), QStringLiteral("Preparado"));
+    QMenu* popup = Popup(menu);
+    m_frame->menuBar()->setActiveAction(popup->menuAction());
+    QTRY_VERIFY(popup->isVisible());
+    popup->setActiveAction(m_frame->Action(command));
+    QTRY_COMPARE(m_frame->MessageText(), prompt);
+    popup->hide();
+    QTRY_COMPARE(m_frame->MessageText(), QStringLiteral("Preparado"));
+}
+
+void MainFrameTest::toolbarHasTenPlacesWithTooltips()
+{
+    const QList<QAction*> places = m_frame->ToolBar()->actions();
+    const int layout[] = {ID_FILE_NEW, ID_FILE_OPEN,  ID_FILE_SAVE, 0, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE,
+                          0,           ID_FILE_PRINT, ID_APP_ABOUT};
+    const char* tooltips[] = {"Nuevo",  "Abrir", "Guardar", "",         "Cortar",
+                              "Copiar", "Pegar", "",        "Imprimir", "Acerca de"};
+    QCOMPARE(places.size(), 10);
+    for (int i = 0; i < 10; ++i) {
+        if (layout[i] == 0) {
+            QVERIFY(places[i]->isSeparator());
+            continue;
+        }
+        QCOMPARE(places[i], m_frame->Action(layout[i]));
+        QCOMPARE(places[i]->toolTip(), QString::fromUtf8(tooltips[i]));
+        QVERIFY(!places[i]->icon().isNull());
+    }
+    QCOMPARE(m_frame->ToolBar()->isEnabled(), true);
+    QVERIFY(!m_frame->Action(ID_EDIT_CUT)->isEnabled());
+}
+
+void MainFrameTest::toolbarButtonPromptUntilThePointerLeaves()
+{
+    auto* button = qobject_cast<QToolButton*>(m_frame->ToolBar()->widgetForAction(m_frame->Action(ID_FILE_PRINT)));
+    QVERIFY(button != nullptr);
+    QTest::mouseMove(button);
+    QTRY_COMPARE(m_frame->MessageText(), QStringLiteral("Imprime el documento activo"));
+    QTest::mouseMove(m_frame->View());
+    QTRY_COMPARE(m_frame->MessageText(), QStringLiteral("Preparado"));
+}
+
+void MainFrameTest::barTogglesHideAndShowWithCheckMarks_data()
+{
+    QTest::addColumn<int>("command");
+    QTest::newRow("toolbar") << ID_VIEW_TOOLBAR;
+    QTest::newRow("status bar") << ID_VIEW_STATUS_BAR;
+}
+
+void MainFrameTest::barTogglesHideAndShowWithCheckMarks()
+{
+    QFETCH(int, command);
+    QWidget* bar = command == ID_VIEW_TOOLBAR ? static_cast<QWidget*>(m_frame->ToolBar()) : m_frame->statusBar();
+    QAction* toggle = m_frame->Action(command);
+    const int viewHeight = m_frame->View()->height();
+    QVERIFY(toggle->isChecked());
+    QVERIFY(bar->isVisible());
+    toggle->trigger();
+    QVERIFY(!toggle->isChecked());
+    QVERIFY(bar->isHidden());
+    QTRY_VERIFY(m_frame->View()->height() > viewHeight);
+    toggle->trigger();
+    QVERIFY(toggle->isChecked());
+    QVERIFY(bar->isVisible());
+    QTRY_COMPARE(m_frame->View()->height(), viewHeight);
+}
+
+void MainFrameTest::toolbarHiddenOtherwiseClearsItsCheckMark()
+{
+    m_frame->ToolBar()->hide();
+    QVERIFY(!m_frame->Action(ID_VIEW_TOOLBAR)->isChecked());
+    m_frame->ToolBar()->show();
+    QVERIFY(m_frame->Action(ID_VIEW_TOOLBAR)->isChecked());
+}
+
+void MainFrameTest::lockPanesShowOnlyWhileTheirKeyIsOn_data()
+{
+    QTest::addColumn<bool>("caps");
+    QTest::addColumn<bool>("num");
+    QTest::addColumn<bool>("scroll");
+    QTest::newRow("all off") << false << false << false;
+    QTest::newRow("caps only") << true << false << false;
+    QTest::newRow("num and scroll") << false << true << true;
+}
+
+void MainFrameTest::lockPanesShowOnlyWhileTheirKeyIsOn()
+{
+    QFETCH(bool, caps);
+    QFETCH(bool, num);
+    QFETCH(bool, scroll);
+    m_frame->SetLockKeyReader([=] { return LockKeys{caps, num, scroll}; });
+    QCOMPARE(m_frame->IndicatorText(ID_INDICATOR_CAPS), caps ? QStringLiteral("MAY") : QString());
+    QCOMPARE(m_frame->IndicatorText(ID_INDICATOR_NUM), num ? QStringLiteral("NUM") : QString());
+    QCOMPARE(m_frame->IndicatorText(ID_INDICATOR_SCRL), scroll ? QStringLiteral("DESP") : QString());
+}
+
+QTEST_MAIN(MainFrameTest)
+#include "tst_main_frame.moc"

@@ -1,0 +1,299 @@
+#include "main_frame.h"
+
+#include <QAction>
+#include <QDir>
+#include <QEvent>
+#include <QIcon>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPixmap>
+#include <QProxyStyle>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QTimer>
+#include <QToolBar>
+
+#include "app/vexmira_app.h"
+#include "app/vexmira_doc.h"
+#include "res/frame_resources.h"
+#include "res/resource_ids.h"
+#include "res/string_table.h"
+#include "ui/vexmira_view.h"
+
+namespace {
+
+// Lets a grayed menu item be highlighted, so that its prompt shows in the
+// message pane like any other item's.
+class CMenuStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        if (hint == SH_Menu_AllowActiveAndDisabled)
+            return 1;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+// Commands that nothing in the program answers; they stay disabled.
+constexpr int kUnansweredCommands[] = {ID_EDIT_UNDO,  ID_EDIT_CUT,  ID_EDIT_COPY,
+                                       ID_EDIT_PASTE, ID_NEXT_PANE, ID_PREV_PANE};
+
+constexpr int kIndicatorPollMs = 250;
+constexpr QSize kInitialViewSize(640, 480);
+
+}  // namespace
+
+CMainFrame::CMainFrame(CVexmiraApp& app, CVexmiraDoc& doc, QWidget* parent)
+    : QMainWindow(parent), m_app(app), m_doc(doc), m_pView(new CVexmiraView(this)), m_lockKeyReader(ReadLockKeys)
+{
+    setCentralWidget(m_pView);
+    setWindowIcon(QIcon(QString::fromLatin1(kAppIcon32)));
+    CreateActions();
+    CreateMenus();
+    CreateToolBar();
+    CreateStatusBar();
+    ConnectCommands();
+    OnUpdateFrameTitle();
+    OnUpdateRecentFileMenu();
+    resize(kInitialViewSize.width(), kInitialViewSize.height() + menuBar()->sizeHint().height() +
+                                         m_wndToolBar->sizeHint().height() + statusBar()->sizeHint().height());
+}
+
+QAction* CMainFrame::AddAction(int command)
+{
+    auto* action = new QAction(this);
+    action->setStatusTip(PromptStatusText(command));
+    const QString tooltip = PromptTooltip(command);
+    if (!tooltip.isEmpty())
+        action->setToolTip(tooltip);
+    m_actions.insert(command, action);
+    return action;
+}
+
+void CMainFrame::CreateActions()
+{
+    for (const PopupResource& popup : MainMenu()) {
+        for (const MenuItemResource& item : popup.items) {
+            if (item.command == ID_SEPARATOR || item.command == ID_FILE_MRU_FILE1)
+                continue;
+            AddAction(item.command)->setText(QString::fromUtf8(item.text));
+        }
+    }
+    m_pRecentPlaceholder = new QAction(this);
+    m_pRecentPlaceholder->setStatusTip(PromptStatusText(ID_FILE_MRU_FILE1));
+    for (int i = 0; i < CVexmiraApp::kRecentFileCount; ++i) {
+        QAction* action = AddAction(ID_FILE_MRU_FILE1 + i);
+        action->setVisible(false);
+        m_recentFileActions << action;
+    }
+    AddAction(ID_NEXT_PANE);
+    AddAction(ID_PREV_PANE);
+
+    for (const AcceleratorResource& accelerator : MainAccelerators()) {
+        QAction* action = m_actions.value(accelerator.command);
+        QList<QKeySequence> keys = action->shortcuts();
+        keys << QKeySequence(QString::fromLatin1(accelerator.keys), QKeySequence::PortableText);
+        action->setShortcuts(keys);
+    }
+    for (int command : kUnansweredCommands)
+        m_actions.value(command)->setEnabled(false);
+    // The pane keys live on the frame itself, as they are in no menu.
+    addAction(m_actions.value(ID_NEXT_PANE));
+    addAction(m_actions.value(ID_PREV_PANE));
+
+    for (int command : {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR}) {
+        m_actions.value(command)->setCheckable(true);
+        m_actions.value(command)->setChecked(true);
+    }
+}
+
+void CMainFrame::CreateMenus()
+{
+    auto* style = new CMenuStyle;
+    style->setParent(this);
+    for (const PopupResource& popup : MainMenu()) {
+        QMenu* menu = menuBar()->addMenu(QString::fromUtf8(popup.title));
+        menu->setStyle(style);
+        connect(menu, &QMenu::aboutToShow, this, [this] {
+            ++m_nOpenMenus;
+            SetMessageText(QString());
+        });
+        connect(menu, &QMenu::aboutToHide, this, [this] {
+            m_nOpenMenus = qMax(0, m_nOpenMenus - 1);
+            if (m_nOpenMenus == 0)
+                SetMessageText(LoadString(AFX_IDS_IDLEMESSAGE));
+        });
+        for (const MenuItemResource& item : popup.items) {
+            if (item.command == ID_SEPARATOR) {
+                menu->addSeparator();
+            } else if (item.command == ID_FILE_MRU_FILE1) {
+                m_pRecentPlaceholder->setText(QString::fromUtf8(item.text));
+                m_pRecentPlaceholder->setEnabled(!item.grayed);
+                menu->addAction(m_pRecentPlaceholder);
+                menu->addActions(m_recentFileActions);
+            } else {
+                menu->addAction(m_actions.value(item.command));
+            }
+        }
+    }
+}
+
+void CMainFrame::CreateToolBar()
+{
+    m_wndToolBar = new QToolBar(this);
+    m_wndToolBar->setObjectName(QStringLiteral("m_wndToolBar"));
+    m_wndToolBar->setMovable(true);
+    m_wndToolBar->setFloatable(true);
+    m_wndToolBar->setAllowedAreas(Qt::AllToolBarAreas);
+    m_wndToolBar->setIconSize(QSize(kToolbarButtonWidth, kToolbarButtonHeight));
+    addToolBar(Qt::TopToolBarArea, m_wndToolBar);
+
+    const QPixmap strip(QString::fromLatin1(kToolbarImages));
+    int image = 0;
+    for (int command : MainToolbarLayout()) {
+        if (command == ID_SEPARATOR) {
+            m_wndToolBar->addSeparator();
+            continue;
+        }
+        QAction* action = m_actions.value(command);
+        action->setIcon(QIcon(strip.copy(image * kToolbarButtonWidth, 0, kToolbarButtonWidth, kToolbarButtonHeight)));
+        action->setIconVisibleInMenu(false);
+        ++image;
+        m_wndToolBar->addAction(action);
+    }
+
+    // The check mark follows the bar however it is hidden, also by closing
+    // it while it floats.
+    QAction* toggle = m_actions.value(ID_VIEW_TOOLBAR);
+    connect(toggle, &QAction::toggled, m_wndToolBar, &QToolBar::setVisible);
+    connect(m_wndToolBar, &QToolBar::visibilityChanged, toggle, &QAction::setChecked);
+}
+
+void CMainFrame::CreateStatusBar()
+{
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("m_wndStatusBar"));
+    m_pMessagePane = new QLabel(bar);
+    m_pMessagePane->setTextFormat(Qt::PlainText);
+    bar->addWidget(m_pMessagePane, 1);
+    for (int indicator : StatusIndicators()) {
+        if (indicator == ID_SEPARATOR)
+            continue;
+        auto* pane = new QLabel(bar);
+        pane->setFrameShape(QFrame::Panel);
+        pane->setFrameShadow(QFrame::Sunken);
+        pane->setAlignment(Qt::AlignCenter);
+        const int textWidth = pane->fontMetrics().horizontalAdvance(LoadString(indicator));
+        pane->setFixedWidth(textWidth + 2 * pane->frameWidth() + 6);
+        bar->addPermanentWidget(pane);
+        m_indicators.insert(indicator, pane);
+    }
+    SetMessageText(LoadString(AFX_IDS_IDLEMESSAGE));
+
+    // There is no idle hook in Qt; a short poll keeps the panes current.
+    m_pIndicatorTimer = new QTimer(this);
+    m_pIndicatorTimer->setInterval(kIndicatorPollMs);
+    connect(m_pIndicatorTimer, &QTimer::timeout, this, &CMainFrame::OnUpdateKeyIndicators);
+    m_pIndicatorTimer->start();
+    OnUpdateKeyIndicators();
+}
+
+void CMainFrame::ConnectCommands()
+{
+    connect(m_actions.value(ID_FILE_NEW), &QAction::triggered, &m_app, &CVexmiraApp::OnFileNew);
+    connect(m_actions.value(ID_FILE_OPEN), &QAction::triggered, &m_app, &CVexmiraApp::OnFileOpen);
+    connect(m_actions.value(ID_FILE_SAVE), &QAction::triggered, &m_doc, &CVexmiraDoc::OnFileSave);
+    connect(m_actions.value(ID_FILE_SAVE_AS), &QAction::triggered, &m_doc, &CVexmiraDoc::OnFileSaveAs);
+    connect(m_actions.value(ID_FILE_PRINT), &QAction::triggered, m_pView, &CVexmiraView::OnFilePrint);
+    connect(m_actions.value(ID_FILE_PRINT_PREVIEW), &QAction::triggered, m_pView, &CVexmiraView::OnFilePrintPreview);
+    connect(m_actions.value(ID_FILE_PRINT_SETUP), &QAction::triggered, &m_app, &CVexmiraApp::OnFilePrintSetup);
+    connect(m_actions.value(ID_APP_EXIT), &QAction::triggered, &m_app, &CVexmiraApp::OnAppExit);
+    connect(m_actions.value(ID_APP_ABOUT), &QAction::triggered, &m_app, &CVexmiraApp::OnAppAbout);
+    for (int i = 0; i < m_recentFileActions.size(); ++i)
+        connect(m_recentFileActions[i], &QAction::triggered, &m_app, [this, i] { m_app.OnOpenRecentFile(i); });
+    connect(m_actions.value(ID_VIEW_STATUS_BAR), &QAction::toggled, statusBar(), &QStatusBar::setVisible);
+
+    connect(&m_doc, &CVexmiraDoc::documentChanged, this, [this] {
+        OnUpdateFrameTitle();
+        m_pView->update();
+    });
+    connect(&m_app, &CVexmiraApp::recentFilesChanged, this, &CMainFrame::OnUpdateRecentFileMenu);
+    connect(&m_app, &CVexmiraApp::printDirectRequested, m_pView, &CVexmiraView::OnFilePrintDirect);
+}
+
+QAction* CMainFrame::RecentFileAction(int index) const
+{
+    return m_recentFileActions.value(index);
+}
+
+QString CMainFrame::MessageText() const
+{
+    return m_pMessagePane->text();
+}
+
+QString CMainFrame::IndicatorText(int indicator) const
+{
+    const QLabel* pane = m_indicators.value(indicator);
+    return pane != nullptr ? pane->text() : QString();
+}
+
+void CMainFrame::SetLockKeyReader(std::function<LockKeys()> reader)
+{
+    m_lockKeyReader = std::move(reader);
+    OnUpdateKeyIndicators();
+}
+
+void CMainFrame::SetMessageText(const QString& text)
+{
+    m_pMessagePane->setText(text);
+}
+
+void CMainFrame::OnUpdateFrameTitle()
+{
+    QString title = m_doc.GetTitle();
+    // "[*]" would be taken for the modified marker.
+    title.replace(QLatin1String("[*]"), QLatin1String("[*][*]"));
+    setWindowTitle(title + QLatin1String(" - ") + PromptStatusText(IDR_MAINFRAME));
+}
+
+void CMainFrame::OnUpdateRecentFileMenu()
+{
+    const CRecentFileList& list = m_app.RecentFiles();
+    m_pRecentPlaceholder->setVisible(list.IsEmpty());
+    const QString currentDir = QDir::currentPath();
+    for (int i = 0; i < m_recentFileActions.size(); ++i) {
+        QAction* action = m_recentFileActions[i];
+        const bool used = i < list.GetCount();
+        action->setVisible(used);
+        action->setText(used ? QStringLiteral("&%1 %2").arg(i + 1).arg(list.GetDisplayName(i, currentDir)) : QString());
+    }
+}
+
+void CMainFrame::OnUpdateKeyIndicators()
+{
+    const LockKeys keys = m_lockKeyReader ? m_lockKeyReader() : LockKeys{};
+    const auto show = [this](int indicator, bool on) {
+        if (QLabel* pane = m_indicators.value(indicator))
+            pane->setText(on ? LoadString(indicator) : QString());
+    };
+    show(ID_INDICATOR_CAPS, keys.caps);
+    show(ID_INDICATOR_NUM, keys.num);
+    show(ID_INDICATOR_SCRL, keys.scroll);
+}
+
+bool CMainFrame::event(QEvent* event)
+{
+    if (event->type() == QEvent::StatusTip) {
+        // An empty tip means the pointer left an item: idle text, or a blank
+        // pane while a menu is still open.
+        const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
+        if (!tip.isEmpty())
+            SetMessageText(tip);
+        else
+            SetMessageText(m_nOpenMenus > 0 ? QString() : LoadString(AFX_IDS_IDLEMESSAGE));
+        return true;
+    }
+    return QMainWindow::event(event);
+}

@@ -1,0 +1,72 @@
+#ifndef VEXMIRA_UI_MAIN_FRAME_H
+#define VEXMIRA_UI_MAIN_FRAME_H
+
+#include <functional>
+
+#include <QHash>
+#include <QMainWindow>
+
+#include "ui/lock_keys.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QTimer;
+class QToolBar;
+class CVexmiraApp;
+class CVexmiraDoc;
+class CVexmiraView;
+
+// The main window: menu bar, toolbar, status bar with the message pane and
+// the lock-key panes, and the view between them.
+class CMainFrame : public QMainWindow {
+    Q_OBJECT
+
+public:
+    CMainFrame(CVexmiraApp& app, CVexmiraDoc& doc, QWidget* parent = nullptr);
+
+    CVexmiraView* View() const { return m_pView; }
+    QToolBar* ToolBar() const { return m_wndToolBar; }
+    // The action of a command number, or nullptr.
+    QAction* Action(int command) const { return m_actions.value(command); }
+    // Entry n of the recent-file menu items (0 is entry 1).
+    QAction* RecentFileAction(int index) const;
+    QString MessageText() const;
+    // The text a lock-key pane shows now ("" while its key is off).
+    QString IndicatorText(int indicator) const;
+
+    // Tests put their own reading of the lock keys here.
+    void SetLockKeyReader(std::function<LockKeys()> reader);
+
+public slots:
+    void OnUpdateFrameTitle();
+    void OnUpdateRecentFileMenu();
+    void OnUpdateKeyIndicators();
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    void CreateActions();
+    void CreateMenus();
+    void CreateToolBar();
+    void CreateStatusBar();
+    void ConnectCommands();
+    void SetMessageText(const QString& text);
+    QAction* AddAction(int command);
+
+    CVexmiraApp& m_app;
+    CVexmiraDoc& m_doc;
+    CVexmiraView* m_pView;
+    QToolBar* m_wndToolBar = nullptr;
+    QLabel* m_pMessagePane = nullptr;
+    QHash<int, QAction*> m_actions;
+    QHash<int, QLabel*> m_indicators;
+    QList<QAction*> m_recentFileActions;
+    QAction* m_pRecentPlaceholder = nullptr;
+    QTimer* m_pIndicatorTimer = nullptr;
+    std::function<LockKeys()> m_lockKeyReader;
+    int m_nOpenMenus = 0;
+};
+
+#endif
