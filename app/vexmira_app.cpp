@@ -278,8 +278,6 @@ QString CVexmiraApp::PromptSaveFileName(const QString& proposedName)
     return m_fileDialogs.saveAs ? m_fileDialogs.saveAs(m_pMainWnd, proposedName) : QString();
 }
 
-void CVexmiraApp::OnFilePrintSetup() {}
-
 void CVexmiraApp::OnAppAbout()
 {
     CAboutBox box(m_pMainWnd);

@@ -53,7 +53,6 @@ public:
     void AddToRecentFileList(const QString& path);
 
     quint32 PreviewPages() const { return m_nPreviewPages; }
-    void SetPreviewPages(quint32 pages) { m_nPreviewPages = pages; }
 
     void SetFileDialogs(FileDialogs dialogs);
     QString PromptOpenFileName();
@@ -69,13 +68,12 @@ public:
 public slots:
     void OnFileNew();
     void OnFileOpen();
-    // Printer set-up dialog; filled in with printing.
-    void OnFilePrintSetup();
     void OnAppAbout();
     void OnAppExit();
     // index 0 is entry 1.
     void OnOpenRecentFile(int index);
     void SaveStdProfileSettings();
+    void SetPreviewPages(quint32 pages) { m_nPreviewPages = pages; }
 
 signals:
     void recentFilesChanged();

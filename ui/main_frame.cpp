@@ -208,7 +208,7 @@ void CMainFrame::ConnectCommands()
     connect(m_actions.value(ID_FILE_SAVE_AS), &QAction::triggered, &m_doc, &CVexmiraDoc::OnFileSaveAs);
     connect(m_actions.value(ID_FILE_PRINT), &QAction::triggered, m_pView, &CVexmiraView::OnFilePrint);
     connect(m_actions.value(ID_FILE_PRINT_PREVIEW), &QAction::triggered, m_pView, &CVexmiraView::OnFilePrintPreview);
-    connect(m_actions.value(ID_FILE_PRINT_SETUP), &QAction::triggered, &m_app, &CVexmiraApp::OnFilePrintSetup);
+    connect(m_actions.value(ID_FILE_PRINT_SETUP), &QAction::triggered, m_pView, &CVexmiraView::OnFilePrintSetup);
     connect(m_actions.value(ID_APP_EXIT), &QAction::triggered, &m_app, &CVexmiraApp::OnAppExit);
     connect(m_actions.value(ID_APP_ABOUT), &QAction::triggered, &m_app, &CVexmiraApp::OnAppAbout);
     for (int i = 0; i < m_recentFileActions.size(); ++i)
@@ -219,6 +219,8 @@ void CMainFrame::ConnectCommands()
         OnUpdateFrameTitle();
         m_pView->update();
     });
+    m_pView->SetPreviewPages(m_app.PreviewPages());
+    connect(m_pView, &CVexmiraView::previewPagesChanged, &m_app, &CVexmiraApp::SetPreviewPages);
     connect(&m_app, &CVexmiraApp::recentFilesChanged, this, &CMainFrame::OnUpdateRecentFileMenu);
     connect(&m_app, &CVexmiraApp::printDirectRequested, m_pView, &CVexmiraView::OnFilePrintDirect);
 }
@@ -256,6 +258,7 @@ void CMainFrame::OnUpdateFrameTitle()
     // "[*]" would be taken for the modified marker.
     title.replace(QLatin1String("[*]"), QLatin1String("[*][*]"));
     setWindowTitle(title + QLatin1String(" - ") + PromptStatusText(IDR_MAINFRAME));
+    m_pView->SetDocumentTitle(m_doc.GetTitle());
 }
 
 void CMainFrame::OnUpdateRecentFileMenu()
