@@ -2,10 +2,12 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "render_command.h"
 
 int main(int argc, char** argv)
 {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    return vexmira::RunRender(args, std::cout, std::cerr);
+    return vexmira::RunRender(args, std::cout, std::cerr, isatty(STDERR_FILENO) != 0);
 }

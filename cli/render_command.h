@@ -9,8 +9,10 @@ namespace vexmira {
 
 // The whole headless renderer: parses args (without the program name),
 // renders and writes the file. Returns the exit status: 0 done, 2 bad
-// arguments, 1 the file could not be written.
-int RunRender(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// arguments, 1 the file could not be written. errIsTerminal: err goes to a
+// terminal, where long renders show a progress line.
+int RunRender(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+              bool errIsTerminal = false);
 
 }  // namespace vexmira
 

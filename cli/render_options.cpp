@@ -136,6 +136,8 @@ const char* RenderUsage()
            "  --inside R,G,B                colour of points that never escape (default 255,255,255)\n"
            "  --max-iter N                  iteration limit (default 200)\n"
            "  --no-strip                    leave the palette strip out\n"
+           "  --threads N                   worker threads, 1 to 256 (default: one per core)\n"
+           "  --progress                    report progress on stderr (always on when stderr is a terminal)\n"
            "  --stats                       print points, iterations and compute time\n"
            "  --help                        show this text\n";
 }
@@ -200,6 +202,9 @@ ParseResult ParseRenderOptions(const std::vector<std::string>& args)
         {"--inside", {"R,G,B from 0 to 255", [](const std::string& v, RenderOptions& r) {
                           return ReadColour(v, r.state.m_inside);
                       }}},
+        {"--threads", {"a whole number from 1 to 256", [](const std::string& v, RenderOptions& r) {
+                           return ReadInt(v, 1, kMaxThreads, r.threads);
+                       }}},
         {"--max-iter", {"a whole number from 1 to 1000000", [](const std::string& v, RenderOptions& r) {
                             return ReadInt(v, 1, kMaxIterLimit, r.state.m_nMaxIter);
                         }}},
@@ -213,6 +218,8 @@ ParseResult ParseRenderOptions(const std::vector<std::string>& args)
             o.strip = false;
         } else if (arg == "--stats") {
             o.stats = true;
+        } else if (arg == "--progress") {
+            o.progress = true;
         } else if (const auto it = valueOptions.find(arg); it != valueOptions.end()) {
             if (n + 1 >= args.size()) {
                 result.error = arg + ": missing value, expected " + it->second.expected;

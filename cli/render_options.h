@@ -10,12 +10,15 @@ namespace vexmira {
 
 inline constexpr int kMaxGridSide = 65536;
 inline constexpr int kMaxIterLimit = 1000000;
+inline constexpr int kMaxThreads = 256;
 
 struct RenderOptions {
     FractalState state;  // grid, C, window, palette and inside colour to render
     std::string outputPath;
     bool strip = true;
     bool stats = false;
+    bool progress = false;  // a progress line on stderr even when it is not a terminal
+    int threads = 0;        // 0: one per available core
     bool help = false;
 };
 

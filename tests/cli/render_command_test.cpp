@@ -7,10 +7,12 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <png.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "cli/render_options.h"
+#include "engine/escape_kernels.h"
 #include "engine/grid_renderer.h"
 #include "engine/palette.h"
 
@@ -191,6 +193,9 @@ const BadInputCase kBadInputs[] = {
     {"drag_fraction", {"--drag", "640,480,1.5,2,3,4", "-o", "OUT"}, 2, "--drag"},
     {"drag_beyond_16_bits", {"--drag", "640,480,1,2,3,40000", "-o", "OUT"}, 2, "--drag"},
     {"drag_missing_value", {"-o", "OUT", "--drag"}, 2, "--drag: missing value"},
+    {"threads_zero", {"--threads", "0", "-o", "OUT"}, 2, "--threads: bad value '0'"},
+    {"threads_too_many", {"--threads", "257", "-o", "OUT"}, 2, "--threads"},
+    {"threads_not_a_number", {"--threads", "two", "-o", "OUT"}, 2, "--threads"},
     {"unknown_extension", {"-o", "OUT.jpg"}, 2, "must end in .png or .ppm"},
     {"unwritable_folder", {"-o", "NODIR"}, 2, "cannot write"},
 };
@@ -272,6 +277,123 @@ TEST_F(RenderCommandTest, ExecutableRunsAndReportsItsStatus)
     EXPECT_TRUE(fs::exists(out));
     EXPECT_EQ(WEXITSTATUS(std::system((exe + " --bogus 2>/dev/null").c_str())), 2);
     EXPECT_EQ(WEXITSTATUS(std::system((exe + " --help >/dev/null").c_str())), 0);
+}
+
+// Decodes a whole PNG into the same shape as a PPM, for comparison.
+Ppm ReadPng(const fs::path& path)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    Ppm ppm;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) {
+        ADD_FAILURE() << "not a PNG: " << image.message;
+        return ppm;
+    }
+    image.format = PNG_FORMAT_RGB;
+    ppm.width = static_cast<int>(image.width);
+    ppm.height = static_cast<int>(image.height);
+    ppm.rgb.resize(PNG_IMAGE_SIZE(image));
+    EXPECT_TRUE(png_image_finish_read(&image, nullptr, ppm.rgb.data(), 0, nullptr)) << image.message;
+    png_image_free(&image);
+    return ppm;
+}
+
+// Wide enough that the picture is written in several bands.
+const std::vector<std::string> kBandedGrid = {"--grid", "4100x300", "--window", "-0.5,0.5,0.3,-0.3"};
+
+FractalState BandedState()
+{
+    FractalState s;
+    s.m_nWidth = 4100;
+    s.m_nHeight = 300;
+    s.m_xMin = -0.5f;
+    s.m_xMax = 0.5f;
+    s.m_yMin = 0.3f;
+    s.m_yMax = -0.3f;
+    return s;
+}
+
+TEST_F(RenderCommandTest, BandedPictureIsWholeInBothFormatsWhateverTheThreads)
+{
+    GridImage grid;
+    GridRenderer().Render(BandedState(), grid);
+    std::vector<unsigned char> firstPpm;
+    for (const char* threads : {"1", "3"}) {
+        for (const char* extension : {".ppm", ".png"}) {
+            const fs::path out = m_dir / (std::string("banded-") + threads + extension);
+            std::vector<std::string> args = kBandedGrid;
+            args.insert(args.end(), {"--threads", threads, "-o", out.string()});
+            ASSERT_EQ(Run(args), 0) << m_err;
+            const Ppm image = std::string(extension) == ".ppm" ? ReadPpm(out) : ReadPng(out);
+            ExpectPpmShowsGrid(image, grid);
+        }
+    }
+}
+
+TEST_F(RenderCommandTest, ProgressLineOnlyWhenAskedOrLongOnATerminal)
+{
+    const std::string out = (m_dir / "p.ppm").string();
+    std::ostringstream quietOut, quietErr;
+    // A terminal but a render far shorter than the delay: no line.
+    ASSERT_EQ(RunRender({"--grid", "64x48", "-o", out}, quietOut, quietErr, true), 0);
+    EXPECT_EQ(quietErr.str(), "");
+    ASSERT_EQ(Run({"--grid", "64x48", "-o", out}), 0);
+    EXPECT_EQ(m_err, "");
+
+    std::vector<std::string> args = kBandedGrid;
+    args.insert(args.end(), {"--progress", "-o", out});
+    ASSERT_EQ(Run(args), 0);
+    EXPECT_NE(m_err.find("vexmira-render: 100%\n"), std::string::npos) << m_err;
+    EXPECT_EQ(m_err.find('\r'), std::string::npos) << "no rewriting outside a terminal";
+
+    std::ostringstream terminalOut, terminalErr;
+    ASSERT_EQ(RunRender(args, terminalOut, terminalErr, true), 0);
+    const std::string shown = terminalErr.str();
+    EXPECT_EQ(shown.rfind("\rvexmira-render: 100%\n"), shown.size() - 22) << shown;
+}
+
+// Every kernel the processor runs writes the same file; one it cannot run,
+// or an unknown name, is refused before anything is written.
+TEST_F(RenderCommandTest, KernelForcedThroughTheEnvironment)
+{
+    const std::string exe = VEXMIRA_RENDER_EXE;
+    const fs::path reference = m_dir / "auto.ppm";
+    const std::string grid = " --grid 333x177 --window 0.7,-0.7,-0.5,0.5 -o ";
+    ASSERT_EQ(WEXITSTATUS(std::system(("VEXMIRA_KERNEL=auto " + exe + grid + reference.string()).c_str())), 0);
+    std::ifstream in(reference, std::ios::binary);
+    const std::string expected((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+
+    for (const EscapeKernel& kernel : AllKernels()) {
+        const fs::path out = m_dir / (std::string(kernel.name) + ".ppm");
+        const fs::path errFile = m_dir / "err.txt";
+        const std::string command = std::string("VEXMIRA_KERNEL=") + kernel.name + " " + exe + grid + out.string() +
+                                    " 2>" + errFile.string();
+        const int status = WEXITSTATUS(std::system(command.c_str()));
+        std::ifstream errIn(errFile);
+        const std::string errText((std::istreambuf_iterator<char>(errIn)), std::istreambuf_iterator<char>());
+        if (KernelRunsHere(kernel.id)) {
+            ASSERT_EQ(status, 0) << kernel.name << ": " << errText;
+            std::ifstream got(out, std::ios::binary);
+            const std::string content((std::istreambuf_iterator<char>(got)), std::istreambuf_iterator<char>());
+            EXPECT_TRUE(content == expected) << kernel.name << " wrote a different picture";
+        } else {
+            EXPECT_EQ(status, 2) << kernel.name;
+            EXPECT_NE(errText.find("cannot run the " + std::string(kernel.name) + " kernel"), std::string::npos)
+                << errText;
+            EXPECT_FALSE(fs::exists(out));
+        }
+    }
+
+    const fs::path refused = m_dir / "refused.ppm";
+    const fs::path errFile = m_dir / "err.txt";
+    EXPECT_EQ(WEXITSTATUS(std::system(
+                  ("VEXMIRA_KERNEL=mmx " + exe + grid + refused.string() + " 2>" + errFile.string()).c_str())),
+              2);
+    std::ifstream errIn(errFile);
+    std::string line;
+    std::getline(errIn, line);
+    EXPECT_EQ(line, "vexmira-render: VEXMIRA_KERNEL=mmx: unknown kernel, expected scalar, avx2, avx512 or auto");
+    EXPECT_FALSE(fs::exists(refused));
 }
 
 }  // namespace
