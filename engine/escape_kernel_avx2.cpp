@@ -142,6 +142,13 @@ inline int Service(Lanes& l, const Constants& c, PointCursor& cursor, std::int32
 template <int... V>
 void Run(const EscapeBand& band, std::int32_t* steps, std::integer_sequence<int, V...>)
 {
+    if (band.maxIter <= 0) {
+        // No step at all: every point counts as inside, as in the reference.
+        const long long points = static_cast<long long>(band.columns) * band.rows;
+        for (long long n = 0; n < points; ++n)
+            steps[n] = 0;
+        return;
+    }
     const Constants c{_mm256_set1_pd(band.cx), _mm256_set1_pd(band.cy), _mm256_set1_pd(10000.0),
                       _mm256_set1_pd(2.0), band.maxIter};
     PointCursor cursor{&band, 0, static_cast<long long>(band.columns) * band.rows, 0, 0};

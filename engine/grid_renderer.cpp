@@ -44,7 +44,7 @@ std::uint64_t GridRenderer::Render(const FractalState& state, GridImage& image, 
 void GridRenderer::PrepareColours(const FractalState& state)
 {
     const GridSteps steps = ComputeGridSteps(state);
-    const int entries = std::min(state.m_nMaxIter, kMaxColourTable) + 1;
+    const int entries = std::clamp(state.m_nMaxIter, 0, kMaxColourTable) + 1;
     m_colourOfStep.resize(entries);
     for (int k = 0; k < entries; ++k)
         m_colourOfStep[k] = PointColour(state, steps, k);
@@ -95,7 +95,7 @@ std::uint64_t GridRenderer::RenderRows(const FractalState& state, int rowBegin, 
         std::uint64_t sum = 0;
         for (std::size_t n = 0; n < points; ++n) {
             const std::uint32_t k = static_cast<std::uint32_t>(escapeSteps[n]);
-            sum += k == 0 ? static_cast<std::uint32_t>(state.m_nMaxIter) : k;
+            sum += k == 0 ? static_cast<std::uint64_t>(std::max(state.m_nMaxIter, 0)) : k;
             block[n] = k < tableEnd ? colours[k] : PointColour(state, steps, static_cast<int>(k));
         }
         iterations.fetch_add(sum, std::memory_order_relaxed);

@@ -91,6 +91,15 @@ std::vector<PictureCase> Pictures()
     nan.m_nHeight = 21;
     cases.push_back({"not_a_number_constant", nan});
 
+    // The loop limit at its edges: no step at all, and a single one.
+    for (int limit : {0, 1}) {
+        FractalState s;
+        s.m_nMaxIter = limit;
+        s.m_nWidth = 45;
+        s.m_nHeight = 17;
+        cases.push_back({"max_iter_" + std::to_string(limit), s});
+    }
+
     std::mt19937 random(20261215);
     std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
     std::uniform_int_distribution<int> side(1, 300);
