@@ -1,0 +1,306 @@
+#include <memory>
+
+#include <QDir>
+#include <QFile>
+#include <QMainWindow>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "app/show_message.h"
+#include "app/vexmira_app.h"
+#include "app/vexmira_doc.h"
+
+// Start-up and exit of the application with the settings file in a
+// temporary folder and a plain window standing in for the main frame.
+class AppStartTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void firstStartCreatesTheFileAndExitWritesNothing();
+    void recentFilesAndPreviewPagesSurviveARun();
+    void recentListIsRewrittenFromScratch();
+    void previewPagesWrittenOnlyWhenSet();
+    void unregisterRemovesTheSettings_data();
+    void unregisterRemovesTheSettings();
+    void unregisterKeepsAnOrganisationFolderInUse();
+    void damagedFileGivesDefaults_data();
+    void damagedFileGivesDefaults();
+    void startWithAFileOpensIt();
+    void startWithAMissingFileEndsWithoutAWindow();
+    void printRequestPrintsWithoutShowingTheWindow_data();
+    void printRequestPrintsWithoutShowingTheWindow();
+    void ddeStartsAsNew();
+    void newReusesDocumentAndWindow();
+
+private:
+    QString OrganisationFolder() const;
+    QString SettingsFile() const;
+    std::unique_ptr<CVexmiraApp> MakeApp();
+    void WriteSettings(const QString& text);
+    QString ReadSettings() const;
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QStringList m_messages;
+    MessageSink m_previousSink;
+};
+
+void AppStartTest::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+}
+
+void AppStartTest::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_dir->filePath(QStringLiteral("config")));
+    m_messages.clear();
+    m_previousSink = SetMessageSink([this](QWidget*, const QString& text) { m_messages << text; });
+}
+
+void AppStartTest::cleanup()
+{
+    SetMessageSink(m_previousSink);
+    m_dir.reset();
+}
+
+QString AppStartTest::OrganisationFolder() const
+{
+    return m_dir->filePath(QStringLiteral("config/Local AppWizard-Generated Applications"));
+}
+
+QString AppStartTest::SettingsFile() const
+{
+    return OrganisationFolder() + QStringLiteral("/Vexmira.ini");
+}
+
+std::unique_ptr<CVexmiraApp> AppStartTest::MakeApp()
+{
+    auto app = std::make_unique<CVexmiraApp>([](CVexmiraApp&, CVexmiraDoc&) { return new QMainWindow; });
+    [&] { QCOMPARE(app->ProfileStore().FileName(), SettingsFile()); }();
+    return app;
+}
+
+void AppStartTest::WriteSettings(const QString& text)
+{
+    QDir().mkpath(OrganisationFolder());
+    QFile file(SettingsFile());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(text.toUtf8());
+}
+
+QString AppStartTest::ReadSettings() const
+{
+    QFile file(SettingsFile());
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QStringLiteral("<missing>");
+}
+
+void AppStartTest::firstStartCreatesTheFileAndExitWritesNothing()
+{
+    auto app = MakeApp();
+    QVERIFY(app->InitInstance({}));
+    QVERIFY(QFile::exists(SettingsFile()));
+    QVERIFY(app->GetMainWnd() != nullptr);
+    QVERIFY(app->GetMainWnd()->isVisible());
+    QCOMPARE(app->GetDocument()->GetTitle(), QString::fromUtf8("Sin título"));
+    QVERIFY(app->GetDocument()->GetPathName().isEmpty());
+    app->GetMainWnd()->close();
+    QCOMPARE(app->ExitInstance(0), 0);
+    const QSettings stored(SettingsFile(), QSettings::IniFormat);
+    QCOMPARE(stored.allKeys(), QStringList());
+    QVERIFY(m_messages.isEmpty());
+}
+
+void AppStartTest::recentFilesAndPreviewPagesSurviveARun()
+{
+    {
+        QSettings stored(SettingsFile(), QSettings::IniFormat);
+        stored.setValue(QStringLiteral("Recent File List/File1"), QStringLiteral("/datos/a, b.txt"));
+        stored.setValue(QStringLiteral("Recent File List/File2"), QStringLiteral("/datos/c.txt"));
+        stored.setValue(QStringLiteral("Settings/PreviewPages"), 2);
+    }
+    auto app = MakeApp();
+    QVERIFY(app->InitInstance({}));
+    QCOMPARE(app->RecentFiles().Entries(), (QStringList{"/datos/a, b.txt", "/datos/c.txt"}));
+    QCOMPARE(app->PreviewPages(), 2u);
+    app->ExitInstance(0);
+    const QSettings stored(SettingsFile(), QSettings::IniFormat);
+    QCOMPARE(stored.value(QStringLiteral("Recent File List/File1")).toString(), QStringLiteral("/datos/a, b.txt"));
+    QCOMPARE(stored.value(QStringLiteral("Recent File List/File2")).toString(), QStringLiteral("/datos/c.txt"));
+    QVERIFY(!stored.contains(QStringLiteral("Recent File List/File3")));
+    QCOMPARE(stored.value(QStringLiteral("Settings/PreviewPages")).toUInt(), 2u);
+}
+
+void AppStartTest::recentListIsRewrittenFromScratch()
+{
+    WriteSettings(QStringLiteral("[Recent%20File%20List]\nFile1=/x/uno\nFile3=/x/tres\nFile9=/x/nueve\n"));
+    auto app = MakeApp();
+    QVERIFY(app->InitInstance({}));
+    QCOMPARE(app->RecentFiles().Entries(), (QStringList{"/x/uno", "/x/tres"}));
+    app->ExitInstance(0);
+    const QSettings stored(SettingsFile(), QSettings::IniFormat);
+    QCOMPARE(stored.allKeys(), (QStringList{"Recent File List/File1", "Recent File List/File2"}));
+    QCOMPARE(stored.value(QStringLiteral("Recent File List/File2")).toString(), QStringLiteral("/x/tres"));
+}
+
+void AppStartTest::previewPagesWrittenOnlyWhenSet()
+{
+    auto app = MakeApp();
+    QVERIFY(app->InitInstance({}));
+    app->SetPreviewPages(1);
+    app->ExitInstance(0);
+    const QSettings stored(SettingsFile(), QSettings::IniFormat);
+    QCOMPARE(stored.value(QStringLiteral("Settings/PreviewPages")).toString(), QStringLiteral("1"));
+}
+
+void AppStartTest::unregisterRemovesTheSettings_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("messages");
+    QTest::newRow("unregister") << QStringList{"/Unregister"} << 1;
+    QTest::newRow("unregserver with embedding") << QStringList{"-unregserver", "/EMBEDDING"} << 0;
+}
+
+void AppStartTest::unregisterRemovesTheSettings()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, messages);
+    WriteSettings(QStringLiteral("[Recent%20File%20List]\nFile1=/x/uno\n"));
+    auto app = MakeApp();
+    QVERIFY(!app->InitInstance(args));
+    QVERIFY(app->GetMainWnd() == nullptr);
+    QCOMPARE(app->ExitInstance(0), 0);
+    QVERIFY(!QFile::exists(SettingsFile()));
+    QVERIFY(!QFileInfo::exists(OrganisationFolder()));
+    QCOMPARE(m_messages.size(), messages);
+    if (messages == 1) {
+        QCOMPARE(m_messages.first(), QString::fromUtf8("Se quitaron las entradas del Registro del sistema y eliminaron "
+                                                       "los archivos INI (si existían)."));
+    }
+}
+
+void AppStartTest::unregisterKeepsAnOrganisationFolderInUse()
+{
+    WriteSettings(QString());
+    QFile other(OrganisationFolder() + QStringLiteral("/Otro.ini"));
+    QVERIFY(other.open(QIODevice::WriteOnly));
+    other.close();
+    auto app = MakeApp();
+    QVERIFY(!app->InitInstance({QStringLiteral("/unregister")}));
+    app->ExitInstance(0);
+    QVERIFY(!QFile::exists(SettingsFile()));
+    QVERIFY(QFile::exists(other.fileName()));
+}
+
+void AppStartTest::damagedFileGivesDefaults_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("binary garbage") << QByteArray("\x00\xff\xfe[[[=\n\x01\x02=\xff", 14);
+    QTest::newRow("bad preview pages") << QByteArray("[Settings]\nPreviewPages=muchas\n");
+    QTest::newRow("huge preview pages") << QByteArray("[Settings]\nPreviewPages=4294967295\n");
+    QTest::newRow("unterminated section") << QByteArray("[Recent File List\nFile1=\n");
+}
+
+void AppStartTest::damagedFileGivesDefaults()
+{
+    QFETCH(QByteArray, content);
+    QDir().mkpath(OrganisationFolder());
+    QFile file(SettingsFile());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    file.close();
+    auto app = MakeApp();
+    QVERIFY(app->InitInstance({}));
+    QCOMPARE(app->PreviewPages(), 0u);
+    app->ExitInstance(0);
+    QVERIFY(m_messages.isEmpty());
+}
+
+void AppStartTest::startWithAFileOpensIt()
+{
+    const QString path = m_dir->filePath(QStringLiteral("prueba.xyz"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("contenido");
+    file.close();
+    auto app = MakeApp();
+    QVERIFY(app->InitInstance({path}));
+    QCOMPARE(app->GetDocument()->GetTitle(), QStringLiteral("prueba.xyz"));
+    QCOMPARE(app->GetDocument()->GetPathName(), path);
+    QVERIFY(app->GetMainWnd()->isVisible());
+    QCOMPARE(app->RecentFiles()[0], path);
+}
+
+void AppStartTest::startWithAMissingFileEndsWithoutAWindow()
+{
+    const QString path = m_dir->filePath(QStringLiteral("falta.txt"));
+    auto app = MakeApp();
+    QVERIFY(!app->InitInstance({path}));
+    QVERIFY(app->GetMainWnd() == nullptr);
+    QCOMPARE(m_messages, QStringList{QString::fromUtf8("No se encontró %1.").arg(path)});
+    app->SetPreviewPages(2);
+    app->ExitInstance(0);
+    const QSettings stored(SettingsFile(), QSettings::IniFormat);
+    QCOMPARE(stored.value(QStringLiteral("Settings/PreviewPages")).toUInt(), 2u);
+}
+
+void AppStartTest::printRequestPrintsWithoutShowingTheWindow_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("printer");
+    QTest::newRow("print") << QStringList{"/p", "FILE"} << QString();
+    QTest::newRow("print to") << QStringList{"/pt", "FILE", "laser", "drv", "port"} << QStringLiteral("laser");
+}
+
+void AppStartTest::printRequestPrintsWithoutShowingTheWindow()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, printer);
+    const QString path = m_dir->filePath(QStringLiteral("dibujo"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    args.replace(1, path);
+    auto app = MakeApp();
+    QSignalSpy spy(app.get(), &CVexmiraApp::printDirectRequested);
+    bool windowShown = false;
+    connect(app.get(), &CVexmiraApp::printDirectRequested, this,
+            [&] { windowShown = app->GetMainWnd() != nullptr && app->GetMainWnd()->isVisible(); });
+    QVERIFY(!app->InitInstance(args));
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.first().first().toString(), printer);
+    QVERIFY(!windowShown);
+    QCOMPARE(app->RecentFiles()[0], path);
+}
+
+void AppStartTest::ddeStartsAsNew()
+{
+    auto app = MakeApp();
+    QVERIFY(app->InitInstance({QStringLiteral("/dde")}));
+    QVERIFY(app->GetMainWnd() != nullptr);
+    QCOMPARE(app->GetDocument()->GetTitle(), QString::fromUtf8("Sin título"));
+}
+
+void AppStartTest::newReusesDocumentAndWindow()
+{
+    auto app = MakeApp();
+    QVERIFY(app->InitInstance({}));
+    QMainWindow* window = app->GetMainWnd();
+    CVexmiraDoc* doc = app->GetDocument();
+    doc->SetTitle(QStringLiteral("otro"));
+    QSignalSpy spy(doc, &CVexmiraDoc::documentChanged);
+    app->OnFileNew();
+    QVERIFY(spy.count() >= 1);
+    QCOMPARE(app->GetMainWnd(), window);
+    QCOMPARE(app->GetDocument(), doc);
+    QCOMPARE(doc->GetTitle(), QString::fromUtf8("Sin título"));
+}
+
+QTEST_MAIN(AppStartTest)
+#include "tst_app_start.moc"

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Starts the real program on a virtual display, checks that its window
+# appears with the title of a new document, and ends it with "&Salir" from
+# the keyboard (Alt+A opens "&Archivo", S chooses "&Salir"). The settings go
+# to a temporary folder.
+set -euo pipefail
+program=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export HOME=$work XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/run
+mkdir -m 700 "$work/run"
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+
+export PROGRAM=$program
+xvfb-run -a -s "-screen 0 1024x768x24" bash -euo pipefail -c '
+    "$PROGRAM" &
+    pid=$!
+    window=$(timeout 60 xdotool search --sync --onlyvisible --name " - Vexmira$" | head -n 1)
+    title=$(xdotool getwindowname "$window")
+    if [ "$title" != "Sin título - Vexmira" ]; then
+        echo "unexpected window title: $title" >&2
+        kill "$pid"
+        exit 1
+    fi
+    # The keys are sent again until the program has ended, in case the
+    # first ones arrive before the window takes the focus.
+    for attempt in $(seq 1 20); do
+        kill -0 "$pid" 2>/dev/null || break
+        xdotool windowfocus --sync "$window" 2>/dev/null || true
+        xdotool key --delay 150 Escape alt+a s 2>/dev/null || true
+        timeout 1 tail --pid="$pid" -f /dev/null || true
+    done
+    if kill -0 "$pid" 2>/dev/null; then
+        echo "the program did not end after Alt+A, S" >&2
+        kill "$pid"
+        exit 1
+    fi
+    wait "$pid"
+'
+settings="$XDG_CONFIG_HOME/Local AppWizard-Generated Applications/Vexmira.ini"
+if [ ! -f "$settings" ]; then
+    echo "no settings file at $settings" >&2
+    exit 1
+fi
+echo "window \"Sin título - Vexmira\" appeared and ended with &Salir"
