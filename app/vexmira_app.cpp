@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -21,12 +22,24 @@ namespace {
 
 using ShellCommand = CCommandLineInfo::ShellCommand;
 
+// Qt's own dialog, so that it speaks Spanish with Qt's translations, offering
+// the one filter "Todos los archivos (*.*)". Its pattern "*.*" would hide
+// every name without a dot here, unlike where the filter comes from, so the
+// dialog's file model is told to show every file.
+void PrepareFileDialog(QFileDialog& dialog)
+{
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setNameFilter(LoadString(AFX_IDS_ALLFILTER));
+    if (auto* model = dialog.findChild<QFileSystemModel*>())
+        model->setNameFilters({QStringLiteral("*")});
+}
+
 QString DefaultOpenDialog(QWidget* parent)
 {
     QFileDialog dialog(parent, LoadString(AFX_IDS_OPENFILE));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilter(LoadString(AFX_IDS_ALLFILTER));
+    PrepareFileDialog(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().first();
@@ -37,7 +50,7 @@ QString DefaultSaveAsDialog(QWidget* parent, const QString& proposedName)
     QFileDialog dialog(parent, LoadString(AFX_IDS_SAVEFILE));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilter(LoadString(AFX_IDS_ALLFILTER));
+    PrepareFileDialog(dialog);
     dialog.selectFile(proposedName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
