@@ -16,7 +16,7 @@ constexpr int kLanes = 4;
 // Independent vectors in flight: one step is a chain of about eight dependent
 // operations, so a single vector would leave the floating-point units idle
 // (the count was measured).
-constexpr int kVectors = 5;
+constexpr int kVectors = 6;
 
 // Hands out the points of a band row by row, up to one vector at a time.
 struct PointCursor {
