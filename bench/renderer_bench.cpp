@@ -66,8 +66,8 @@ void RenderPicture(benchmark::State& run, const Picture& picture, const EscapeKe
     if (found != ReferenceSeconds().end())
         run.counters["vs_scalar"] = found->second / seconds;
     run.counters["threads"] = threads;
-    run.counters["iter/s"] = benchmark::Counter(static_cast<double>(iterations) * run.iterations(),
-                                                benchmark::Counter::kIsRate);
+    run.counters["iter/s"] =
+        benchmark::Counter(static_cast<double>(iterations) * run.iterations(), benchmark::Counter::kIsRate);
 }
 
 void RegisterAll()
@@ -81,11 +81,14 @@ void RegisterAll()
             for (int threads : {1, cores}) {
                 if (threads == cores && cores == 1 && kernel.id != KernelId::Scalar)
                     continue;
-                const std::string name = std::string(picture.name) + "/" + kernel.name + "/threads:" +
-                                         std::to_string(threads);
-                benchmark::RegisterBenchmark(name.c_str(), [&picture, &kernel, threads](benchmark::State& run) {
-                    RenderPicture(run, picture, kernel, threads);
-                })->Unit(benchmark::kMillisecond)->UseRealTime();
+                const std::string name =
+                    std::string(picture.name) + "/" + kernel.name + "/threads:" + std::to_string(threads);
+                benchmark::RegisterBenchmark(name.c_str(),
+                                             [&picture, &kernel, threads](benchmark::State& run) {
+                                                 RenderPicture(run, picture, kernel, threads);
+                                             })
+                    ->Unit(benchmark::kMillisecond)
+                    ->UseRealTime();
                 if (cores == 1)
                     break;
             }

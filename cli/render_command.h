@@ -11,8 +11,7 @@ namespace vexmira {
 // renders and writes the file. Returns the exit status: 0 done, 2 bad
 // arguments, 1 the file could not be written. errIsTerminal: err goes to a
 // terminal, where long renders show a progress line.
-int RunRender(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-              bool errIsTerminal = false);
+int RunRender(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool errIsTerminal = false);
 
 }  // namespace vexmira
 

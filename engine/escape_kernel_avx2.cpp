@@ -1,6 +1,6 @@
-// Compiled with -mavx2. Nothing here may be an inline function shared with
-// other files (no standard library templates either): the linker could keep
-// this file's AVX2 copy for the whole program.
+// Compiled with -mavx2. Nothing here may be an inline function shared
+// with other files (no standard library templates either): the linker could
+// keep this file's AVX2 copy for the whole program.
 #include "escape_kernels.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -149,8 +149,12 @@ void Run(const EscapeBand& band, std::int32_t* steps, std::integer_sequence<int,
             steps[n] = 0;
         return;
     }
-    const Constants c{_mm256_set1_pd(band.cx), _mm256_set1_pd(band.cy), _mm256_set1_pd(10000.0),
-                      _mm256_set1_pd(2.0), band.maxIter};
+    Constants c;
+    c.cx = _mm256_set1_pd(band.cx);
+    c.cy = _mm256_set1_pd(band.cy);
+    c.limit = _mm256_set1_pd(10000.0);
+    c.two = _mm256_set1_pd(2.0);
+    c.maxIter = band.maxIter;
     PointCursor cursor{&band, 0, static_cast<long long>(band.columns) * band.rows, 0, 0};
     Lanes lanes[sizeof...(V)];
     int open = (0 + ... + static_cast<int>(Fill(lanes[V], cursor)));

@@ -1,6 +1,6 @@
-// Compiled with -mavx512f -mavx512vl. Nothing here may be an inline function shared with
-// other files (no standard library templates either): the linker could keep
-// this file's AVX-512 copy for the whole program.
+// Compiled with -mavx512f -mavx512vl. Nothing here may be an inline function shared
+// with other files (no standard library templates either): the linker could
+// keep this file's AVX-512 copy for the whole program.
 #include "escape_kernels.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -32,13 +32,13 @@ struct PointCursor {
 };
 
 struct Lanes {
-    __m512d x;      // real part, always a single-precision value
-    __m512d y;      // imaginary part
-    __m512d yy;     // y*y, which the next step needs and the escape test has just computed
-    __m256i count;  // steps taken by each lane while it was still inside the disc
-    __mmask8 live;  // lanes still iterating
-    __mmask8 valid; // lanes holding a point
-    int k;          // the step the next iteration computes
+    __m512d x;       // real part, always a single-precision value
+    __m512d y;       // imaginary part
+    __m512d yy;      // y*y, which the next step needs and the escape test has just computed
+    __m256i count;   // steps taken by each lane while it was still inside the disc
+    __mmask8 live;   // lanes still iterating
+    __mmask8 valid;  // lanes holding a point
+    int k;           // the step the next iteration computes
     long long first;
 };
 
@@ -158,8 +158,13 @@ void Run(const EscapeBand& band, std::int32_t* steps, std::integer_sequence<int,
             steps[n] = 0;
         return;
     }
-    const Constants c{_mm512_set1_pd(band.cx), _mm512_set1_pd(band.cy), _mm512_set1_pd(10000.0),
-                      _mm512_set1_pd(2.0), _mm256_set1_epi32(1), band.maxIter};
+    Constants c;
+    c.cx = _mm512_set1_pd(band.cx);
+    c.cy = _mm512_set1_pd(band.cy);
+    c.limit = _mm512_set1_pd(10000.0);
+    c.two = _mm512_set1_pd(2.0);
+    c.one = _mm256_set1_epi32(1);
+    c.maxIter = band.maxIter;
     PointCursor cursor{&band, 0, static_cast<long long>(band.columns) * band.rows, 0, 0};
     Lanes lanes[sizeof...(V)];
     int open = (0 + ... + static_cast<int>(Fill(lanes[V], cursor)));

@@ -85,12 +85,12 @@ const EscapeKernel& KernelFor(KernelId id)
 bool KernelRunsHere(KernelId id)
 {
     switch (id) {
-    case KernelId::Scalar:
-        return true;
-    case KernelId::Avx2:
-        return Support().avx2;
-    case KernelId::Avx512:
-        return Support().avx512;
+        case KernelId::Scalar:
+            return true;
+        case KernelId::Avx2:
+            return Support().avx2;
+        case KernelId::Avx512:
+            return Support().avx512;
     }
     return false;
 }

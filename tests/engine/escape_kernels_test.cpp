@@ -208,10 +208,9 @@ TEST_P(KernelPictureTest, RendererPaintsWhatTheDrawingRoutinePaints)
     EXPECT_EQ(differing, 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(AllKernels, KernelPictureTest, ::testing::ValuesIn(KernelPictures()),
-                         [](const auto& info) {
-                             return std::string(KernelFor(info.param.kernel).name) + "_" + info.param.picture.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(AllKernels, KernelPictureTest, ::testing::ValuesIn(KernelPictures()), [](const auto& info) {
+    return std::string(KernelFor(info.param.kernel).name) + "_" + info.param.picture.name;
+});
 
 // The same picture whatever the number of threads and however the rows are
 // split into calls; the iteration count is the same too.
@@ -279,7 +278,10 @@ struct ChoiceCase {
     const char* request;
 };
 
-void PrintTo(const ChoiceCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ChoiceCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class KernelChoiceTest : public ::testing::TestWithParam<ChoiceCase> {};
 
@@ -311,7 +313,7 @@ TEST_P(KernelChoiceTest, HonoursWhatRunsAndRefusesTheRest)
 }
 
 const ChoiceCase kChoices[] = {
-    {"unset", nullptr}, {"empty", ""},         {"auto", "auto"},   {"scalar", "scalar"},
+    {"unset", nullptr}, {"empty", ""},        {"auto", "auto"},    {"scalar", "scalar"},
     {"avx2", "avx2"},   {"avx512", "avx512"}, {"unknown", "sse9"}, {"wrong_case", "AVX2"},
 };
 
