@@ -136,12 +136,12 @@ inline void Step(Lanes& l, const Constants& c)
 // Returns 1 when the lanes ran out of points to take.
 inline int Service(Lanes& l, const Constants& c, PointCursor& cursor, std::int32_t* steps)
 {
-    if (l.valid == 0)
-        return 0;
     if (l.live != 0 && l.k != c.maxIter) {
         ++l.k;
         return 0;
     }
+    if (l.valid == 0)
+        return 0;
     Flush(l, steps);
     return Fill(l, cursor) ? 0 : 1;
 }
