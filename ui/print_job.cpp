@@ -7,6 +7,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QWidget>
+#include <QWindow>
 
 #include "print_status_dlg.h"
 #include "res/resource_ids.h"
@@ -32,9 +33,14 @@ public:
     {
         if (m_mainWindow)
             m_mainWindow->setEnabled(false);
-        m_status.show();
-        if (m_mainWindow && m_mainWindow->isVisible())
+        m_status.adjustSize();
+        if (m_mainWindow && m_mainWindow->isVisible()) {
             m_status.move(m_mainWindow->geometry().center() - m_status.rect().center());
+            m_status.winId();
+            if (QWindow* box = m_status.windowHandle())
+                box->setTransientParent(m_mainWindow->windowHandle());
+        }
+        m_status.show();
         QCoreApplication::processEvents();
     }
     ~JobScope()
@@ -77,7 +83,7 @@ QString CPrintJob::JobName(const QString& documentTitle)
 CPrintJob::Result CPrintJob::Run(int fromPage, const std::function<void(QPainter&)>& drawPage)
 {
     m_printer.setDocName(m_jobName);
-    CPrintStatusDlg status(m_mainWindow, m_jobName, m_printer.printerName(), Destination(m_printer));
+    CPrintStatusDlg status(m_jobName, m_printer.printerName(), Destination(m_printer));
     JobScope scope(m_mainWindow, status);
 
     QPainter painter;

@@ -7,9 +7,7 @@
 #include "res/resource_ids.h"
 #include "res/string_table.h"
 
-CPrintStatusDlg::CPrintStatusDlg(QWidget* owner, const QString& jobName, const QString& printerName,
-                                 const QString& destination)
-    : QDialog(owner)
+CPrintStatusDlg::CPrintStatusDlg(const QString& jobName, const QString& printerName, const QString& destination)
 {
     setWindowTitle(LoadString(AFX_IDS_APP_TITLE));
     setModal(false);

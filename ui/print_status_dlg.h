@@ -12,8 +12,10 @@ class CPrintStatusDlg : public QDialog {
 
 public:
     // destination is "en  <port>" for a printer or "a  <file>" for a file,
-    // empty when there is nothing to say.
-    CPrintStatusDlg(QWidget* owner, const QString& jobName, const QString& printerName, const QString& destination);
+    // empty when there is nothing to say. The box is a window of its own, not
+    // a child of the main window: that is disabled while printing, and would
+    // disable "Cancelar" with it.
+    CPrintStatusDlg(const QString& jobName, const QString& printerName, const QString& destination);
 
     void SetPage(int page);
     bool IsAborted() const { return m_bAborted; }

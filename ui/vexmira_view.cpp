@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <QMouseEvent>
 #include <QPageSetupDialog>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -145,8 +146,21 @@ void CVexmiraView::DrawPage(QPainter& painter, QSize clientSize)
         return;
     m_picture.Update(m_state);
     const QImage image = m_picture.Map(clientSize, CJuliaPicture::Surface::Paper);
-    if (!image.isNull())
+    if (image.isNull())
+        return;
+    // Qt's PDF output, behind both print to file and the print queues, stores
+    // colour images as JPEG, whose colour planes are kept at half resolution.
+    // At twice the size, drawn at half scale, each picture pixel is a 2 x 2
+    // block of its own and keeps its colour.
+    const QPaintEngine* engine = painter.paintEngine();
+    if (engine && engine->type() == QPaintEngine::Pdf) {
+        painter.save();
+        painter.scale(0.5, 0.5);
+        painter.drawImage(QPoint(0, 0), image.scaled(image.size() * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+        painter.restore();
+    } else {
         painter.drawImage(QPoint(0, 0), image);
+    }
 }
 
 bool CVexmiraView::PrintOn(QPrinter& printer, int fromPage)
