@@ -44,6 +44,7 @@ CPrintPreview* CPrintPreview::Open(QMainWindow* frame, CVexmiraView* view)
     view->resize(viewSize);
     preview->HideFrameBars();
     frame->setCentralWidget(preview);
+    preview->show();
     preview->m_preview->setFocus();
     preview->ShowPageInStatusBar();
     return preview;

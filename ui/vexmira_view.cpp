@@ -1,10 +1,7 @@
 #include "vexmira_view.h"
 
-#include <cmath>
-
 #include <QMainWindow>
 #include <QMouseEvent>
-#include <QPageSetupDialog>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPrintDialog>
@@ -12,55 +9,11 @@
 #include <QPrinterInfo>
 
 #include "app/show_message.h"
+#include "engine/drag_zoom.h"
 #include "print_job.h"
 #include "print_preview.h"
 #include "res/resource_ids.h"
 #include "res/string_table.h"
-
-// TEMPORARY: stands in for the engine's drag zoom until it is on main.
-namespace {
-struct ClientSize {
-    int width = 0;
-    int height = 0;
-};
-double PlaneX(const vexmira::FractalState& s, ClientSize c, int px)
-{
-    return double(s.m_xMin) + (double(s.m_xMax) - double(s.m_xMin)) / c.width * px;
-}
-double PlaneY(const vexmira::FractalState& s, ClientSize c, int py)
-{
-    return double(s.m_yMax) - (double(s.m_yMax) - double(s.m_yMin)) / c.height * py;
-}
-bool BeginDragZoom(vexmira::FractalState& s, ClientSize c, int px, int py)
-{
-    if (px < 0 || px >= c.width || py < 0 || py >= c.height)
-        return false;
-    s.m_bDragging = 1;
-    s.m_xStart = float(PlaneX(s, c, px));
-    s.m_yStart = float(PlaneY(s, c, py));
-    return true;
-}
-bool EndDragZoom(vexmira::FractalState& s, ClientSize c, int px, int py)
-{
-    if (s.m_bDragging == 0)
-        return false;
-    s.m_bDragging = 0;
-    if (c.width <= 0 || c.height <= 0)
-        return false;
-    const double xe = PlaneX(s, c, px);
-    const float ye = float(PlaneY(s, c, py));
-    const double w = xe - double(s.m_xStart);
-    const float hw = float(w * 0.5);
-    const float hh = float(double(float(w)) * double(0.33333334f));
-    const double cx = double(s.m_xStart) + hw;
-    const double cy = double(ye) + (double(s.m_yStart) - ye) * 0.5;
-    s.m_xMin = float(cx - hw);
-    s.m_xMax = float(cx + hw);
-    s.m_yMin = float(cy - hh);
-    s.m_yMax = float(cy + hh);
-    return true;
-}
-}  // namespace
 
 CVexmiraView::CVexmiraView(QWidget* parent) : QFrame(parent), m_documentTitle(LoadString(AFX_IDS_UNTITLED))
 {
@@ -116,7 +69,7 @@ void CVexmiraView::mousePressEvent(QMouseEvent* event)
     if (event->button() == Qt::LeftButton) {
         // Qt keeps sending the mouse to the widget that took the press until
         // the button is released, wherever the pointer goes.
-        if (BeginDragZoom(m_state, {client.width(), client.height()}, p.x(), p.y()))
+        if (vexmira::BeginDragZoom(m_state, {client.width(), client.height()}, p.x(), p.y()))
             setCursor(Qt::CrossCursor);
     } else if (event->button() == Qt::RightButton) {
         if (!QRect(QPoint(0, 0), client).contains(p))
@@ -131,7 +84,7 @@ void CVexmiraView::mouseReleaseEvent(QMouseEvent* event)
         return;
     const QPoint p = ClientPoint(event->position().toPoint());
     const QSize client = ClientSize();
-    EndDragZoom(m_state, {client.width(), client.height()}, p.x(), p.y());
+    vexmira::EndDragZoom(m_state, {client.width(), client.height()}, p.x(), p.y());
     unsetCursor();
     update();
 }
