@@ -1,0 +1,98 @@
+// What a repaint of the view costs once the picture is computed, next to
+// what computing it costs. A repaint maps the kept grid onto the client area
+// (after a resize) or only copies the kept screen image (after uncovering);
+// neither runs an iteration.
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+
+#include "ui/julia_picture.h"
+#include "ui/vexmira_view.h"
+
+namespace {
+
+struct Case {
+    const char* name;
+    QSize grid;
+    QSize client;
+};
+
+constexpr Case kCases[] = {
+    {"grid640x480_on_640x480", {640, 480}, {640, 480}},
+    {"grid640x480_on_1280x960_lattice", {640, 480}, {1280, 960}},
+    {"grid640x480_on_333x251", {640, 480}, {333, 251}},
+    {"grid1024x768_on_1920x1080", {1024, 768}, {1920, 1080}},
+};
+
+vexmira::FractalState StateFor(const Case& c)
+{
+    vexmira::FractalState state;
+    state.m_nWidth = c.grid.width();
+    state.m_nHeight = c.grid.height();
+    return state;
+}
+
+// The grid computed afresh: what every repaint would cost without keeping it.
+void Compute(benchmark::State& run, const Case& c)
+{
+    vexmira::FractalState state = StateFor(c);
+    CJuliaPicture picture;
+    for (auto _ : run) {
+        // A different window each time forces the computation.
+        state.m_xMax = state.m_xMax == 1.8f ? 1.8000001f : 1.8f;
+        picture.Update(state);
+    }
+}
+
+// A repaint after a resize: the kept grid mapped onto the client area.
+void Map(benchmark::State& run, const Case& c)
+{
+    CJuliaPicture picture;
+    picture.Update(StateFor(c));
+    for (auto _ : run) {
+        QImage image = picture.Map(c.client, CJuliaPicture::Surface::Screen);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    run.counters["pixels/s"] =
+        benchmark::Counter(double(c.client.width()) * c.client.height(), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// The whole paint of the widget, as when it is uncovered: paint event,
+// kept screen image drawn into the widget's backing image.
+void ViewRepaint(benchmark::State& run, const Case& c)
+{
+    CVexmiraView view;
+    view.State() = StateFor(c);
+    const QMargins edge = view.contentsMargins();
+    view.resize(c.client + QSize(edge.left() + edge.right(), edge.top() + edge.bottom()));
+    QImage target(view.size(), QImage::Format_RGB32);
+    view.render(&target);
+    for (auto _ : run) {
+        view.render(&target);
+        benchmark::DoNotOptimize(target.constBits());
+    }
+    if (view.Picture().ComputeCount() != 1)
+        run.SkipWithError("the picture was computed again during repaints");
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    for (const Case& c : kCases) {
+        benchmark::RegisterBenchmark((std::string("Compute/") + c.name).c_str(), Compute, c)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string("MapKeptGrid/") + c.name).c_str(), Map, c)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string("ViewRepaint/") + c.name).c_str(), ViewRepaint, c)
+            ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
