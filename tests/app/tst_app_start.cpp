@@ -37,6 +37,7 @@ private slots:
     void printRequestPrintsWithoutShowingTheWindow();
     void ddeStartsAsNew();
     void newReusesDocumentAndWindow();
+    void frameThatCannotBeCreatedEndsTheStart();
 
 private:
     QString OrganisationFolder() const;
@@ -300,6 +301,14 @@ void AppStartTest::newReusesDocumentAndWindow()
     QCOMPARE(app->GetMainWnd(), window);
     QCOMPARE(app->GetDocument(), doc);
     QCOMPARE(doc->GetTitle(), QString::fromUtf8("Sin título"));
+}
+
+void AppStartTest::frameThatCannotBeCreatedEndsTheStart()
+{
+    CVexmiraApp app([](CVexmiraApp&, CVexmiraDoc&) { return nullptr; });
+    QVERIFY(!app.InitInstance({}));
+    QVERIFY(app.GetMainWnd() == nullptr);
+    QCOMPARE(m_messages, QStringList{QString::fromUtf8("Imposible crear el documento vacío.")});
 }
 
 QTEST_MAIN(AppStartTest)

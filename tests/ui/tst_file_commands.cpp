@@ -38,6 +38,7 @@ private slots:
     void recentEntryWhoseFileWasDeletedIsRemoved();
     void newAfterOpenKeepsPictureAndList();
     void openingAMissingFileKeepsTheDocument();
+    void openingALinkOpensItsTarget();
     void failedSaveAsKeepsAFileThatWasThere();
     void failedSaveAsKeepsAReadOnlyFile();
     void openDialogOffersEveryFile();
@@ -247,6 +248,19 @@ void FileCommandsTest::openingAMissingFileKeepsTheDocument()
     QCOMPARE(m_messages, QStringList{path + QString::fromUtf8("/debajo contiene una ruta no válida.")});
     QCOMPARE(m_doc->GetPathName(), path);
     QCOMPARE(m_app->RecentFiles().Entries(), QStringList{path});
+}
+
+void FileCommandsTest::openingALinkOpensItsTarget()
+{
+    const QString target = MakeFile(QStringLiteral("destino.txt"), "x");
+    const QString link = m_dir->filePath(QStringLiteral("enlace"));
+    QVERIFY(QFile::link(target, link));
+    QVERIFY(m_app->OpenDocumentFile(link));
+    QCOMPARE(m_doc->GetPathName(), QFileInfo(target).canonicalFilePath());
+    QCOMPARE(m_doc->GetTitle(), QStringLiteral("destino.txt"));
+    QVERIFY(QFile::remove(target));
+    QVERIFY(!m_app->OpenDocumentFile(link));
+    QCOMPARE(m_messages, QStringList{QString::fromUtf8("No se encontró %1.").arg(link)});
 }
 
 void FileCommandsTest::failedSaveAsKeepsAFileThatWasThere()
