@@ -202,7 +202,8 @@ void AppStartTest::unregisterKeepsAnOrganisationFolderInUse()
 void AppStartTest::damagedFileGivesDefaults_data()
 {
     QTest::addColumn<QByteArray>("content");
-    QTest::newRow("binary garbage") << QByteArray("\x00\xff\xfe[[[=\n\x01\x02=\xff", 14);
+    static const char garbage[] = "\x00\xff\xfe[[[=\n\x01\x02=\xff";
+    QTest::newRow("binary garbage") << QByteArray(garbage, sizeof(garbage) - 1);
     QTest::newRow("bad preview pages") << QByteArray("[Settings]\nPreviewPages=muchas\n");
     QTest::newRow("huge preview pages") << QByteArray("[Settings]\nPreviewPages=4294967295\n");
     QTest::newRow("unterminated section") << QByteArray("[Recent File List\nFile1=\n");
