@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QIcon>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
@@ -59,6 +60,9 @@ CMainFrame::CMainFrame(CVexmiraApp& app, CVexmiraDoc& doc, QWidget* parent)
     OnUpdateRecentFileMenu();
     resize(kInitialViewSize.width(), kInitialViewSize.height() + menuBar()->sizeHint().height() +
                                          m_wndToolBar->sizeHint().height() + statusBar()->sizeHint().height());
+    // Lay the children out now: a command-line print request prints from a
+    // frame that is never shown, with the view's size as the picture's size.
+    layout()->setGeometry(rect());
 }
 
 QAction* CMainFrame::AddAction(int command)

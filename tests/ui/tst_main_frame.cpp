@@ -41,6 +41,7 @@ private slots:
     void toolbarHiddenOtherwiseClearsItsCheckMark();
     void lockPanesShowOnlyWhileTheirKeyIsOn_data();
     void lockPanesShowOnlyWhileTheirKeyIsOn();
+    void hiddenFrameHasItsViewLaidOut();
 
 private:
     QMenu* Popup(const QString& title) const;
@@ -300,6 +301,21 @@ void MainFrameTest::lockPanesShowOnlyWhileTheirKeyIsOn()
     QCOMPARE(m_frame->IndicatorText(ID_INDICATOR_CAPS), caps ? QStringLiteral("MAY") : QString());
     QCOMPARE(m_frame->IndicatorText(ID_INDICATOR_NUM), num ? QStringLiteral("NUM") : QString());
     QCOMPARE(m_frame->IndicatorText(ID_INDICATOR_SCRL), scroll ? QStringLiteral("DESP") : QString());
+}
+
+// A command-line print request prints from a frame that is never shown; the
+// picture is sized by the view's client area, so that must be laid out.
+void MainFrameTest::hiddenFrameHasItsViewLaidOut()
+{
+    CVexmiraApp app([](CVexmiraApp& a, CVexmiraDoc& doc) { return new CMainFrame(a, doc); },
+                    CProfileStore(m_dir.filePath(QStringLiteral("oculto.ini"))));
+    app.OnFileNew();
+    auto* frame = qobject_cast<CMainFrame*>(app.GetMainWnd());
+    QVERIFY(frame != nullptr);
+    QVERIFY(!frame->isVisible());
+    const QSize client = frame->View()->ClientSize();
+    QVERIFY2(client.width() >= 600 && client.height() >= 440,
+             qPrintable(QStringLiteral("%1x%2").arg(client.width()).arg(client.height())));
 }
 
 QTEST_MAIN(MainFrameTest)
