@@ -31,6 +31,7 @@ private slots:
     void unregisterKeepsAnOrganisationFolderInUse();
     void damagedFileGivesDefaults_data();
     void damagedFileGivesDefaults();
+    void unusableSettingsFileGivesDefaultsSilently();
     void startWithAFileOpensIt();
     void startWithAMissingFileEndsWithoutAWindow();
     void printRequestPrintsWithoutShowingTheWindow_data();
@@ -221,6 +222,18 @@ void AppStartTest::damagedFileGivesDefaults()
     QVERIFY(app->InitInstance({}));
     QCOMPARE(app->PreviewPages(), 0u);
     app->ExitInstance(0);
+    QVERIFY(m_messages.isEmpty());
+}
+
+void AppStartTest::unusableSettingsFileGivesDefaultsSilently()
+{
+    QVERIFY(QDir().mkpath(SettingsFile()));
+    auto app = MakeApp();
+    QVERIFY(app->InitInstance({}));
+    QVERIFY(app->RecentFiles().IsEmpty());
+    app->AddToRecentFileList(QStringLiteral("/x/uno"));
+    QCOMPARE(app->ExitInstance(0), 0);
+    QVERIFY(QFileInfo(SettingsFile()).isDir());
     QVERIFY(m_messages.isEmpty());
 }
 
