@@ -12,7 +12,8 @@ mkdir -m 700 "$work/run"
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 
 export PROGRAM=$program
-xvfb-run -a -s "-screen 0 1024x768x24" bash -euo pipefail -c '
+# A random first display number keeps runs that start together apart.
+xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1024x768x24" bash -euo pipefail -c '
     "$PROGRAM" &
     pid=$!
     window=$(timeout 60 xdotool search --sync --onlyvisible --name " - Vexmira$" | head -n 1)
