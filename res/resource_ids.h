@@ -53,6 +53,7 @@ inline constexpr int AFX_IDS_UNTITLED = 61443;
 inline constexpr int IDS_PRINT_PRINTING = 30730;
 inline constexpr int IDS_PRINT_ON_THE = 30731;
 inline constexpr int IDS_PRINT_CANCEL = 30732;
+inline constexpr int IDS_PRINT_SETUP_OK = 30733;
 inline constexpr int IDS_PREVIEW_PRINT = 30740;
 inline constexpr int IDS_PREVIEW_NEXT = 30741;
 inline constexpr int IDS_PREVIEW_PREVIOUS = 30742;

@@ -21,6 +21,7 @@ constexpr StringEntry kStrings[] = {
     {IDS_PRINT_PRINTING, "Imprimiendo"},
     {IDS_PRINT_ON_THE, "en la"},
     {IDS_PRINT_CANCEL, "Cancelar"},
+    {IDS_PRINT_SETUP_OK, "Aceptar"},
     {IDS_PREVIEW_PRINT, "&Imprimir..."},
     {IDS_PREVIEW_NEXT, "&Siguiente"},
     {IDS_PREVIEW_PREVIOUS, "&Anterior"},

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QHBoxLayout>
 #include <QMainWindow>
@@ -11,6 +12,7 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QTimer>
@@ -181,8 +183,15 @@ void CPrintPreview::ApplyZoom()
 {
     m_preview->fitInView();
     m_fitZoomFactor = m_preview->zoomFactor();
-    if (m_nZoom > 0)
+    if (m_nZoom > 0) {
         m_preview->setZoomFactor(m_fitZoomFactor * std::pow(kZoomStep, m_nZoom));
+        // The picture sits at the top left of the page: show that corner
+        // rather than the middle of the page.
+        if (auto* area = m_preview->findChild<QAbstractScrollArea*>()) {
+            area->horizontalScrollBar()->setValue(area->horizontalScrollBar()->minimum());
+            area->verticalScrollBar()->setValue(area->verticalScrollBar()->minimum());
+        }
+    }
     UpdateButtons();
 }
 

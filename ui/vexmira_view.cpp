@@ -1,5 +1,7 @@
 #include "vexmira_view.h"
 
+#include <QAbstractButton>
+#include <QDialogButtonBox>
 #include <QMainWindow>
 #include <QMouseEvent>
 #include <QPaintEngine>
@@ -171,9 +173,19 @@ void CVexmiraView::OnFilePrintDirect(const QString& printerName)
 
 void CVexmiraView::OnFilePrintSetup()
 {
+    // Qt's print dialog doubles as the set-up dialog: it chooses the printer
+    // (or the PDF file, which is the only printer a system without print
+    // queues has) and its properties, and prints nothing here.
     QPrinter& printer = Printer();
     QPrintDialog dialog(&printer, window());
-    dialog.setOptions(QAbstractPrintDialog::PrintShowPageSize);
+    dialog.setWindowTitle(PromptTooltip(ID_FILE_PRINT_SETUP));
+    dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
+    for (QDialogButtonBox* buttons : dialog.findChildren<QDialogButtonBox*>()) {
+        for (QAbstractButton* button : buttons->buttons()) {
+            if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole)
+                button->setText(LoadString(IDS_PRINT_SETUP_OK));
+        }
+    }
     dialog.exec();
 }
 
