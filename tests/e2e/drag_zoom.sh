@@ -18,7 +18,8 @@ unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 "$RENDERER" -o "$work/default.ppm"
 "$RENDERER" --drag 640,480,160,120,480,360 -o "$work/zoomed.ppm"
 
-xvfb-run -a -s "-screen 0 1280x1024x24" bash -euo pipefail -c '
+# A random first display number keeps runs that start together apart.
+xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1280x1024x24" bash -euo pipefail -c '
     shot() { import -window root -depth 8 "$WORK/shot.ppm"; }
     "$PROGRAM" &
     pid=$!
