@@ -70,6 +70,7 @@ inline constexpr int AFX_IDP_FAILED_TO_CREATE_DOC = 61700;
 inline constexpr int AFX_IDP_FAILED_TO_START_PRINT = 61702;
 inline constexpr int AFX_IDP_COMMAND_FAILURE = 61705;
 inline constexpr int AFX_IDP_UNREG_DONE = 61707;
+inline constexpr int AFX_IDP_PARSE_REAL = 61713;
 
 // File error texts, one per cause, in the order of the causes.
 inline constexpr int AFX_IDP_FILE_NONE = 61856;

@@ -66,6 +66,7 @@ constexpr StringEntry kStrings[] = {
     {AFX_IDP_COMMAND_FAILURE, "Falló el comando."},
     {AFX_IDP_UNREG_DONE,
      "Se quitaron las entradas del Registro del sistema y eliminaron los archivos INI (si existían)."},
+    {AFX_IDP_PARSE_REAL, "Introduzca un número."},
     {AFX_IDP_FILE_NONE, "No ha ocurrido ningún error."},
     {AFX_IDP_FILE_GENERIC, "Error desconocido al acceder a %1."},
     {AFX_IDP_FILE_NOT_FOUND, "No se encontró %1."},

@@ -1,0 +1,538 @@
+#include <cmath>
+#include <limits>
+#include <memory>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSet>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTimer>
+
+#include "app/show_message.h"
+#include "engine/fractal_state.h"
+#include "engine/settings_record.h"
+#include "res/dialog_templates.h"
+#include "ui/settings_dlg.h"
+#include "ui/up_down_ctrl.h"
+
+namespace {
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+constexpr int kValueLabels[] = {IDC_BASE1_R_VALUE, IDC_BASE1_G_VALUE,   IDC_BASE1_B_VALUE, IDC_BASE2_R_VALUE,
+                                IDC_BASE2_G_VALUE, IDC_BASE2_B_VALUE,   IDC_BASE3_R_VALUE, IDC_BASE3_G_VALUE,
+                                IDC_BASE3_B_VALUE, IDC_SATURATION_VALUE};
+
+// The dialog as the view opens it: a record loaded from state, then shown.
+struct OpenDialog {
+    explicit OpenDialog(const vexmira::FractalState& state = vexmira::FractalState())
+    {
+        vexmira::LoadSettings(state, dialog.Settings());
+        dialog.show();
+    }
+
+    template <typename T>
+    T* Item(int id)
+    {
+        auto* widget = qobject_cast<T*>(dialog.Item(id));
+        if (widget == nullptr)
+            qFatal("control %d missing or of another kind", id);
+        return widget;
+    }
+
+    CSettingsDlg dialog;
+};
+
+vexmira::FractalState StateWithC(float cx, float cy)
+{
+    vexmira::FractalState state;
+    state.m_cx = cx;
+    state.m_cy = cy;
+    return state;
+}
+
+enum class Arrow { Up, Down };
+
+// One click on an arrow: the press moves, the release only ends the move.
+void ClickArrow(CUpDownCtrl* upDown, Arrow arrow)
+{
+    const QPoint point(upDown->width() / 2, arrow == Arrow::Up ? 1 : upDown->height() - 2);
+    QTest::mousePress(upDown, Qt::LeftButton, Qt::NoModifier, point);
+    QTest::mouseRelease(upDown, Qt::LeftButton, Qt::NoModifier, point);
+}
+
+// Messages land here instead of in a box; the list holds their texts.
+class MessageCatcher {
+public:
+    MessageCatcher()
+    {
+        m_previous = SetMessageSink([this](QWidget* parent, const QString& text) {
+            texts << text;
+            parents << parent;
+        });
+    }
+    ~MessageCatcher() { SetMessageSink(m_previous); }
+
+    QStringList texts;
+    QList<QWidget*> parents;
+
+private:
+    MessageSink m_previous;
+};
+
+}  // namespace
+
+class SettingsDlgTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void OpensShowingTheLoadedRecord();
+    void LayoutFollowsTheTemplateInDialogUnits();
+    void TabOrderIsTemplateOrder();
+    void RadioGroupsFollowTheGroupFlags();
+    void ArrowClickWritesThreeDecimals_data();
+    void ArrowClickWritesThreeDecimals();
+    void ArrowKeysInTheBuddyMoveAndStopAtTheEnd();
+    void HeldArrowStopsAtTheUpperEnd();
+    void TrackbarUpdatesOnlyItsOwnLabel_data();
+    void TrackbarUpdatesOnlyItsOwnLabel();
+    void TrackbarMemberAbove255OpensAt255();
+    void RadioGroupsCountOnlyTheirButtons_data();
+    void RadioGroupsCountOnlyTheirButtons();
+    void UnknownRadioMemberLeavesTheGroupUnchecked();
+    void UntouchedOkReReadsTheSixDigitTexts();
+    void NotANumberCyFailsOkUntilItsArrowIsClicked();
+    void CancelAfterAFailedOkAppliesNothing();
+    void RunSettingsDialogAppliesOnlyOnOk_data();
+    void RunSettingsDialogAppliesOnlyOnOk();
+    void MnemonicsReachTheirControls();
+};
+
+void SettingsDlgTest::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+}
+
+void SettingsDlgTest::OpensShowingTheLoadedRecord()
+{
+    OpenDialog d;
+    QCOMPARE(d.dialog.windowTitle(), QStringLiteral("Conjunto de Julia : 0=(Cx,Cy)+(X,Y)^2"));
+    QVERIFY(!(d.dialog.windowFlags() & Qt::WindowCloseButtonHint));
+    QCOMPARE(d.Item<QLineEdit>(IDC_EDIT_CX)->text(), QStringLiteral("0.36"));
+    QCOMPARE(d.Item<QLineEdit>(IDC_EDIT_CY)->text(), QStringLiteral("0.1"));
+    QCOMPARE(d.Item<QLineEdit>(IDC_EDIT_MODULUS)->text(), QStringLiteral("1"));
+    QVERIFY(d.Item<QLineEdit>(IDC_EDIT_CX)->isReadOnly());
+    QCOMPARE(d.Item<CUpDownCtrl>(IDC_SPIN_CX)->GetPos(), 2360);
+    QCOMPARE(d.Item<CUpDownCtrl>(IDC_SPIN_CY)->GetPos(), 2100);
+    QCOMPARE(d.Item<CUpDownCtrl>(IDC_SPIN_MODULUS)->GetPos(), 1000);
+    QCOMPARE(d.Item<CUpDownCtrl>(IDC_SPIN_CX)->GetBuddy(), d.Item<QLineEdit>(IDC_EDIT_CX));
+    QCOMPARE(d.Item<CUpDownCtrl>(IDC_SPIN_CY)->GetBuddy(), d.Item<QLineEdit>(IDC_EDIT_CY));
+    QCOMPARE(d.Item<CUpDownCtrl>(IDC_SPIN_MODULUS)->GetBuddy(), d.Item<QLineEdit>(IDC_EDIT_MODULUS));
+    for (const int id : kValueLabels)
+        QVERIFY2(d.Item<QLabel>(id)->text() != QStringLiteral("Static"), qPrintable(QString::number(id)));
+    QCOMPARE(d.Item<QLabel>(IDC_BASE1_R_VALUE)->text(), QStringLiteral("128"));
+    QCOMPARE(d.Item<QLabel>(IDC_BASE2_G_VALUE)->text(), QStringLiteral("128"));
+    QCOMPARE(d.Item<QLabel>(IDC_BASE3_R_VALUE)->text(), QStringLiteral("0"));
+    QVERIFY(d.Item<QRadioButton>(IDC_PRESET_FIRST)->isChecked());
+    QCOMPARE(d.Item<QRadioButton>(IDC_PRESET_FIRST)->text(), QStringLiteral("(0.36,0.1)"));
+    QVERIFY(d.Item<QRadioButton>(IDC_RES_640)->isChecked());
+    QVERIFY(d.Item<QRadioButton>(IDC_COLORS_256)->isChecked());
+    QVERIFY(d.Item<QRadioButton>(IDC_INSIDE_FIRST)->isChecked());
+    QVERIFY(!d.Item<QCheckBox>(IDC_FIX)->isChecked());
+    QVERIFY(!d.Item<QCheckBox>(IDC_PRESETS)->isChecked());
+    QVERIFY(!d.Item<QCheckBox>(IDC_ZOOM_RESET)->isChecked());
+}
+
+void SettingsDlgTest::LayoutFollowsTheTemplateInDialogUnits()
+{
+    OpenDialog d;
+    const DialogTemplate& t = *FindDialogTemplate(IDD_SETTINGS);
+    QCOMPARE(t.controls.size(), std::size_t(70));
+    const DialogUnits units = DialogUnits::ForFont(d.dialog.font());
+    QVERIFY(units.baseX > 0 && units.baseY > 0);
+    QCOMPARE(d.dialog.size(), QSize(units.X(307), units.Y(266)));
+    QCOMPARE(d.Item<QPushButton>(IDOK)->geometry(), units.Rect(250, 200, 50, 14));
+    QVERIFY(d.Item<QPushButton>(IDOK)->isDefault());
+    QCOMPARE(d.Item<QSlider>(IDC_SATURATION)->geometry(), units.Rect(110, 240, 100, 15));
+    QCOMPARE(d.Item<QSlider>(IDC_SATURATION)->tickPosition(), QSlider::NoTicks);
+    QCOMPARE(d.Item<CUpDownCtrl>(IDC_SPIN_CY)->geometry(), units.Rect(40, 90, 6, 14));
+
+    // A larger font makes a larger dialog.
+    CSettingsDlg large;
+    QFont font = large.font();
+    font.setPointSize(font.pointSize() * 2);
+    QVERIFY(DialogUnits::ForFont(font).baseX > units.baseX);
+}
+
+void SettingsDlgTest::TabOrderIsTemplateOrder()
+{
+    OpenDialog d;
+    const DialogTemplate& t = *FindDialogTemplate(IDD_SETTINGS);
+    QList<QWidget*> expected;
+    for (const DialogControlTemplate& c : t.controls) {
+        if (c.tabStop)
+            expected << d.dialog.Item(c.id);
+    }
+    QList<QWidget*> chain;
+    QWidget* w = expected.first();
+    do {
+        if (w->focusPolicy() & Qt::TabFocus)
+            chain << w;
+        w = w->nextInFocusChain();
+    } while (w != expected.first() && chain.size() < 200);
+    QCOMPARE(chain, expected);
+}
+
+void SettingsDlgTest::RadioGroupsFollowTheGroupFlags()
+{
+    OpenDialog d;
+    const DialogTemplate& t = *FindDialogTemplate(IDD_SETTINGS);
+    QSet<int> ids;
+    for (const DialogControlTemplate& c : t.controls) {
+        QVERIFY2(c.id == -1 || !ids.contains(c.id), qPrintable(QString::number(c.id)));
+        ids.insert(c.id);
+    }
+    struct {
+        int first;
+        QList<int> buttons;
+    } const groups[] = {
+        {IDC_RES_640, {1004, 1005, 1006}},
+        {IDC_COLORS_256, {1038, 1039}},
+        {IDC_PRESET_FIRST, {1041, 1042, 1043, 1044, 1045, 1046, 1047, 1048}},
+        {IDC_INSIDE_FIRST, {1052, 1053, 1054, 1055, 1056}},
+    };
+    QDialog scratch;
+    const CDialogTemplateBuilder built(scratch, t);
+    for (const auto& group : groups) {
+        QList<int> found;
+        for (QRadioButton* radio : built.RadioGroup(group.first))
+            found << radio->objectName().toInt();
+        QCOMPARE(found, group.buttons);
+    }
+    // Checking one preset leaves the other groups alone.
+    QTest::mouseClick(d.Item<QRadioButton>(1046), Qt::LeftButton);
+    QVERIFY(d.Item<QRadioButton>(IDC_RES_640)->isChecked());
+    QVERIFY(d.Item<QRadioButton>(IDC_INSIDE_FIRST)->isChecked());
+    QVERIFY(!d.Item<QRadioButton>(IDC_PRESET_FIRST)->isChecked());
+}
+
+void SettingsDlgTest::ArrowClickWritesThreeDecimals_data()
+{
+    QTest::addColumn<float>("cx");
+    QTest::addColumn<float>("cy");
+    QTest::addColumn<int>("upDown");
+    QTest::addColumn<bool>("up");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("cx up") << 0.36f << 0.1f << IDC_SPIN_CX << true << 2361 << "0.361";
+    QTest::newRow("cy up") << 0.36f << 0.1f << IDC_SPIN_CY << true << 2101 << "0.101";
+    QTest::newRow("modulus up") << 0.36f << 0.1f << IDC_SPIN_MODULUS << true << 1001 << "1.001";
+    QTest::newRow("modulus down") << 0.36f << 0.1f << IDC_SPIN_MODULUS << false << 999 << "0.999";
+    QTest::newRow("0.35 truncated, up") << 0.35f << 0.1f << IDC_SPIN_CX << true << 2350 << "0.350";
+    QTest::newRow("0.35 truncated, down") << 0.35f << 0.1f << IDC_SPIN_CX << false << 2348 << "0.348";
+    QTest::newRow("0.08 truncated, up") << 0.36f << 0.08f << IDC_SPIN_CY << true << 2080 << "0.080";
+    QTest::newRow("-1.999 toward zero, down") << -1.999f << 0.1f << IDC_SPIN_CX << false << 1 << "-1.999";
+    QTest::newRow("-1.999 toward zero, up") << -1.999f << 0.1f << IDC_SPIN_CX << true << 3 << "-1.997";
+    QTest::newRow("-1.5 starts at 500") << -1.5f << 0.1f << IDC_SPIN_CX << true << 501 << "-1.499";
+    QTest::newRow("nan cy starts at 2000, up") << 0.36f << kNaN << IDC_SPIN_CY << true << 2001 << "0.001";
+    QTest::newRow("nan cy starts at 2000, down") << 0.36f << kNaN << IDC_SPIN_CY << false << 1999 << "-0.001";
+    QTest::newRow("back to the centre has no sign") << 0.001f << 0.1f << IDC_SPIN_CX << false << 2000 << "0.000";
+    QTest::newRow("2.0 stops at 4000") << 2.0f << 0.1f << IDC_SPIN_CX << true << 4000 << "2.000";
+    QTest::newRow("-2.0 stops at 0") << -2.0f << 0.1f << IDC_SPIN_CX << false << 0 << "-2.000";
+}
+
+void SettingsDlgTest::ArrowClickWritesThreeDecimals()
+{
+    QFETCH(float, cx);
+    QFETCH(float, cy);
+    QFETCH(int, upDown);
+    QFETCH(bool, up);
+    QFETCH(int, position);
+    QFETCH(QString, text);
+
+    OpenDialog d(StateWithC(cx, cy));
+    auto* control = d.Item<CUpDownCtrl>(upDown);
+    const QString otherBefore = d.Item<QLineEdit>(IDC_EDIT_MODULUS)->text();
+    QSignalSpy moves(control, &CUpDownCtrl::scrolled);
+    ClickArrow(control, up ? Arrow::Up : Arrow::Down);
+    QCOMPARE(control->GetPos(), position);
+    QCOMPARE(control->GetBuddy()->text(), text);
+    // The release ends the move (code 8) and leaves the text as the move wrote it.
+    QCOMPARE(moves.size(), 2);
+    QCOMPARE(moves.at(0).at(0).toInt(), CUpDownCtrl::kThumbPosition);
+    QCOMPARE(moves.at(1).at(0).toInt(), CUpDownCtrl::kEndScroll);
+    if (upDown != IDC_SPIN_MODULUS)
+        QCOMPARE(d.Item<QLineEdit>(IDC_EDIT_MODULUS)->text(), otherBefore);
+    // The position is never exchanged: the record is untouched until OK.
+    QCOMPARE(d.dialog.Settings().m_fModulus, 1.0f);
+}
+
+void SettingsDlgTest::ArrowKeysInTheBuddyMoveAndStopAtTheEnd()
+{
+    OpenDialog d(StateWithC(1.995f, 0.1f));
+    auto* edit = d.Item<QLineEdit>(IDC_EDIT_CX);
+    QCOMPARE(d.Item<CUpDownCtrl>(IDC_SPIN_CX)->GetPos(), 3995);
+    for (int n = 0; n < 8; ++n)
+        QTest::keyClick(edit, Qt::Key_Up);
+    QCOMPARE(d.Item<CUpDownCtrl>(IDC_SPIN_CX)->GetPos(), 4000);
+    QCOMPARE(edit->text(), QStringLiteral("2.000"));
+    QTest::keyClick(edit, Qt::Key_Down);
+    QCOMPARE(edit->text(), QStringLiteral("1.999"));
+    QTest::keyClick(edit, Qt::Key_A);
+    // The edit takes no typing.
+    QCOMPARE(edit->text(), QStringLiteral("1.999"));
+}
+
+void SettingsDlgTest::HeldArrowStopsAtTheUpperEnd()
+{
+    OpenDialog d(StateWithC(1.996f, 0.1f));
+    auto* control = d.Item<CUpDownCtrl>(IDC_SPIN_CX);
+    QCOMPARE(control->GetPos(), 3996);
+    QSignalSpy moves(control, &CUpDownCtrl::scrolled);
+    const QPoint up(control->width() / 2, 1);
+    QTest::mousePress(control, Qt::LeftButton, Qt::NoModifier, up);
+    // Held: the repeats run up to the end and keep reporting it there.
+    QTRY_VERIFY_WITH_TIMEOUT(moves.size() >= 7, 10000);
+    QCOMPARE(control->GetPos(), 4000);
+    QCOMPARE(control->GetBuddy()->text(), QStringLiteral("2.000"));
+    QTest::mouseRelease(control, Qt::LeftButton, Qt::NoModifier, up);
+    QCOMPARE(moves.last().at(0).toInt(), CUpDownCtrl::kEndScroll);
+    const int count = moves.size();
+    QTest::qWait(200);
+    // No repeats after the release.
+    QCOMPARE(moves.size(), count);
+    QCOMPARE(control->GetBuddy()->text(), QStringLiteral("2.000"));
+}
+
+void SettingsDlgTest::TrackbarUpdatesOnlyItsOwnLabel_data()
+{
+    QTest::addColumn<int>("trackbar");
+    QTest::addColumn<int>("label");
+    QTest::newRow("base 1 red") << IDC_BASE1_R << IDC_BASE1_R_VALUE;
+    QTest::newRow("base 1 green") << IDC_BASE1_G << IDC_BASE1_G_VALUE;
+    QTest::newRow("base 1 blue") << IDC_BASE1_B << IDC_BASE1_B_VALUE;
+    QTest::newRow("base 2 red") << IDC_BASE2_R << IDC_BASE2_R_VALUE;
+    QTest::newRow("base 2 green") << IDC_BASE2_G << IDC_BASE2_G_VALUE;
+    QTest::newRow("base 2 blue") << IDC_BASE2_B << IDC_BASE2_B_VALUE;
+    QTest::newRow("base 3 red") << IDC_BASE3_R << IDC_BASE3_R_VALUE;
+    QTest::newRow("base 3 green") << IDC_BASE3_G << IDC_BASE3_G_VALUE;
+    QTest::newRow("base 3 blue") << IDC_BASE3_B << IDC_BASE3_B_VALUE;
+    QTest::newRow("saturation") << IDC_SATURATION << IDC_SATURATION_VALUE;
+}
+
+void SettingsDlgTest::TrackbarUpdatesOnlyItsOwnLabel()
+{
+    QFETCH(int, trackbar);
+    QFETCH(int, label);
+    OpenDialog d;
+    QMap<int, QString> before;
+    for (const int id : kValueLabels)
+        before[id] = d.Item<QLabel>(id)->text();
+    auto* slider = d.Item<QSlider>(trackbar);
+    const int start = slider->value();
+    QTest::keyClick(slider, Qt::Key_Right);
+    QTest::keyClick(slider, Qt::Key_Right);
+    QCOMPARE(d.Item<QLabel>(label)->text(), QString::number(start + 2));
+    for (const int id : kValueLabels) {
+        if (id != label)
+            QCOMPARE(d.Item<QLabel>(id)->text(), before[id]);
+    }
+    QVERIFY(d.dialog.UpdateData(true));
+    QCOMPARE(d.Item<QSlider>(trackbar)->value(), start + 2);
+}
+
+void SettingsDlgTest::TrackbarMemberAbove255OpensAt255()
+{
+    CSettingsDlg dialog;
+    vexmira::LoadSettings(vexmira::FractalState(), dialog.Settings());
+    dialog.Settings().m_posBase2B = 300;
+    dialog.show();
+    QCOMPARE(qobject_cast<QSlider*>(dialog.Item(IDC_BASE2_B))->value(), 255);
+    QCOMPARE(qobject_cast<QLabel*>(dialog.Item(IDC_BASE2_B_VALUE))->text(), QStringLiteral("255"));
+    QVERIFY(dialog.UpdateData(true));
+    QCOMPARE(dialog.Settings().m_posBase2B, 255);
+}
+
+void SettingsDlgTest::RadioGroupsCountOnlyTheirButtons_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::addColumn<bool>("presetsChecked");
+    QTest::addColumn<int>("preset");
+    QTest::addColumn<int>("inside");
+    QTest::newRow("preset 4 without the check box") << 1045 << false << 4 << 0;
+    QTest::newRow("preset 4 with the check box") << 1045 << true << 4 << 0;
+    QTest::newRow("last preset") << 1048 << true << 7 << 0;
+    QTest::newRow("inside Azul") << 1056 << false << 0 << 4;
+    QTest::newRow("inside Negro") << 1053 << true << 0 << 1;
+}
+
+void SettingsDlgTest::RadioGroupsCountOnlyTheirButtons()
+{
+    QFETCH(int, button);
+    QFETCH(bool, presetsChecked);
+    QFETCH(int, preset);
+    QFETCH(int, inside);
+    OpenDialog d;
+    QTest::mouseClick(d.Item<QRadioButton>(button), Qt::LeftButton);
+    if (presetsChecked)
+        QTest::mouseClick(d.Item<QCheckBox>(IDC_PRESETS), Qt::LeftButton);
+    QTest::mouseClick(d.Item<QCheckBox>(IDC_ZOOM_RESET), Qt::LeftButton);
+    // Clicking a check box inside a radio group leaves the group's choice.
+    QVERIFY(d.Item<QRadioButton>(button)->isChecked());
+    QVERIFY(d.dialog.UpdateData(true));
+    const vexmira::SettingsRecord& r = d.dialog.Settings();
+    QCOMPARE(r.m_nPreset, preset);
+    QCOMPARE(r.m_nInsideChoice, inside);
+    QCOMPARE(r.m_bPresets, presetsChecked ? 1 : 0);
+    QCOMPARE(r.m_bZoomReset, 1);
+    // The other groups keep their own choice.
+    QCOMPARE(r.m_nResolution, 0);
+    QCOMPARE(r.m_nColorsChoice, 0);
+}
+
+void SettingsDlgTest::UnknownRadioMemberLeavesTheGroupUnchecked()
+{
+    CSettingsDlg dialog;
+    vexmira::FractalState state;
+    state.m_nWidth = 700;  // no grid choice matches
+    vexmira::LoadSettings(state, dialog.Settings());
+    dialog.Settings().m_nInsideChoice = 7;
+    dialog.show();
+    for (const int id : {IDC_RES_640, IDC_RES_800, IDC_RES_1024, 1052, 1053, 1054, 1055, 1056})
+        QVERIFY(!qobject_cast<QRadioButton*>(dialog.Item(id))->isChecked());
+    QVERIFY(dialog.UpdateData(true));
+    QCOMPARE(dialog.Settings().m_nResolution, -1);
+    QCOMPARE(dialog.Settings().m_nInsideChoice, -1);
+    QTest::mouseClick(qobject_cast<QRadioButton*>(dialog.Item(IDC_RES_1024)), Qt::LeftButton);
+    QVERIFY(dialog.UpdateData(true));
+    QCOMPARE(dialog.Settings().m_nResolution, 2);
+}
+
+void SettingsDlgTest::UntouchedOkReReadsTheSixDigitTexts()
+{
+    OpenDialog d(StateWithC(0.36f, 0.8660254f));
+    QCOMPARE(d.Item<QLineEdit>(IDC_EDIT_CY)->text(), QStringLiteral("0.866025"));
+    QTest::mouseClick(d.Item<QPushButton>(IDOK), Qt::LeftButton);
+    QCOMPARE(d.dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(d.dialog.Settings().m_fCx, 0.36f);
+    QCOMPARE(d.dialog.Settings().m_fCy, 0.866025f);
+    QCOMPARE(d.dialog.Settings().m_fModulus, 1.0f);
+    QCOMPARE(d.dialog.Settings().m_posBase1R, 128);
+}
+
+void SettingsDlgTest::NotANumberCyFailsOkUntilItsArrowIsClicked()
+{
+    MessageCatcher messages;
+    OpenDialog d(StateWithC(0.36f, kNaN));
+    QVERIFY(QTest::qWaitForWindowActive(&d.dialog));
+    auto* cy = d.Item<QLineEdit>(IDC_EDIT_CY);
+    QVERIFY(!cy->text().isEmpty());
+    // Changes made before OK: the members before Cy take them, the rest not.
+    QTest::mouseClick(d.Item<QRadioButton>(IDC_RES_800), Qt::LeftButton);
+    ClickArrow(d.Item<CUpDownCtrl>(IDC_SPIN_CX), Arrow::Up);
+    QTest::mouseClick(d.Item<QCheckBox>(IDC_FIX), Qt::LeftButton);
+    QTest::keyClick(d.Item<QSlider>(IDC_BASE1_R), Qt::Key_Right);
+    QTest::mouseClick(d.Item<QPushButton>(IDOK), Qt::LeftButton);
+
+    QCOMPARE(messages.texts, QStringList{QStringLiteral("Introduzca un número.")});
+    QCOMPARE(messages.parents.first(), &d.dialog);
+    QVERIFY(d.dialog.isVisible());
+    QCOMPARE(d.dialog.result(), int(QDialog::Rejected));
+    QTRY_COMPARE(QApplication::focusWidget(), cy);
+    QCOMPARE(cy->selectedText(), cy->text());
+    const vexmira::SettingsRecord& r = d.dialog.Settings();
+    QCOMPARE(r.m_nResolution, 1);
+    QCOMPARE(r.m_fCx, 0.361f);
+    QCOMPARE(r.m_fModulus, 1.0f);
+    QVERIFY(std::isnan(r.m_fCy));
+    QCOMPARE(r.m_bFix, 0);
+    QCOMPARE(r.m_posBase1R, 128);
+
+    ClickArrow(d.Item<CUpDownCtrl>(IDC_SPIN_CY), Arrow::Up);
+    QCOMPARE(cy->text(), QStringLiteral("0.001"));
+    QTest::mouseClick(d.Item<QPushButton>(IDOK), Qt::LeftButton);
+    QCOMPARE(messages.texts.size(), 1);
+    QCOMPARE(d.dialog.result(), int(QDialog::Accepted));
+    QVERIFY(!d.dialog.isVisible());
+    QCOMPARE(r.m_fCy, 0.001f);
+    QCOMPARE(r.m_bFix, 1);
+    QCOMPARE(r.m_posBase1R, 129);
+}
+
+void SettingsDlgTest::CancelAfterAFailedOkAppliesNothing()
+{
+    MessageCatcher messages;
+    vexmira::FractalState state = StateWithC(0.36f, kNaN);
+    bool accepted = true;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<CSettingsDlg*>(QApplication::activeModalWidget());
+        QVERIFY(dialog != nullptr);
+        QTest::mouseClick(qobject_cast<QRadioButton*>(dialog->Item(IDC_RES_1024)), Qt::LeftButton);
+        QTest::mouseClick(qobject_cast<QPushButton*>(dialog->Item(IDOK)), Qt::LeftButton);
+        QCOMPARE(dialog->Settings().m_nResolution, 2);
+        QTest::mouseClick(qobject_cast<QPushButton*>(dialog->Item(IDCANCEL)), Qt::LeftButton);
+    });
+    accepted = RunSettingsDialog(state, nullptr);
+    QVERIFY(!accepted);
+    QCOMPARE(messages.texts.size(), 1);
+    QCOMPARE(state.m_nWidth, 640);
+    QVERIFY(std::isnan(state.m_cy));
+    QCOMPARE(state.m_inside, (vexmira::Rgb{255, 255, 255}));
+}
+
+void SettingsDlgTest::RunSettingsDialogAppliesOnlyOnOk_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("Enter is OK") << int(Qt::Key_Return) << true;
+    QTest::newRow("Esc is Cancel") << int(Qt::Key_Escape) << false;
+}
+
+void SettingsDlgTest::RunSettingsDialogAppliesOnlyOnOk()
+{
+    QFETCH(int, key);
+    QFETCH(bool, accepted);
+    QWidget owner;
+    owner.resize(400, 300);
+    owner.show();
+    vexmira::FractalState state;
+    QWidget* parentSeen = nullptr;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<CSettingsDlg*>(QApplication::activeModalWidget());
+        QVERIFY(dialog != nullptr);
+        parentSeen = dialog->parentWidget();
+        QTest::mouseClick(qobject_cast<QRadioButton*>(dialog->Item(IDC_COLORS_511)), Qt::LeftButton);
+        QTest::keyClick(dialog, Qt::Key(key));
+    });
+    QCOMPARE(RunSettingsDialog(state, &owner), accepted);
+    QCOMPARE(parentSeen, &owner);
+    QCOMPARE(state.m_nColors, accepted ? 511 : 256);
+    QCOMPARE(state.m_inside, accepted ? (vexmira::Rgb{200, 200, 200}) : (vexmira::Rgb{255, 255, 255}));
+}
+
+void SettingsDlgTest::MnemonicsReachTheirControls()
+{
+    OpenDialog d;
+    QVERIFY(QTest::qWaitForWindowActive(&d.dialog));
+    QTest::keyClick(&d.dialog, Qt::Key_A, Qt::AltModifier);
+    QVERIFY(d.Item<QCheckBox>(IDC_FIX)->hasFocus());
+    QTRY_VERIFY(d.Item<QCheckBox>(IDC_FIX)->isChecked());
+    QTest::keyClick(&d.dialog, Qt::Key_C, Qt::AltModifier);
+    QVERIFY(d.Item<QLineEdit>(IDC_EDIT_CX)->hasFocus());
+    QTest::keyClick(&d.dialog, Qt::Key_R, Qt::AltModifier);
+    QVERIFY(d.Item<QRadioButton>(IDC_RES_640)->hasFocus());
+    QTest::keyClick(&d.dialog, Qt::Key_8, Qt::AltModifier);
+    QTRY_VERIFY(d.Item<QRadioButton>(IDC_RES_800)->isChecked());
+}
+
+QTEST_MAIN(SettingsDlgTest)
+#include "tst_settings_dlg.moc"

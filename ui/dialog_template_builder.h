@@ -1,0 +1,72 @@
+#ifndef VEXMIRA_UI_DIALOG_TEMPLATE_BUILDER_H
+#define VEXMIRA_UI_DIALOG_TEMPLATE_BUILDER_H
+
+#include <vector>
+
+#include <QFont>
+#include <QHash>
+#include <QRect>
+
+#include "res/dialog_templates.h"
+
+class QAbstractButton;
+class QDialog;
+class QRadioButton;
+class QWidget;
+
+// Dialog units to pixels: a horizontal unit is a quarter of the font's
+// average character width, a vertical unit an eighth of its height, so a
+// layout scales with its font.
+struct DialogUnits {
+    int baseX = 0;  // average character width in pixels
+    int baseY = 0;  // character height in pixels
+
+    static DialogUnits ForFont(const QFont& font);
+    int X(int units) const;
+    int Y(int units) const;
+    QRect Rect(int x, int y, int cx, int cy) const;
+};
+
+QFont DialogTemplateFont(const DialogTemplate& dialogTemplate);
+
+// The controls of a template made into child widgets of a dialog, in
+// template order (which is also the tab order), with the dialog's caption,
+// font and fixed client size. Radio buttons that share a group (from a
+// control with the group flag to the next one) are made mutually exclusive;
+// every up-down takes the control made just before it as its buddy.
+class CDialogTemplateBuilder {
+public:
+    CDialogTemplateBuilder(QDialog& dialog, const DialogTemplate& dialogTemplate);
+
+    // Nullptr for a number the template does not hold (or -1).
+    QWidget* Item(int id) const;
+    template <typename T>
+    T* ItemAs(int id) const
+    {
+        return qobject_cast<T*>(Item(id));
+    }
+
+    // The radio buttons counted in the group that starts at control id:
+    // the walk runs through the following controls in template order up to
+    // the next control with the group flag, and counts radio buttons only.
+    std::vector<QRadioButton*> RadioGroup(int firstId) const;
+
+    // Checks the button at index and unchecks the others; any index that no
+    // button has leaves the whole group unchecked.
+    static void CheckRadio(const std::vector<QRadioButton*>& group, int index);
+
+    const DialogUnits& Units() const { return m_units; }
+
+private:
+    void BuildControls(QDialog& dialog);
+    void MakeRadioGroups(QDialog& dialog);
+    void SetMnemonicTargets();
+    QWidget* NextFocusable(std::size_t index) const;
+
+    const DialogTemplate& m_template;
+    DialogUnits m_units;
+    std::vector<QWidget*> m_widgets;  // template order
+    QHash<int, QWidget*> m_byId;
+};
+
+#endif

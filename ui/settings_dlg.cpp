@@ -1,0 +1,227 @@
+#include "settings_dlg.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+
+#include "app/show_message.h"
+#include "engine/dialog_number_text.h"
+#include "engine/fractal_state.h"
+#include "res/resource_ids.h"
+#include "up_down_ctrl.h"
+
+namespace {
+
+using vexmira::SettingsRecord;
+
+struct TrackbarBinding {
+    int trackbar;
+    std::int32_t SettingsRecord::*member;
+    int valueLabel;
+};
+
+// The order of both the opening and the read on OK.
+constexpr TrackbarBinding kTrackbars[] = {
+    {IDC_BASE1_R, &SettingsRecord::m_posBase1R, IDC_BASE1_R_VALUE},
+    {IDC_BASE1_B, &SettingsRecord::m_posBase1B, IDC_BASE1_B_VALUE},
+    {IDC_BASE2_R, &SettingsRecord::m_posBase2R, IDC_BASE2_R_VALUE},
+    {IDC_BASE2_G, &SettingsRecord::m_posBase2G, IDC_BASE2_G_VALUE},
+    {IDC_BASE3_G, &SettingsRecord::m_posBase3G, IDC_BASE3_G_VALUE},
+    {IDC_BASE3_B, &SettingsRecord::m_posBase3B, IDC_BASE3_B_VALUE},
+    {IDC_BASE1_G, &SettingsRecord::m_posBase1G, IDC_BASE1_G_VALUE},
+    {IDC_BASE2_B, &SettingsRecord::m_posBase2B, IDC_BASE2_B_VALUE},
+    {IDC_BASE3_R, &SettingsRecord::m_posBase3R, IDC_BASE3_R_VALUE},
+    {IDC_SATURATION, &SettingsRecord::m_posSaturation, IDC_SATURATION_VALUE},
+};
+
+constexpr int kTrackbarMax = 255;
+
+const DialogTemplate& SettingsTemplate()
+{
+    return *FindDialogTemplate(IDD_SETTINGS);
+}
+
+}  // namespace
+
+CSettingsDlg::CSettingsDlg(QWidget* parent) : QDialog(parent), m_items(*this, SettingsTemplate())
+{
+    for (const int id : {IDC_SPIN_CX, IDC_SPIN_CY, IDC_SPIN_MODULUS}) {
+        auto* upDown = m_items.ItemAs<CUpDownCtrl>(id);
+        connect(upDown, &CUpDownCtrl::scrolled, this,
+                [this, upDown](int code, int position) { OnVScroll(code, position, upDown); });
+    }
+    for (const TrackbarBinding& binding : kTrackbars) {
+        auto* slider = m_items.ItemAs<QSlider>(binding.trackbar);
+        connect(slider, &QSlider::valueChanged, this, [this, slider] { OnHScroll(slider); });
+    }
+    connect(m_items.ItemAs<QPushButton>(IDOK), &QPushButton::clicked, this, &CSettingsDlg::accept);
+    connect(m_items.ItemAs<QPushButton>(IDCANCEL), &QPushButton::clicked, this, &CSettingsDlg::reject);
+}
+
+void CSettingsDlg::setVisible(bool visible)
+{
+    // The record is filled between construction and showing, so the
+    // controls take their values only now.
+    if (visible && !m_initialised) {
+        m_initialised = true;
+        OnInitDialog();
+    }
+    QDialog::setVisible(visible);
+}
+
+void CSettingsDlg::OnInitDialog()
+{
+    const vexmira::UpDownRange centred = vexmira::UpDownRangeOf(vexmira::UpDownScale::Centred);
+    const vexmira::UpDownRange modulus = vexmira::UpDownRangeOf(vexmira::UpDownScale::Modulus);
+    auto* spinCx = m_items.ItemAs<CUpDownCtrl>(IDC_SPIN_CX);
+    spinCx->SetRange(centred.lower, centred.upper);
+    spinCx->SetPos(vexmira::UpDownStartPosition(m_settings.m_fSpinCx));
+    auto* spinCy = m_items.ItemAs<CUpDownCtrl>(IDC_SPIN_CY);
+    spinCy->SetRange(centred.lower, centred.upper);
+    spinCy->SetPos(vexmira::UpDownStartPosition(m_settings.m_fSpinCy));
+    auto* spinModulus = m_items.ItemAs<CUpDownCtrl>(IDC_SPIN_MODULUS);
+    spinModulus->SetRange(modulus.lower, modulus.upper);
+    spinModulus->SetPos(vexmira::kModulusStartPosition);
+
+    for (const TrackbarBinding& binding : kTrackbars) {
+        auto* slider = m_items.ItemAs<QSlider>(binding.trackbar);
+        slider->setRange(0, kTrackbarMax);
+        {
+            // The label is written below from what the slider holds.
+            const QSignalBlocker quiet(slider);
+            slider->setValue(m_settings.*binding.member);
+        }
+        m_items.ItemAs<QLabel>(binding.valueLabel)->setText(QString::number(slider->value()));
+    }
+
+    // Loading never fails: it writes texts and check states only.
+    UpdateData(false);
+}
+
+bool CSettingsDlg::UpdateData(bool save)
+{
+    DataExchange dx{save};
+    if (DoDataExchange(dx))
+        return true;
+    if (auto* edit = qobject_cast<QLineEdit*>(dx.lastControl)) {
+        edit->setFocus(Qt::OtherFocusReason);
+        edit->selectAll();
+    }
+    return false;
+}
+
+bool CSettingsDlg::DoDataExchange(DataExchange& dx)
+{
+    ExchangeRadio(dx, IDC_RES_640, m_settings.m_nResolution);
+    if (!ExchangeFloatText(dx, IDC_EDIT_CX, m_settings.m_fCx))
+        return false;
+    if (!ExchangeFloatText(dx, IDC_EDIT_MODULUS, m_settings.m_fModulus))
+        return false;
+    if (!ExchangeFloatText(dx, IDC_EDIT_CY, m_settings.m_fCy))
+        return false;
+    ExchangeCheck(dx, IDC_FIX, m_settings.m_bFix);
+    ExchangeRadio(dx, IDC_COLORS_256, m_settings.m_nColorsChoice);
+    ExchangeCheck(dx, IDC_PRESETS, m_settings.m_bPresets);
+    ExchangeRadio(dx, IDC_PRESET_FIRST, m_settings.m_nPreset);
+    ExchangeRadio(dx, IDC_INSIDE_FIRST, m_settings.m_nInsideChoice);
+    ExchangeCheck(dx, IDC_ZOOM_RESET, m_settings.m_bZoomReset);
+    if (dx.save) {
+        for (const TrackbarBinding& binding : kTrackbars)
+            m_settings.*binding.member = m_items.ItemAs<QSlider>(binding.trackbar)->value();
+    }
+    return true;
+}
+
+void CSettingsDlg::ExchangeRadio(DataExchange& dx, int firstId, std::int32_t& member)
+{
+    dx.lastControl = m_items.Item(firstId);
+    const std::vector<QRadioButton*> group = m_items.RadioGroup(firstId);
+    if (!dx.save) {
+        CDialogTemplateBuilder::CheckRadio(group, member);
+        return;
+    }
+    member = -1;
+    for (std::size_t n = 0; n < group.size(); ++n) {
+        if (group[n]->isChecked())
+            member = static_cast<std::int32_t>(n);
+    }
+}
+
+void CSettingsDlg::ExchangeCheck(DataExchange& dx, int id, std::int32_t& member)
+{
+    auto* box = m_items.ItemAs<QCheckBox>(id);
+    dx.lastControl = box;
+    if (dx.save) {
+        member = box->isChecked() ? 1 : 0;
+        return;
+    }
+    if (member < 0 || member > 2)
+        member = 0;
+    // A two-state box shows the indeterminate value 2 as checked.
+    box->setChecked(member != 0);
+}
+
+bool CSettingsDlg::ExchangeFloatText(DataExchange& dx, int id, float& member)
+{
+    auto* edit = m_items.ItemAs<QLineEdit>(id);
+    dx.lastControl = edit;
+    if (!dx.save) {
+        const QString text = QString::fromStdString(vexmira::FloatToDialogText(member));
+        if (edit->text() != text)
+            edit->setText(text);
+        return true;
+    }
+    const std::optional<float> value = vexmira::DialogTextToFloat(edit->text().toStdString());
+    if (!value) {
+        ShowMessage(this, AFX_IDP_PARSE_REAL);
+        return false;
+    }
+    member = *value;
+    return true;
+}
+
+void CSettingsDlg::OnVScroll(int code, int position, QWidget* control)
+{
+    if (code == CUpDownCtrl::kEndScroll)
+        return;
+    auto* upDown = qobject_cast<CUpDownCtrl*>(control);
+    if (upDown == nullptr || upDown->GetBuddy() == nullptr)
+        return;
+    vexmira::UpDownScale scale;
+    if (control == m_items.Item(IDC_SPIN_CX) || control == m_items.Item(IDC_SPIN_CY))
+        scale = vexmira::UpDownScale::Centred;
+    else if (control == m_items.Item(IDC_SPIN_MODULUS))
+        scale = vexmira::UpDownScale::Modulus;
+    else
+        return;
+    upDown->GetBuddy()->setText(QString::fromStdString(vexmira::UpDownText(scale, position)));
+}
+
+void CSettingsDlg::OnHScroll(QWidget* control)
+{
+    for (const TrackbarBinding& binding : kTrackbars) {
+        if (control == m_items.Item(binding.trackbar)) {
+            const int position = m_items.ItemAs<QSlider>(binding.trackbar)->value();
+            m_items.ItemAs<QLabel>(binding.valueLabel)->setText(QString::number(position));
+        }
+    }
+}
+
+void CSettingsDlg::accept()
+{
+    if (UpdateData(true))
+        QDialog::accept();
+}
+
+bool RunSettingsDialog(vexmira::FractalState& state, QWidget* owner)
+{
+    CSettingsDlg dialog(owner != nullptr ? owner->window() : nullptr);
+    vexmira::LoadSettings(state, dialog.Settings());
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    vexmira::ApplySettings(dialog.Settings(), state);
+    return true;
+}

@@ -1,0 +1,61 @@
+#ifndef VEXMIRA_UI_UP_DOWN_CTRL_H
+#define VEXMIRA_UI_UP_DOWN_CTRL_H
+
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QWidget>
+
+class QLineEdit;
+
+// A vertical pair of arrow buttons that moves an integer position within a
+// range, without wrap-around. Each move is reported with scrolled(), also a
+// move that the range stopped; the end of a press (mouse or key) is reported
+// with the end code. The buddy edit is never written: the receiver decides
+// what the buddy shows. While the buddy has the focus, its Up and Down keys
+// move the position as the arrows do.
+class CUpDownCtrl : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int kThumbPosition = 4;
+    static constexpr int kEndScroll = 8;
+
+    explicit CUpDownCtrl(QWidget* parent = nullptr);
+
+    void SetRange(int lower, int upper);
+    int Lower() const { return m_lower; }
+    int Upper() const { return m_upper; }
+    // Kept within the range.
+    void SetPos(int position);
+    int GetPos() const { return m_position; }
+    void SetBuddy(QLineEdit* buddy);
+    QLineEdit* GetBuddy() const { return m_buddy; }
+
+    QSize sizeHint() const override;
+
+signals:
+    void scrolled(int code, int position);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    enum class Arrow { None, Up, Down };
+
+    void Step(int direction, int steps);
+    void Repeat();
+    void EndPress();
+
+    int m_lower = 0;
+    int m_upper = 100;
+    int m_position = 0;
+    QLineEdit* m_buddy = nullptr;
+    Arrow m_pressed = Arrow::None;
+    QTimer m_repeat;
+    QElapsedTimer m_held;
+};
+
+#endif
