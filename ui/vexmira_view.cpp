@@ -16,6 +16,7 @@
 #include "print_preview.h"
 #include "res/resource_ids.h"
 #include "res/string_table.h"
+#include "settings_dlg.h"
 
 CVexmiraView::CVexmiraView(QWidget* parent) : QFrame(parent), m_documentTitle(LoadString(AFX_IDS_UNTITLED))
 {
@@ -76,7 +77,8 @@ void CVexmiraView::mousePressEvent(QMouseEvent* event)
     } else if (event->button() == Qt::RightButton) {
         if (!QRect(QPoint(0, 0), client).contains(p))
             return;
-        // TEMPORARY: the parameters dialog opens here once it is on main.
+        if (RunSettingsDialog(m_state, this))
+            update();
     }
 }
 

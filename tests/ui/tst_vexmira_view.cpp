@@ -1,8 +1,10 @@
 #include <QMouseEvent>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 
 #include "picture_reference.h"
+#include "ui/settings_dlg.h"
 #include "ui/vexmira_view.h"
 
 namespace {
@@ -50,6 +52,9 @@ private slots:
     void RepaintDuringDragPaintsNothing();
     void DoubleClickStartsNoDrag();
     void PressOutsideOrReleaseAloneDoNothing();
+    void RightClickThenCancelChangesNothing();
+    void RightClickThenOkRepaints();
+    void RightClickOutsideOpensNothing();
     void ZeroSizedClientAreaDrawsNothing();
 };
 
@@ -177,6 +182,79 @@ void VexmiraViewTest::PressOutsideOrReleaseAloneDoNothing()
     QCOMPARE(view.State().m_xMax, fresh.m_xMax);
     SendMouse(view, QEvent::MouseButtonPress, Qt::MiddleButton, QPoint(300, 200));
     QCOMPARE(view.State().m_bDragging, 0);
+}
+
+namespace {
+
+// Ends the parameters dialog as soon as it is up, with OK or Cancel.
+class DialogCloser : public QObject {
+public:
+    explicit DialogCloser(bool accept) : m_accept(accept)
+    {
+        connect(&m_poll, &QTimer::timeout, this, [this] {
+            if (auto* dialog = qobject_cast<CSettingsDlg*>(QApplication::activeModalWidget())) {
+                ++m_shown;
+                m_accept ? dialog->accept() : dialog->reject();
+            }
+        });
+        m_poll.start(10);
+    }
+    int Shown() const { return m_shown; }
+
+private:
+    bool m_accept;
+    int m_shown = 0;
+    QTimer m_poll;
+};
+
+}  // namespace
+
+void VexmiraViewTest::RightClickThenCancelChangesNothing()
+{
+    CVexmiraView view;
+    SetClientSize(view, QSize(320, 240));
+    view.show();
+    const QImage before = ClientImage(view);
+    const vexmira::FractalState state = view.State();
+
+    DialogCloser closer(false);
+    SendMouse(view, QEvent::MouseButtonPress, Qt::RightButton, QPoint(100, 100));
+    QCOMPARE(closer.Shown(), 1);
+    const vexmira::FractalState& now = view.State();
+    QVERIFY(now.m_palette == state.m_palette && now.m_inside == state.m_inside && now.m_base1 == state.m_base1);
+    QCOMPARE(now.m_nColors, state.m_nColors);
+    QCOMPARE(now.m_nSaturation, state.m_nSaturation);
+    QCOMPARE(QSize(now.m_nWidth, now.m_nHeight), QSize(state.m_nWidth, state.m_nHeight));
+    QCOMPARE(QPointF(now.m_cx, now.m_cy), QPointF(state.m_cx, state.m_cy));
+    QCOMPARE(QRectF(QPointF(now.m_xMin, now.m_yMin), QPointF(now.m_xMax, now.m_yMax)),
+             QRectF(QPointF(state.m_xMin, state.m_yMin), QPointF(state.m_xMax, state.m_yMax)));
+    QCOMPARE(ClientImage(view), before);
+    QCOMPARE(view.Picture().ComputeCount(), std::uint64_t(1));
+}
+
+// OK writes the dialog's record back into the state, and the view shows the
+// picture of the state it leaves.
+void VexmiraViewTest::RightClickThenOkRepaints()
+{
+    CVexmiraView view;
+    SetClientSize(view, QSize(320, 240));
+    view.show();
+    ClientImage(view);
+
+    DialogCloser closer(true);
+    SendMouse(view, QEvent::MouseButtonPress, Qt::RightButton, QPoint(10, 10));
+    QCOMPARE(closer.Shown(), 1);
+    QCOMPARE(ClientImage(view), PaintPointByPoint(view.State(), QSize(320, 240), QSize(320, 240), qRgb(0, 0, 0)));
+}
+
+void VexmiraViewTest::RightClickOutsideOpensNothing()
+{
+    CVexmiraView view;
+    SetClientSize(view, QSize(320, 240));
+    DialogCloser closer(false);
+    SendMouse(view, QEvent::MouseButtonPress, Qt::RightButton, QPoint(320, 10));
+    SendMouse(view, QEvent::MouseButtonPress, Qt::RightButton, QPoint(-1, 10));
+    QCOMPARE(closer.Shown(), 0);
 }
 
 void VexmiraViewTest::ZeroSizedClientAreaDrawsNothing()
