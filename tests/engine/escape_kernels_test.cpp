@@ -12,26 +12,10 @@
 #include "engine/grid_renderer.h"
 #include "engine/julia_renderer.h"
 #include "engine/palette.h"
+#include "image_sink.h"
 
 namespace vexmira {
 namespace {
-
-// Paints into a grid image, the last call winning, as a screen would.
-class ImageSink : public PixelSink {
-public:
-    explicit ImageSink(const FractalState& s)
-    {
-        image.columns = s.m_nWidth + 1;
-        image.rows = s.m_nHeight + 1;
-        image.pixels.assign(std::size_t(image.columns) * image.rows, 0xFFFFFFFFu);
-    }
-    void SetPixel(int i, int j, std::uint32_t colorRef) override
-    {
-        if (i >= 0 && j >= 0 && i < image.columns && j < image.rows)
-            image.pixels[std::size_t(j) * image.columns + i] = colorRef;
-    }
-    GridImage image;
-};
 
 struct PictureCase {
     std::string name;
