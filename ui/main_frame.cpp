@@ -58,8 +58,11 @@ CMainFrame::CMainFrame(CVexmiraApp& app, CVexmiraDoc& doc, QWidget* parent)
     ConnectCommands();
     OnUpdateFrameTitle();
     OnUpdateRecentFileMenu();
-    resize(kInitialViewSize.width(), kInitialViewSize.height() + menuBar()->sizeHint().height() +
-                                         m_wndToolBar->sizeHint().height() + statusBar()->sizeHint().height());
+    // Start with a client area the size of the default grid, so that every
+    // grid point gets a pixel of its own.
+    const int edge = 2 * m_pView->frameWidth();
+    resize(kInitialViewSize.width() + edge, kInitialViewSize.height() + edge + menuBar()->sizeHint().height() +
+                                                m_wndToolBar->sizeHint().height() + statusBar()->sizeHint().height());
     // Lay the children out now: a command-line print request prints from a
     // frame that is never shown, with the view's size as the picture's size.
     layout()->setGeometry(rect());
