@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/case_name.h"
 #include "tests/qstring_printer.h"
 
 namespace {
@@ -48,13 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"hardware", EIO, "Error de E/S de hardware al acceder a /datos/x.txt."},
         ErrorCase{"anything else", EXDEV, "Error desconocido al acceder a /datos/x.txt."},
         ErrorCase{"unknown number", 99999, "Error desconocido al acceder a /datos/x.txt."}),
-    [](const testing::TestParamInfo<ErrorCase>& info) {
-        std::string name = info.param.name;
-        for (char& ch : name)
-            if (!isalnum(static_cast<unsigned char>(ch)))
-                ch = '_';
-        return name;
-    });
+    CaseName());
 
 TEST(FileErrorTextTest, PathWithPlaceholdersIsPutInAsItIs)
 {

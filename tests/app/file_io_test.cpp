@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include "app/vexmira_app.h"
+#include "tests/case_name.h"
 #include "tests/qstring_printer.h"
 
 namespace {
@@ -91,12 +92,6 @@ INSTANTIATE_TEST_SUITE_P(Table, StripQuotesTest,
                                          QuoteCase{"text after the last quote", "\"/d/a.txt\" extra", "/d/a.txt"},
                                          QuoteCase{"inner quote cut at the last", "\"/d/x\"y\".txt\"", "/d/x\"y\".txt"},
                                          QuoteCase{"empty", "", ""}, QuoteCase{"quote alone", "\"", ""}),
-                         [](const testing::TestParamInfo<QuoteCase>& info) {
-                             std::string name = info.param.name;
-                             for (char& ch : name)
-                                 if (!isalnum(static_cast<unsigned char>(ch)))
-                                     ch = '_';
-                             return name;
-                         });
+                         CaseName());
 
 }  // namespace

@@ -3,18 +3,10 @@
 #include <gtest/gtest.h>
 #include <QDir>
 
+#include "tests/case_name.h"
 #include "tests/qstring_printer.h"
 
 namespace {
-
-std::string TestName(const char* text)
-{
-    std::string name = text;
-    for (char& ch : name)
-        if (!isalnum(static_cast<unsigned char>(ch)))
-            ch = '_';
-    return name;
-}
 
 struct AddCase {
     const char* name;
@@ -51,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
             "fifth pushes the oldest out", {"/d/a", "/d/b", "/d/c", "/d/e"}, "/d/f", {"/d/f", "/d/a", "/d/b", "/d/c"}},
         AddCase{"other case is the same entry", {"/d/a", "/d/Mapa.txt"}, "/D/mapa.TXT", {"/D/mapa.TXT", "/d/a"}},
         AddCase{"made absolute and clean", {}, "/d/x/../a", {"/d/a"}}),
-    [](const testing::TestParamInfo<AddCase>& info) { return TestName(info.param.name); });
+    CaseName());
 
 TEST(RecentFileListTest, RemoveMovesLaterEntriesUp)
 {
@@ -121,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 "/tmp", "un-nombre-de-archivo-muy-largo-de-verdad.txt"},
                     DisplayCase{"ampersand doubled", "/tmp/a&b.txt", "/home", "/tmp/a&&b.txt"},
                     DisplayCase{"ampersand doubled in current folder", "/tmp/R&D.txt", "/tmp", "R&&D.txt"}),
-    [](const testing::TestParamInfo<DisplayCase>& info) { return TestName(info.param.name); });
+    CaseName());
 
 TEST(AbbreviatePathTest, NeverLongerThanAskedUnlessOnlyTheNameIsLeft)
 {

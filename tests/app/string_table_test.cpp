@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "res/resource_ids.h"
+#include "tests/case_name.h"
 #include "tests/qstring_printer.h"
 
 namespace {
@@ -35,13 +36,7 @@ INSTANTIATE_TEST_SUITE_P(Prompts, PromptTest,
                                          PromptCase{"no tooltip", ID_FILE_MRU_FILE3, "Abre este documento", ""},
                                          PromptCase{"indicator", ID_INDICATOR_SCRL, "DESP", ""},
                                          PromptCase{"unknown number", 12345, "", ""}),
-                         [](const testing::TestParamInfo<PromptCase>& info) {
-                             std::string name = info.param.name;
-                             for (char& ch : name)
-                                 if (!isalnum(static_cast<unsigned char>(ch)))
-                                     ch = '_';
-                             return name;
-                         });
+                         CaseName());
 
 TEST(StringTableTest, KeepsTrailingBlanksAndTemplateFields)
 {
