@@ -11,7 +11,7 @@
 #include "engine/dialog_number_text.h"
 #include "engine/fractal_state.h"
 #include "res/resource_ids.h"
-#include "up_down_ctrl.h"
+#include "app/up_down_ctrl.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <QDialog>
 
-#include "dialog_template_builder.h"
+#include "app/dialog_template_builder.h"
 #include "engine/settings_record.h"
 
 class QLineEdit;

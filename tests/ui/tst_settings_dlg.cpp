@@ -20,7 +20,7 @@
 #include "engine/settings_record.h"
 #include "res/dialog_templates.h"
 #include "ui/settings_dlg.h"
-#include "ui/up_down_ctrl.h"
+#include "app/up_down_ctrl.h"
 
 namespace {
 

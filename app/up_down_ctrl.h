@@ -1,5 +1,5 @@
-#ifndef VEXMIRA_UI_UP_DOWN_CTRL_H
-#define VEXMIRA_UI_UP_DOWN_CTRL_H
+#ifndef VEXMIRA_APP_UP_DOWN_CTRL_H
+#define VEXMIRA_APP_UP_DOWN_CTRL_H
 
 #include <QElapsedTimer>
 #include <QTimer>
