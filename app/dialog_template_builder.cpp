@@ -1,13 +1,16 @@
 #include "dialog_template_builder.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDialog>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -52,6 +55,21 @@ private:
     QWidget* m_target = nullptr;
 };
 
+// A one-line edit that may be narrower than its text keeps the start in
+// sight also when the focus arrives and selects the whole text.
+class CTemplateEdit : public QLineEdit {
+public:
+    CTemplateEdit(const QString& text, QWidget* parent) : QLineEdit(text, parent) { setCursorPosition(0); }
+
+protected:
+    void focusInEvent(QFocusEvent* event) override
+    {
+        QLineEdit::focusInEvent(event);
+        if (hasSelectedText() && selectedText() == text())
+            setSelection(text().size(), -text().size());
+    }
+};
+
 bool TakesFocus(const QWidget* widget)
 {
     return (widget->focusPolicy() & Qt::TabFocus) != 0;
@@ -80,6 +98,18 @@ int DialogUnits::Y(int units) const
 QRect DialogUnits::Rect(int x, int y, int cx, int cy) const
 {
     return QRect(X(x), Y(y), X(cx), Y(cy));
+}
+
+void SetEditText(QLineEdit* edit, const QString& text)
+{
+    edit->setText(text);
+    edit->setCursorPosition(0);
+}
+
+void SelectEditText(QLineEdit* edit)
+{
+    edit->setFocus(Qt::OtherFocusReason);
+    edit->setSelection(edit->text().size(), -edit->text().size());
 }
 
 QFont DialogTemplateFont(const DialogTemplate& dialogTemplate)
@@ -137,7 +167,7 @@ void CDialogTemplateBuilder::BuildControls(QDialog& dialog)
                 break;
             }
             case DialogControlKind::Edit: {
-                auto* edit = new QLineEdit(text, &dialog);
+                auto* edit = new CTemplateEdit(text, &dialog);
                 edit->setReadOnly(true);
                 widget = edit;
                 break;
@@ -174,8 +204,60 @@ void CDialogTemplateBuilder::BuildControls(QDialog& dialog)
     }
 }
 
+namespace {
+
+// The arrow keys of a radio button, taken before Qt's own handling, which
+// moves by position on screen and stops at the ends: they move through the
+// button's group in template order (the order its buttons joined it) and
+// wrap around; Home and End go to the first and last button. As in a classic
+// dialog, the button the keys reach is chosen.
+class CRadioKeys : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        auto* from = qobject_cast<QRadioButton*>(watched);
+        if (from == nullptr || from->group() == nullptr || (key->modifiers() & ~Qt::KeypadModifier) != 0)
+            return false;
+        const QList<QAbstractButton*> group = from->group()->buttons();
+        const qsizetype size = group.size();
+        qsizetype index = group.indexOf(from);
+        switch (key->key()) {
+            case Qt::Key_Home:
+                index = 0;
+                break;
+            case Qt::Key_End:
+                index = size - 1;
+                break;
+            case Qt::Key_Up:
+            case Qt::Key_Left:
+                index = (index + size - 1) % size;
+                break;
+            case Qt::Key_Down:
+            case Qt::Key_Right:
+                index = (index + 1) % size;
+                break;
+            default:
+                return false;
+        }
+        QAbstractButton* target = group.at(index);
+        target->setFocus(Qt::TabFocusReason);
+        if (!target->isChecked())
+            target->click();
+        return true;
+    }
+};
+
+}  // namespace
+
 void CDialogTemplateBuilder::MakeRadioGroups(QDialog& dialog)
 {
+    auto* keys = new CRadioKeys(&dialog);
     QButtonGroup* group = nullptr;
     for (std::size_t n = 0; n < m_widgets.size(); ++n) {
         if (m_template.controls[n].group)
@@ -186,6 +268,7 @@ void CDialogTemplateBuilder::MakeRadioGroups(QDialog& dialog)
         if (group == nullptr)
             group = new QButtonGroup(&dialog);
         group->addButton(radio);
+        radio->installEventFilter(keys);
     }
 }
 
@@ -208,6 +291,31 @@ QWidget* CDialogTemplateBuilder::NextFocusable(std::size_t index) const
             return m_widgets[n];
     }
     return nullptr;
+}
+
+bool CDialogTemplateBuilder::FocusNextPrevChild(bool next) const
+{
+    std::vector<QWidget*> stops;
+    for (std::size_t n = 0; n < m_widgets.size(); ++n) {
+        QWidget* widget = m_widgets[n];
+        // Not TakesFocus: Qt takes the tab focus from the unchecked buttons
+        // of a radio group whenever the checked one changes.
+        if (m_template.controls[n].tabStop && widget->focusPolicy() != Qt::NoFocus && widget->isVisible() &&
+            widget->isEnabled())
+            stops.push_back(widget);
+    }
+    if (stops.empty())
+        return false;
+    const auto at = std::find(stops.begin(), stops.end(), QApplication::focusWidget());
+    std::size_t index = 0;
+    if (at == stops.end())
+        index = next ? 0 : stops.size() - 1;
+    else if (next)
+        index = (static_cast<std::size_t>(at - stops.begin()) + 1) % stops.size();
+    else
+        index = (static_cast<std::size_t>(at - stops.begin()) + stops.size() - 1) % stops.size();
+    stops[index]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 QWidget* CDialogTemplateBuilder::Item(int id) const

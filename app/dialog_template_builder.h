@@ -11,6 +11,7 @@
 
 class QAbstractButton;
 class QDialog;
+class QLineEdit;
 class QRadioButton;
 class QWidget;
 
@@ -29,11 +30,22 @@ struct DialogUnits {
 
 QFont DialogTemplateFont(const DialogTemplate& dialogTemplate);
 
+// Writes an edit's text and shows its start: QLineEdit keeps the end in
+// sight, and a narrow edit would show "0.866025" as "866025".
+void SetEditText(QLineEdit* edit, const QString& text);
+
+// Gives an edit the focus with its whole text selected and its start in
+// sight, as after a refused input.
+void SelectEditText(QLineEdit* edit);
+
 // The controls of a template made into child widgets of a dialog, in
 // template order (which is also the tab order), with the dialog's caption,
 // font and fixed client size. Radio buttons that share a group (from a
 // control with the group flag to the next one) are made mutually exclusive;
-// every up-down takes the control made just before it as its buddy.
+// every up-down takes the control made just before it as its buddy. The
+// arrow keys move through a radio group in template order and wrap around,
+// Home and End go to its first and last button; Tab stops are the controls
+// with the tab flag. An edit always shows the start of its text.
 class CDialogTemplateBuilder {
 public:
     CDialogTemplateBuilder(QDialog& dialog, const DialogTemplate& dialogTemplate);
@@ -56,6 +68,12 @@ public:
     static void CheckRadio(const std::vector<QRadioButton*>& group, int index);
 
     const DialogUnits& Units() const { return m_units; }
+
+    // Tab and Shift+Tab: the focus moves to the next or previous control with
+    // the tab flag in template order, round the end. (Qt's own tabbing skips
+    // the unchecked buttons of a radio group.) A dialog calls this from its
+    // focusNextPrevChild.
+    bool FocusNextPrevChild(bool next) const;
 
 private:
     void BuildControls(QDialog& dialog);

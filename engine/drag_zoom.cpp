@@ -43,6 +43,11 @@ bool EndDragZoom(FractalState& state, ClientSize client, int px, int py)
         return false;
 
     const double xe = PlaneX(state, client, px);
+    // A release on the press's column (a click, or the release of a double
+    // click) has no width to zoom to: it would collapse the window to one
+    // point that every later drag maps back onto. It ends the drag instead.
+    if (static_cast<float>(xe) == state.m_xStart)
+        return false;
     const float ye = static_cast<float>(PlaneY(state, client, py));
     const double w = xe - static_cast<double>(state.m_xStart);
     const float hw = static_cast<float>(w * 0.5);
@@ -55,6 +60,13 @@ bool EndDragZoom(FractalState& state, ClientSize client, int px, int py)
     state.m_yMin = static_cast<float>(cy - hh);
     state.m_yMax = static_cast<float>(cy + hh);
     return true;
+}
+
+bool CancelDragZoom(FractalState& state)
+{
+    const bool open = state.m_bDragging != 0;
+    state.m_bDragging = 0;
+    return open;
 }
 
 }  // namespace vexmira

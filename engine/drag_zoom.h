@@ -25,10 +25,16 @@ bool BeginDragZoom(FractalState& state, ClientSize client, int px, int py);
 // Left-button release at client pixel (px, py), which may lie outside the
 // client area. Only while a drag is open: the flag is cleared and the window
 // becomes the one spanned horizontally by press and release, centred between
-// their heights. No normalisation: a leftward drag reverses both pairs and a
-// click without movement collapses the window to a point. Returns whether
-// the window was replaced, i.e. whether the caller must repaint.
+// their heights. No normalisation: a leftward drag reverses both pairs. A
+// release without horizontal movement (its x equal to the press's in single
+// precision) only ends the drag and keeps the window. Returns whether the
+// window was replaced.
 bool EndDragZoom(FractalState& state, ClientSize client, int px, int py);
+
+// The view lost the mouse before the release (another button, a dialog or a
+// menu took it, or the focus went elsewhere): the drag ends without zooming,
+// so the picture is shown again. Returns whether a drag was open.
+bool CancelDragZoom(FractalState& state);
 
 }  // namespace vexmira
 

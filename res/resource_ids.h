@@ -66,6 +66,11 @@ inline constexpr int AFX_IDS_TWOPAGE = 61506;
 inline constexpr int AFX_IDS_PRINTPAGENUM = 61507;
 inline constexpr int AFX_IDS_PRINTTOFILE = 61508;
 
+// The parameters dialog's refusal of a modulus below |Cx| with "Arreglar"
+// ticked, and the printer name the status box gives a PDF file.
+inline constexpr int IDS_MODULUS_BELOW_CX = 30800;
+inline constexpr int IDS_PRINT_TO_PDF = 30801;
+
 inline constexpr int AFX_IDP_FAILED_TO_CREATE_DOC = 61700;
 inline constexpr int AFX_IDP_FAILED_TO_START_PRINT = 61702;
 inline constexpr int AFX_IDP_COMMAND_FAILURE = 61705;

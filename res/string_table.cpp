@@ -28,6 +28,8 @@ constexpr StringEntry kStrings[] = {
     {IDS_PREVIEW_ZOOM_IN, "Ac&ercar"},
     {IDS_PREVIEW_ZOOM_OUT, "A&lejar"},
     {IDS_PREVIEW_CLOSE, "&Cerrar"},
+    {IDS_MODULUS_BELOW_CX, "El módulo |C| no puede ser menor que |Cx|."},
+    {IDS_PRINT_TO_PDF, "Archivo PDF"},
     {AFX_IDS_APP_TITLE, "Vexmira"},
     {AFX_IDS_IDLEMESSAGE, "Preparado"},
     {ID_FILE_NEW, "Crea un nuevo documento\nNuevo"},

@@ -1,5 +1,11 @@
 #include "print_job.h"
 
+#include <algorithm>
+
+#ifdef VEXMIRA_HAVE_CUPS
+#include <cups/cups.h>
+#endif
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -16,6 +22,46 @@
 namespace {
 
 constexpr int kMaxJobNameLength = 31;
+
+bool IsPdfFile(const QPrinter& printer)
+{
+    return printer.outputFormat() == QPrinter::PdfFormat;
+}
+
+// The driver's default resolution of a CUPS queue, 0 when CUPS does not
+// answer (no scheduler running, an unknown queue, no resolution default).
+int DriverDefaultResolution(const QString& printerName)
+{
+#ifdef VEXMIRA_HAVE_CUPS
+    const QByteArray name = printerName.toUtf8();
+    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.isEmpty() ? nullptr : name.constData(), nullptr);
+    if (dest == nullptr)
+        return 0;
+    int dpi = 0;
+    if (cups_dinfo_t* info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest)) {
+        if (ipp_attribute_t* value = cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info, "printer-resolution")) {
+            int yres = 0;
+            ipp_res_t units = IPP_RES_PER_INCH;
+            const int xres = ippGetResolution(value, 0, &yres, &units);
+            dpi = units == IPP_RES_PER_CM ? static_cast<int>(xres * 2.54 + 0.5) : xres;
+        }
+        cupsFreeDestInfo(info);
+    }
+    cupsFreeDests(1, dest);
+    return std::max(dpi, 0);
+#else
+    Q_UNUSED(printerName);
+    return 0;
+#endif
+}
+
+QString PrinterName(const QPrinter& printer)
+{
+    if (IsPdfFile(printer) || printer.printerName().isEmpty())
+        return LoadString(IDS_PRINT_TO_PDF);
+    const QPrinterInfo info = QPrinterInfo::printerInfo(printer.printerName());
+    return info.isNull() || info.description().isEmpty() ? printer.printerName() : info.description();
+}
 
 QString Destination(const QPrinter& printer)
 {
@@ -59,6 +105,27 @@ private:
 
 }  // namespace
 
+int ChoosePrintResolution(int driverDefault, const QList<int>& supported)
+{
+    if (driverDefault > 0)
+        return driverDefault;
+    QList<int> usable;
+    std::copy_if(supported.begin(), supported.end(), std::back_inserter(usable), [](int dpi) { return dpi > 0; });
+    if (usable.isEmpty())
+        return kPdfResolution;
+    std::sort(usable.begin(), usable.end());
+    const auto reaching = std::lower_bound(usable.begin(), usable.end(), kPdfResolution);
+    return reaching != usable.end() ? *reaching : usable.back();
+}
+
+int PrintResolutionOf(const QPrinter& printer)
+{
+    if (IsPdfFile(printer))
+        return kPdfResolution;
+    return ChoosePrintResolution(DriverDefaultResolution(printer.printerName()),
+                                 QPrinterInfo::printerInfo(printer.printerName()).supportedResolutions());
+}
+
 // Output to a file cannot be called back once begun, so what was written of an
 // aborted job is removed rather than left looking like a finished one.
 void CPrintJob::Abort(QPainter& painter)
@@ -83,19 +150,18 @@ QString CPrintJob::JobName(const QString& documentTitle)
 CPrintJob::Result CPrintJob::Run(int fromPage, const std::function<void(QPainter&)>& drawPage)
 {
     m_printer.setDocName(m_jobName);
-    CPrintStatusDlg status(m_jobName, m_printer.printerName(), Destination(m_printer));
+    m_printer.setResolution(PrintResolutionOf(m_printer));
+    CPrintStatusDlg status(m_jobName, PrinterName(m_printer), Destination(m_printer));
     JobScope scope(m_mainWindow, status);
+
+    // The picture is the only page, so a range that starts later prints
+    // nothing: the job ends normally before any page (or file) is started.
+    if (fromPage > 1)
+        return Result::Empty;
 
     QPainter painter;
     if (!painter.begin(&m_printer))
         return Result::Refused;
-
-    // The picture is the only page, so a range that starts later prints
-    // nothing and the job ends normally, empty.
-    if (fromPage > 1) {
-        painter.end();
-        return Result::Empty;
-    }
 
     status.SetPage(1);
     drawPage(painter);

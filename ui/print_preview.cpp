@@ -19,6 +19,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "print_job.h"
 #include "res/resource_ids.h"
 #include "res/string_table.h"
 #include "vexmira_view.h"
@@ -56,6 +57,8 @@ CPrintPreview::CPrintPreview(QMainWindow* frame, CVexmiraView* view)
     : QWidget(frame), m_frame(frame), m_view(view), m_clientSize(view->ClientSize())
 {
     m_nPages = view->PreviewPages() == 2 ? 2 : 1;
+    // Shown as large as it would print.
+    view->Printer().setResolution(PrintResolutionOf(view->Printer()));
     m_preview = new QPrintPreviewWidget(&view->Printer(), this);
     connect(m_preview, &QPrintPreviewWidget::paintRequested, this, &CPrintPreview::PaintPages);
     connect(m_preview, &QPrintPreviewWidget::previewChanged, this, &CPrintPreview::UpdateButtons);

@@ -1,5 +1,7 @@
 #include "settings_dlg.h"
 
+#include <cmath>
+
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -8,10 +10,10 @@
 #include <QSlider>
 
 #include "app/show_message.h"
+#include "app/up_down_ctrl.h"
 #include "engine/dialog_number_text.h"
 #include "engine/fractal_state.h"
 #include "res/resource_ids.h"
-#include "app/up_down_ctrl.h"
 
 namespace {
 
@@ -106,10 +108,8 @@ bool CSettingsDlg::UpdateData(bool save)
     DataExchange dx{save};
     if (DoDataExchange(dx))
         return true;
-    if (auto* edit = qobject_cast<QLineEdit*>(dx.lastControl)) {
-        edit->setFocus(Qt::OtherFocusReason);
-        edit->selectAll();
-    }
+    if (auto* edit = qobject_cast<QLineEdit*>(dx.lastControl))
+        SelectEditText(edit);
     return false;
 }
 
@@ -171,7 +171,7 @@ bool CSettingsDlg::ExchangeFloatText(DataExchange& dx, int id, float& member)
     if (!dx.save) {
         const QString text = QString::fromStdString(vexmira::FloatToDialogText(member));
         if (edit->text() != text)
-            edit->setText(text);
+            SetEditText(edit, text);
         return true;
     }
     const std::optional<float> value = vexmira::DialogTextToFloat(edit->text().toStdString());
@@ -197,7 +197,7 @@ void CSettingsDlg::OnVScroll(int code, int position, QWidget* control)
         scale = vexmira::UpDownScale::Modulus;
     else
         return;
-    upDown->GetBuddy()->setText(QString::fromStdString(vexmira::UpDownText(scale, position)));
+    SetEditText(upDown->GetBuddy(), QString::fromStdString(vexmira::UpDownText(scale, position)));
 }
 
 void CSettingsDlg::OnHScroll(QWidget* control)
@@ -210,10 +210,23 @@ void CSettingsDlg::OnHScroll(QWidget* control)
     }
 }
 
+bool CSettingsDlg::focusNextPrevChild(bool next)
+{
+    return m_items.FocusNextPrevChild(next);
+}
+
 void CSettingsDlg::accept()
 {
-    if (UpdateData(true))
-        QDialog::accept();
+    if (!UpdateData(true))
+        return;
+    // "Arreglar" takes Cy as the root of |C|^2 - Cx^2; below |Cx| there is
+    // none, and a not-a-number Cy would turn the whole picture one colour.
+    if (m_settings.m_bFix == 1 && std::fabs(m_settings.m_fModulus) < std::fabs(m_settings.m_fCx)) {
+        ShowMessage(this, IDS_MODULUS_BELOW_CX);
+        SelectEditText(m_items.ItemAs<QLineEdit>(IDC_EDIT_MODULUS));
+        return;
+    }
+    QDialog::accept();
 }
 
 bool RunSettingsDialog(vexmira::FractalState& state, QWidget* owner)

@@ -34,7 +34,11 @@ public:
     bool UpdateData(bool save);
 
     void setVisible(bool visible) override;
+
     void accept() override;
+
+protected:
+    bool focusNextPrevChild(bool next) override;
 
 private:
     struct DataExchange {

@@ -1,10 +1,11 @@
 #include "vexmira_view.h"
 
 #include <QAbstractButton>
+#include <QContextMenuEvent>
 #include <QDialogButtonBox>
+#include <QKeyEvent>
 #include <QMainWindow>
 #include <QMouseEvent>
-#include <QPaintEngine>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -23,6 +24,9 @@ CVexmiraView::CVexmiraView(QWidget* parent) : QFrame(parent), m_documentTitle(Lo
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(false);
+    // The keyboard's way to the parameters dialog (the Menu key, Shift+F10)
+    // needs the focus.
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 CVexmiraView::~CVexmiraView() = default;
@@ -50,12 +54,17 @@ void CVexmiraView::paintEvent(QPaintEvent* event)
         return;
     }
 
-    // One grid point per device pixel, also on screens that scale widgets.
+    // The grid is mapped onto the client area in its own (logical) pixels,
+    // the ones the mouse reports; on a scaled screen each of them then
+    // becomes its block of device pixels, so the picture looks the same at
+    // any ratio instead of turning into a lattice of device pixels.
     const qreal ratio = devicePixelRatioF();
-    const QSize area(qRound(client.width() * ratio), qRound(client.height() * ratio));
+    const QSize device(qRound(client.width() * ratio), qRound(client.height() * ratio));
     m_picture.Update(m_state);
-    if (m_screenImage.size() != area || m_nScreenImageCompute != m_picture.ComputeCount()) {
-        m_screenImage = m_picture.Map(area, CJuliaPicture::Surface::Screen);
+    if (m_screenImage.size() != device || m_nScreenImageCompute != m_picture.ComputeCount()) {
+        m_screenImage = m_picture.Map(client.size(), CJuliaPicture::Surface::Screen);
+        if (!m_screenImage.isNull() && device != client.size())
+            m_screenImage = m_screenImage.scaled(device, Qt::IgnoreAspectRatio, Qt::FastTransformation);
         m_screenImage.setDevicePixelRatio(ratio);
         m_nScreenImageCompute = m_picture.ComputeCount();
     }
@@ -75,11 +84,67 @@ void CVexmiraView::mousePressEvent(QMouseEvent* event)
         if (vexmira::BeginDragZoom(m_state, {client.width(), client.height()}, p.x(), p.y()))
             setCursor(Qt::CrossCursor);
     } else if (event->button() == Qt::RightButton) {
+        // The dialog takes the mouse from an open drag, whose release would
+        // then never come.
+        CancelDrag();
         if (!QRect(QPoint(0, 0), client).contains(p))
             return;
-        if (RunSettingsDialog(m_state, this))
-            update();
+        OpenSettings();
     }
+}
+
+void CVexmiraView::OpenSettings()
+{
+    if (RunSettingsDialog(m_state, this))
+        update();
+}
+
+void CVexmiraView::CancelDrag()
+{
+    if (!vexmira::CancelDragZoom(m_state))
+        return;
+    unsetCursor();
+    update();
+}
+
+// The right press has opened the dialog already; only the keyboard's context
+// menu request (the Menu key) opens it here.
+void CVexmiraView::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (event->reason() != QContextMenuEvent::Keyboard)
+        return;
+    CancelDrag();
+    OpenSettings();
+}
+
+// X11 turns the Menu key into a context menu request, but not Shift+F10.
+void CVexmiraView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+        CancelDrag();
+        OpenSettings();
+        return;
+    }
+    QFrame::keyPressEvent(event);
+}
+
+void CVexmiraView::focusOutEvent(QFocusEvent* event)
+{
+    CancelDrag();
+    QFrame::focusOutEvent(event);
+}
+
+void CVexmiraView::hideEvent(QHideEvent* event)
+{
+    CancelDrag();
+    QFrame::hideEvent(event);
+}
+
+void CVexmiraView::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow())
+        CancelDrag();
+    QFrame::changeEvent(event);
 }
 
 void CVexmiraView::mouseReleaseEvent(QMouseEvent* event)
@@ -106,18 +171,10 @@ void CVexmiraView::DrawPage(QPainter& painter, QSize clientSize)
     if (image.isNull())
         return;
     // Qt's PDF output, behind both print to file and the print queues, stores
-    // colour images as JPEG, whose colour planes are kept at half resolution.
-    // At twice the size, drawn at half scale, each picture pixel is a 2 x 2
-    // block of its own and keeps its colour.
-    const QPaintEngine* engine = painter.paintEngine();
-    if (engine && engine->type() == QPaintEngine::Pdf) {
-        painter.save();
-        painter.scale(0.5, 0.5);
-        painter.drawImage(QPoint(0, 0), image.scaled(image.size() * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation));
-        painter.restore();
-    } else {
-        painter.drawImage(QPoint(0, 0), image);
-    }
+    // images as JPEG unless told otherwise; every printed grid point must
+    // keep its exact colour.
+    painter.setRenderHint(QPainter::LosslessImageRendering);
+    painter.drawImage(QPoint(0, 0), image);
 }
 
 bool CVexmiraView::PrintOn(QPrinter& printer, int fromPage)

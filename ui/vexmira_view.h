@@ -70,9 +70,16 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     QPoint ClientPoint(const QPoint& widgetPoint) const;
+    void OpenSettings();
+    void CancelDrag();
     bool RunPrintJob(QPrinter& printer, int fromPage);
 
     vexmira::FractalState m_state;

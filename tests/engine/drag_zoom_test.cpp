@@ -44,12 +44,16 @@ const ZoomCase kZoomCases[] = {
     // and is centred between the press and release heights (0.6 and 0.55).
     {"vertical_offset", true, {160, 120}, {480, 130}, true, {-0.9f, 0.9f, -0.025000006f, 1.17500007f}},
     {"leftward_reverses_both_pairs", true, {480, 120}, {160, 360}, true, {0.9f, -0.9f, 0.6f, -0.6f}},
-    {"click_collapses_to_a_point",
+    {"click_keeps_the_window", true, {100, 50}, {100, 50}, false, kDefaultWindow},
+    // Only the horizontal movement counts: a vertical drag has no width.
+    {"vertical_only_keeps_the_window", true, {100, 50}, {100, 400}, false, kDefaultWindow},
+    // One pixel is enough to zoom: the narrowest drag keeps the arithmetic.
+    {"one_pixel_wide_zooms",
      true,
      {100, 50},
-     {100, 50},
+     {101, 50},
      true,
-     {-1.23749995f, -1.23749995f, 0.950000048f, 0.950000048f}},
+     {-1.23749995f, -1.23187494f, 0.948125064f, 0.951875031f}},
     {"release_outside_maps_linearly", true, {160, 120}, {800, 600}, true, {-0.9f, 2.69999981f, -1.80000007f, 0.6f}},
     {"press_on_right_edge_is_outside", true, {640, 100}, {300, 300}, false, kDefaultWindow},
     {"press_below_bottom_edge", true, {10, 480}, {300, 300}, false, kDefaultWindow},
@@ -65,8 +69,10 @@ TEST_P(DragZoomTest, ReleaseGivesTheWindow)
     const ZoomCase& c = GetParam();
     FractalState s;
     if (c.press) {
-        EXPECT_EQ(BeginDragZoom(s, kClient, c.pressAt.x, c.pressAt.y), c.zooms);
-        EXPECT_EQ(s.m_bDragging, c.zooms ? 1 : 0);
+        const bool inside =
+            c.pressAt.x >= 0 && c.pressAt.x < kClient.width && c.pressAt.y >= 0 && c.pressAt.y < kClient.height;
+        EXPECT_EQ(BeginDragZoom(s, kClient, c.pressAt.x, c.pressAt.y), inside);
+        EXPECT_EQ(s.m_bDragging, inside ? 1 : 0);
     }
     EXPECT_EQ(EndDragZoom(s, kClient, c.releaseAt.x, c.releaseAt.y), c.zooms);
     EXPECT_EQ(s.m_bDragging, 0);
@@ -103,19 +109,23 @@ TEST(DragZoomSequenceTest, ReversedWindowKeepsZoomingConsistently)
     EXPECT_EQ(s.m_yMax, -0.3f);
 }
 
-TEST(DragZoomSequenceTest, CollapsedWindowStaysAPointUnderLaterDrags)
+// A click, a double click (press, release, press, release on one spot) and
+// then a real drag: the clicks leave nothing behind, so the drag zooms as it
+// would on a fresh window.
+TEST(DragZoomSequenceTest, ClicksLeaveLaterDragsWorking)
 {
     FractalState s;
-    ASSERT_TRUE(BeginDragZoom(s, kClient, 100, 50));
-    ASSERT_TRUE(EndDragZoom(s, kClient, 100, 50));
-    const float x = s.m_xMin;
-    const float y = s.m_yMin;
-    ASSERT_TRUE(BeginDragZoom(s, kClient, 10, 10));
-    ASSERT_TRUE(EndDragZoom(s, kClient, 600, 400));
-    EXPECT_EQ(s.m_xMin, x);
-    EXPECT_EQ(s.m_xMax, x);
-    EXPECT_EQ(s.m_yMin, y);
-    EXPECT_EQ(s.m_yMax, y);
+    for (int click = 0; click < 3; ++click) {
+        ASSERT_TRUE(BeginDragZoom(s, kClient, 100, 50));
+        EXPECT_FALSE(EndDragZoom(s, kClient, 100, 50));
+        EXPECT_EQ(s.m_bDragging, 0);
+    }
+    ASSERT_TRUE(BeginDragZoom(s, kClient, 160, 120));
+    ASSERT_TRUE(EndDragZoom(s, kClient, 480, 360));
+    EXPECT_EQ(s.m_xMin, -0.9f);
+    EXPECT_EQ(s.m_xMax, 0.9f);
+    EXPECT_EQ(s.m_yMin, -0.6f);
+    EXPECT_EQ(s.m_yMax, 0.6f);
 }
 
 TEST(DragZoomSequenceTest, OpenDragRestartsOnAnInsidePressAndIgnoresAnOutsideOne)
@@ -135,6 +145,20 @@ TEST(DragZoomSequenceTest, OpenDragRestartsOnAnInsidePressAndIgnoresAnOutsideOne
     ASSERT_TRUE(EndDragZoom(t, kClient, 480, 360));
     EXPECT_EQ(t.m_xMin, -0.9f);
     EXPECT_EQ(t.m_xMax, 0.9f);
+}
+
+TEST(DragZoomSequenceTest, CancelEndsTheDragWithoutZooming)
+{
+    FractalState s;
+    EXPECT_FALSE(CancelDragZoom(s)) << "no drag open";
+    ASSERT_TRUE(BeginDragZoom(s, kClient, 160, 120));
+    EXPECT_TRUE(CancelDragZoom(s));
+    EXPECT_EQ(s.m_bDragging, 0);
+    EXPECT_FALSE(EndDragZoom(s, kClient, 480, 360)) << "the release after a cancel finds no drag";
+    EXPECT_EQ(s.m_xMin, kDefaultXMin);
+    EXPECT_EQ(s.m_xMax, kDefaultXMax);
+    EXPECT_EQ(s.m_yMin, kDefaultYMin);
+    EXPECT_EQ(s.m_yMax, kDefaultYMax);
 }
 
 TEST(DragZoomSequenceTest, EmptyClientAreaAtReleaseEndsTheDragAndKeepsTheWindow)

@@ -9,29 +9,26 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app/show_message.h"
+#include <QPrinterInfo>
+
 #include "picture_reference.h"
 #include "ui/print_job.h"
 #include "ui/print_status_dlg.h"
 #include "ui/vexmira_view.h"
+#include "ui_test_helpers.h"
 
 namespace {
 
-constexpr int kDpi = 100;
+// A PDF file prints at 150 dpi, whatever the printer object said before.
+constexpr int kDpi = 150;
 // Half an inch of margin on every side: the printable area starts there.
 constexpr int kMarginPixels = kDpi / 2;
-
-void SetClientSize(CVexmiraView& view, QSize client)
-{
-    const QMargins edge = view.contentsMargins();
-    view.resize(client.width() + edge.left() + edge.right(), client.height() + edge.top() + edge.bottom());
-}
 
 void UsePdf(QPrinter& printer, const QString& file)
 {
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(file);
-    printer.setResolution(kDpi);
+    printer.setResolution(1200);
     printer.setPageSize(QPageSize(QPageSize::A4));
     printer.setPageMargins(QMarginsF(36, 36, 36, 36), QPageLayout::Point);
 }
@@ -51,27 +48,22 @@ QImage Rasterise(const QString& pdf)
     return QImage(png).convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
-// Qt's PDF output stores colour images as JPEG: where the paper stays blank
-// is exact (the transparency mask is stored without loss), colours are close.
+// Every printed grid point carries its exact colour, and the gaps stay paper.
 void ComparePrinted(const QImage& printed, const QImage& picture)
 {
     QCOMPARE(printed.size(), picture.size());
-    qint64 error = 0;
     for (int y = 0; y < picture.height(); ++y) {
         for (int x = 0; x < picture.width(); ++x) {
-            const QRgb want = picture.pixel(x, y);
+            const QRgb want = qAlpha(picture.pixel(x, y)) == 0 ? qRgb(255, 255, 255) : picture.pixel(x, y);
             const QRgb got = printed.pixel(x, y);
-            if (qAlpha(want) == 0) {
-                if (got != qRgb(255, 255, 255))
-                    QFAIL(qPrintable(QStringLiteral("ink on a gap at (%1, %2)").arg(x).arg(y)));
-                continue;
-            }
-            error += std::abs(qRed(want) - qRed(got)) + std::abs(qGreen(want) - qGreen(got)) +
-                     std::abs(qBlue(want) - qBlue(got));
+            if (got != want)
+                QFAIL(qPrintable(QStringLiteral("(%1, %2) printed as #%3, not #%4")
+                                     .arg(x)
+                                     .arg(y)
+                                     .arg(got & 0xFFFFFF, 6, 16, QLatin1Char('0'))
+                                     .arg(want & 0xFFFFFF, 6, 16, QLatin1Char('0'))));
         }
     }
-    const double meanError = double(error) / (3.0 * picture.width() * picture.height());
-    QVERIFY2(meanError < 5.0, qPrintable(QStringLiteral("mean colour error %1").arg(meanError)));
 }
 
 bool IsBlank(const QImage& image)
@@ -82,21 +74,6 @@ bool IsBlank(const QImage& image)
                 return false;
     return true;
 }
-
-// Collects what the message box would have shown.
-class MessageCatcher {
-public:
-    MessageCatcher()
-    {
-        m_previous = SetMessageSink([this](QWidget*, const QString& text) { m_texts.append(text); });
-    }
-    ~MessageCatcher() { SetMessageSink(m_previous); }
-    const QStringList& Texts() const { return m_texts; }
-
-private:
-    MessageSink m_previous;
-    QStringList m_texts;
-};
 
 struct Fixture {
     Fixture()
@@ -134,6 +111,10 @@ private slots:
     void UnknownNamedPrinterShowsTheMessage();
     void CancelAbortsTheJob();
     void ZeroSizedClientAreaPrintsNothing();
+    void ResolutionComesFromTheDriver_data();
+    void ResolutionComesFromTheDriver();
+    void PdfPrintsTheDefaultWindowAtAReadableSize();
+    void CupsPrinterUsesItsDriversResolution();
 };
 
 void PrintTest::initTestCase()
@@ -194,9 +175,8 @@ void PrintTest::RangeFromPageTwoGivesAnEmptyJob()
     UsePdf(printer, file);
     QVERIFY(f.view->PrintOn(printer, 2));
     QVERIFY(f.window.isEnabled());
-    const QImage page = Rasterise(file);
-    QVERIFY(!page.isNull());
-    QVERIFY(IsBlank(page));
+    QVERIFY(!FindStatusBox());
+    QVERIFY2(!QFile::exists(file), "no page, so no PDF");
 }
 
 void PrintTest::JobNameIsTheTitleCutTo31Characters_data()
@@ -228,7 +208,7 @@ void PrintTest::RefusingPrinterShowsTheMessage()
     QPrinter printer(QPrinter::HighResolution);
     UsePdf(printer, f.dir.filePath(QStringLiteral("no such folder/page.pdf")));
     QVERIFY(!f.view->PrintOn(printer, 1));
-    QCOMPARE(messages.Texts(), QStringList{QStringLiteral("Imposible iniciar impresión.")});
+    QCOMPARE(messages.texts, QStringList{QStringLiteral("Imposible iniciar impresión.")});
     QVERIFY(f.window.isEnabled());
     QVERIFY(!FindStatusBox());
 }
@@ -238,7 +218,7 @@ void PrintTest::UnknownNamedPrinterShowsTheMessage()
     Fixture f;
     MessageCatcher messages;
     f.view->OnFilePrintDirect(QStringLiteral("no printer has this name"));
-    QCOMPARE(messages.Texts(), QStringList{QStringLiteral("Imposible iniciar impresión.")});
+    QCOMPARE(messages.texts, QStringList{QStringLiteral("Imposible iniciar impresión.")});
     QVERIFY(f.window.isEnabled());
 }
 
@@ -269,7 +249,8 @@ void PrintTest::CancelAbortsTheJob()
     QCOMPARE(result, CPrintJob::Result::Cancelled);
     QVERIFY(windowWasDisabled);
     QCOMPARE(shown, (QStringList{QStringLiteral("Imprimiendo"), QStringLiteral("Sin título"), QStringLiteral("en la"),
-                                 QStringLiteral("a  cancelled.pdf"), QStringLiteral("Página 1")}));
+                                 QStringLiteral("Archivo PDF"), QStringLiteral("a  cancelled.pdf"),
+                                 QStringLiteral("Página 1")}));
     QVERIFY(f.window.isEnabled());
     QVERIFY(!FindStatusBox());
     QVERIFY(!QFile::exists(file));
@@ -284,6 +265,74 @@ void PrintTest::ZeroSizedClientAreaPrintsNothing()
     UsePdf(printer, file);
     QVERIFY(f.view->PrintOn(printer, 1));
     QVERIFY(IsBlank(Rasterise(file)));
+}
+
+void PrintTest::ResolutionComesFromTheDriver_data()
+{
+    QTest::addColumn<int>("driverDefault");
+    QTest::addColumn<QList<int>>("supported");
+    QTest::addColumn<int>("dpi");
+    QTest::newRow("driver default 300 (CUPS-PDF)") << 300 << QList<int>{150, 300, 600, 1200, 2400} << 300;
+    QTest::newRow("driver default outside its list") << 600 << QList<int>{300} << 600;
+    QTest::newRow("no default: lowest from 150 up") << 0 << QList<int>{1200, 75, 300, 600} << 300;
+    QTest::newRow("no default: 150 itself") << 0 << QList<int>{600, 150} << 150;
+    QTest::newRow("no default, all below 150: highest") << 0 << QList<int>{72, 100} << 100;
+    QTest::newRow("nothing known (PDF file)") << 0 << QList<int>{} << 150;
+    QTest::newRow("nonsense values ignored") << -5 << QList<int>{0, -300} << 150;
+}
+
+void PrintTest::ResolutionComesFromTheDriver()
+{
+    QFETCH(int, driverDefault);
+    QFETCH(QList<int>, supported);
+    QFETCH(int, dpi);
+    QCOMPARE(ChoosePrintResolution(driverDefault, supported), dpi);
+}
+
+// The default window's 640 x 480 client area, printed to a PDF file, covers
+// 640 x 480 pixels of 150 dpi: 10.84 x 8.13 cm; the page says so too.
+void PrintTest::PdfPrintsTheDefaultWindowAtAReadableSize()
+{
+    Fixture f;
+    SetClientSize(*f.view, QSize(640, 480));
+    const QString file = f.dir.filePath(QStringLiteral("size.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    UsePdf(printer, file);
+    QCOMPARE(PrintResolutionOf(printer), 150);
+    QVERIFY(f.view->PrintOn(printer, 1));
+    QCOMPARE(printer.resolution(), 150);
+    const QImage page = Rasterise(file);
+    QVERIFY(!page.isNull());
+    // Ink from the margin to the picture's last column and row (column W and
+    // row 0 of the grid land one past the client area).
+    QRect inked;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if (page.pixel(x, y) != qRgb(255, 255, 255))
+                inked |= QRect(x, y, 1, 1);
+    QCOMPARE(inked.topLeft(), QPoint(kMarginPixels, kMarginPixels));
+    QVERIFY2(inked.width() >= 640 && inked.width() <= 641, qPrintable(QString::number(inked.width())));
+    QVERIFY2(inked.height() >= 480 && inked.height() <= 481, qPrintable(QString::number(inked.height())));
+    const double widthCm = 640 / 150.0 * 2.54;
+    QVERIFY(widthCm > 10.8 && widthCm < 10.9);
+}
+
+// Where a CUPS scheduler runs with the CUPS-PDF queue (printer-driver-cups-pdf),
+// its driver's default of 300 dpi is the one used; elsewhere there is nothing
+// to ask and the case is skipped.
+void PrintTest::CupsPrinterUsesItsDriversResolution()
+{
+    QPrinterInfo cupsPdf;
+    for (const QPrinterInfo& info : QPrinterInfo::availablePrinters()) {
+        if (info.makeAndModel().contains(QStringLiteral("CUPS-PDF"), Qt::CaseInsensitive))
+            cupsPdf = info;
+    }
+    if (cupsPdf.isNull())
+        QSKIP("no CUPS-PDF queue on this machine (CUPS not running or printer-driver-cups-pdf not installed)");
+    QVERIFY(cupsPdf.supportedResolutions().contains(300));
+    QPrinter printer(cupsPdf, QPrinter::HighResolution);
+    QCOMPARE(printer.outputFormat(), QPrinter::NativeFormat);
+    QCOMPARE(PrintResolutionOf(printer), 300);
 }
 
 QTEST_MAIN(PrintTest)

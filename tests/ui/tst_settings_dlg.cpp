@@ -16,11 +16,13 @@
 #include <QTimer>
 
 #include "app/show_message.h"
+#include "app/up_down_ctrl.h"
 #include "engine/fractal_state.h"
 #include "engine/settings_record.h"
+#include "modal_dialog_driver.h"
 #include "res/dialog_templates.h"
 #include "ui/settings_dlg.h"
-#include "app/up_down_ctrl.h"
+#include "ui_test_helpers.h"
 
 namespace {
 
@@ -68,25 +70,6 @@ void ClickArrow(CUpDownCtrl* upDown, Arrow arrow)
     QTest::mouseRelease(upDown, Qt::LeftButton, Qt::NoModifier, point);
 }
 
-// Messages land here instead of in a box; the list holds their texts.
-class MessageCatcher {
-public:
-    MessageCatcher()
-    {
-        m_previous = SetMessageSink([this](QWidget* parent, const QString& text) {
-            texts << text;
-            parents << parent;
-        });
-    }
-    ~MessageCatcher() { SetMessageSink(m_previous); }
-
-    QStringList texts;
-    QList<QWidget*> parents;
-
-private:
-    MessageSink m_previous;
-};
-
 }  // namespace
 
 class SettingsDlgTest : public QObject {
@@ -114,6 +97,13 @@ private slots:
     void RunSettingsDialogAppliesOnlyOnOk_data();
     void RunSettingsDialogAppliesOnlyOnOk();
     void MnemonicsReachTheirControls();
+    void ModulusBelowCxIsRefused_data();
+    void ModulusBelowCxIsRefused();
+    void RefusedModulusAppliesNothing();
+    void EditsShowTheStartOfTheirText();
+    void ArrowKeysMoveThroughRadioGroups_data();
+    void ArrowKeysMoveThroughRadioGroups();
+    void TabStopsFollowTheTemplateFlags();
 };
 
 void SettingsDlgTest::initTestCase()
@@ -532,6 +522,149 @@ void SettingsDlgTest::MnemonicsReachTheirControls()
     QVERIFY(d.Item<QRadioButton>(IDC_RES_640)->hasFocus());
     QTest::keyClick(&d.dialog, Qt::Key_8, Qt::AltModifier);
     QTRY_VERIFY(d.Item<QRadioButton>(IDC_RES_800)->isChecked());
+}
+
+void SettingsDlgTest::ModulusBelowCxIsRefused_data()
+{
+    QTest::addColumn<float>("cx");
+    QTest::addColumn<QString>("modulus");
+    QTest::addColumn<bool>("fix");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("|C| below Cx") << 0.8f << QStringLiteral("0.500") << true << true;
+    QTest::newRow("|C| below a negative Cx") << -0.8f << QStringLiteral("0.799") << true << true;
+    QTest::newRow("|C| equal to Cx: Cy is 0") << 0.5f << QStringLiteral("0.500") << true << false;
+    QTest::newRow("Arreglar not ticked") << 0.8f << QStringLiteral("0.500") << false << false;
+}
+
+// OK with "Arreglar" and |C| < |Cx| shows the message over the dialog, keeps
+// it open and puts the focus on |C| with its text selected.
+void SettingsDlgTest::ModulusBelowCxIsRefused()
+{
+    QFETCH(float, cx);
+    QFETCH(QString, modulus);
+    QFETCH(bool, fix);
+    QFETCH(bool, refused);
+    MessageCatcher messages;
+    OpenDialog d(StateWithC(cx, 0.1f));
+    QVERIFY(QTest::qWaitForWindowActive(&d.dialog));
+    d.Item<QCheckBox>(IDC_FIX)->setChecked(fix);
+    d.Item<QLineEdit>(IDC_EDIT_MODULUS)->setText(modulus);
+    QTest::mouseClick(d.Item<QPushButton>(IDOK), Qt::LeftButton);
+    QCOMPARE(d.dialog.isVisible(), refused);
+    if (!refused) {
+        QVERIFY(messages.texts.isEmpty());
+        return;
+    }
+    QCOMPARE(messages.texts, QStringList{QStringLiteral("El módulo |C| no puede ser menor que |Cx|.")});
+    QCOMPARE(messages.parents, QList<QWidget*>{&d.dialog});
+    auto* edit = d.Item<QLineEdit>(IDC_EDIT_MODULUS);
+    QVERIFY(edit->hasFocus());
+    QCOMPARE(edit->selectedText(), modulus);
+    QCOMPARE(edit->cursorPosition(), 0);
+}
+
+void SettingsDlgTest::RefusedModulusAppliesNothing()
+{
+    MessageCatcher messages;
+    vexmira::FractalState state = StateWithC(0.8f, 0.1f);
+    ModalDialogDriver<CSettingsDlg> driver([](CSettingsDlg& dialog) {
+        qobject_cast<QCheckBox*>(dialog.Item(IDC_FIX))->setChecked(true);
+        qobject_cast<QLineEdit*>(dialog.Item(IDC_EDIT_MODULUS))->setText(QStringLiteral("0.500"));
+        qobject_cast<QRadioButton*>(dialog.Item(IDC_COLORS_511))->click();
+        dialog.accept();
+        QVERIFY(dialog.isVisible());
+        dialog.reject();
+    });
+    QVERIFY(!RunSettingsDialog(state, nullptr));
+    QCOMPARE(driver.Shown(), 1);
+    QCOMPARE(messages.texts.size(), 1);
+    QCOMPARE(state.m_cx, 0.8f);
+    QCOMPARE(state.m_cy, 0.1f);
+    QCOMPARE(state.m_nColors, 256);
+}
+
+// "0.866025" in the narrow Cy edit must not read as "866025".
+void SettingsDlgTest::EditsShowTheStartOfTheirText()
+{
+    OpenDialog d(StateWithC(-1.999f, 0.8660254f));
+    QVERIFY(QTest::qWaitForWindowActive(&d.dialog));
+    auto* cy = d.Item<QLineEdit>(IDC_EDIT_CY);
+    QCOMPARE(cy->text(), QStringLiteral("0.866025"));
+    QVERIFY2(cy->fontMetrics().horizontalAdvance(cy->text()) > cy->contentsRect().width(),
+             "the text must be wider than the edit for this case to mean anything");
+    QCOMPARE(cy->cursorPosition(), 0);
+    QCOMPARE(d.Item<QLineEdit>(IDC_EDIT_CX)->cursorPosition(), 0);
+
+    ClickArrow(d.Item<CUpDownCtrl>(IDC_SPIN_CX), Arrow::Down);
+    QCOMPARE(d.Item<QLineEdit>(IDC_EDIT_CX)->text(), QStringLiteral("-1.999"));
+    QCOMPARE(d.Item<QLineEdit>(IDC_EDIT_CX)->cursorPosition(), 0);
+
+    // Tabbing in selects the text and keeps its start in sight.
+    d.Item<QLineEdit>(IDC_EDIT_CX)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), cy);
+    QCOMPARE(cy->cursorPosition(), 0);
+    QCOMPARE(cy->selectedText(), cy->text());
+}
+
+void SettingsDlgTest::ArrowKeysMoveThroughRadioGroups_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("to");
+    QTest::newRow("640x480 Right: next in template order") << 1004 << int(Qt::Key_Right) << 1005;
+    QTest::newRow("640x480 Down") << 1004 << int(Qt::Key_Down) << 1005;
+    QTest::newRow("1024x768 Down wraps to 640x480") << 1006 << int(Qt::Key_Down) << 1004;
+    QTest::newRow("640x480 Up wraps to 1024x768") << 1004 << int(Qt::Key_Up) << 1006;
+    QTest::newRow("256 Down") << 1038 << int(Qt::Key_Down) << 1039;
+    QTest::newRow("511 Down wraps to 256") << 1039 << int(Qt::Key_Down) << 1038;
+    QTest::newRow("256 Up wraps to 511") << 1038 << int(Qt::Key_Up) << 1039;
+    QTest::newRow("preset End") << 1041 << int(Qt::Key_End) << 1048;
+    QTest::newRow("preset Home") << 1045 << int(Qt::Key_Home) << 1041;
+    QTest::newRow("last preset Right wraps past the check boxes") << 1048 << int(Qt::Key_Right) << 1041;
+    QTest::newRow("first preset Left wraps") << 1041 << int(Qt::Key_Left) << 1048;
+    QTest::newRow("Azul Down wraps past the trackbar") << 1056 << int(Qt::Key_Down) << 1052;
+    QTest::newRow("Rojo Down reaches Verde, no tab stop") << 1054 << int(Qt::Key_Down) << 1055;
+}
+
+// As in a classic dialog the arrows move through the group in template
+// order, wrap around, and check the button they reach.
+void SettingsDlgTest::ArrowKeysMoveThroughRadioGroups()
+{
+    QFETCH(int, from);
+    QFETCH(int, key);
+    QFETCH(int, to);
+    OpenDialog d;
+    QVERIFY(QTest::qWaitForWindowActive(&d.dialog));
+    auto* start = d.Item<QRadioButton>(from);
+    start->click();
+    start->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(start, Qt::Key(key));
+    QCOMPARE(QApplication::focusWidget(), d.Item<QRadioButton>(to));
+    QVERIFY(d.Item<QRadioButton>(to)->isChecked());
+    QVERIFY(!start->isChecked());
+}
+
+// Tab visits exactly the controls with the tab flag, in template order, and
+// comes back round to the first.
+void SettingsDlgTest::TabStopsFollowTheTemplateFlags()
+{
+    OpenDialog d;
+    QVERIFY(QTest::qWaitForWindowActive(&d.dialog));
+    const DialogTemplate& t = *FindDialogTemplate(IDD_SETTINGS);
+    QList<QWidget*> expected;
+    for (const DialogControlTemplate& c : t.controls) {
+        if (c.tabStop)
+            expected << d.dialog.Item(c.id);
+    }
+    expected.first()->setFocus(Qt::TabFocusReason);
+    QList<QWidget*> visited{QApplication::focusWidget()};
+    for (int n = 1; n < expected.size() + 1; ++n) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited << QApplication::focusWidget();
+    }
+    QCOMPARE(visited.mid(0, expected.size()), expected);
+    QCOMPARE(visited.last(), expected.first());
 }
 
 QTEST_MAIN(SettingsDlgTest)

@@ -1,20 +1,19 @@
+#include <memory>
+
+#include <QContextMenuEvent>
 #include <QMouseEvent>
+#include <QRadioButton>
 #include <QStandardPaths>
 #include <QTest>
-#include <QTimer>
 
+#include "modal_dialog_driver.h"
 #include "picture_reference.h"
+#include "res/resource_ids.h"
 #include "ui/settings_dlg.h"
 #include "ui/vexmira_view.h"
+#include "ui_test_helpers.h"
 
 namespace {
-
-// A view whose client area (inside the sunken edge) has the given size.
-void SetClientSize(CVexmiraView& view, QSize client)
-{
-    const QMargins edge = view.contentsMargins();
-    view.resize(client.width() + edge.left() + edge.right(), client.height() + edge.top() + edge.bottom());
-}
 
 // What the view shows in its client area, in device pixels.
 QImage ClientImage(CVexmiraView& view)
@@ -55,6 +54,13 @@ private slots:
     void RightClickThenCancelChangesNothing();
     void RightClickThenOkRepaints();
     void RightClickOutsideOpensNothing();
+    void ClicksLeaveThePicture();
+    void LosingTheMouseEndsTheDrag_data();
+    void LosingTheMouseEndsTheDrag();
+    void RightPressDuringDragThenOkShowsThePicture();
+    void KeyboardOpensTheDialog_data();
+    void KeyboardOpensTheDialog();
+    void ScaledScreenShowsBlocksOfTheLogicalPicture();
     void ZeroSizedClientAreaDrawsNothing();
 };
 
@@ -109,8 +115,9 @@ void VexmiraViewTest::DragZooms_data()
     QTest::newRow("select the middle") << QPoint(160, 120) << QPoint(480, 360) << QRectF(-0.9, -0.6, 1.8, 1.2);
     QTest::newRow("height follows the width") << QPoint(160, 120) << QPoint(480, 130) << QRectF(-0.9, -0.025, 1.8, 1.2);
     QTest::newRow("leftward drag reverses") << QPoint(480, 120) << QPoint(160, 360) << QRectF(0.9, 0.6, -1.8, -1.2);
-    QTest::newRow("click collapses the window")
-        << QPoint(100, 50) << QPoint(100, 50) << QRectF(-1.2375, 0.95, 0.0, 0.0);
+    QTest::newRow("click keeps the window") << QPoint(100, 50) << QPoint(100, 50) << QRectF(-1.8, -1.2, 3.6, 2.4);
+    QTest::newRow("vertical only keeps the window")
+        << QPoint(100, 50) << QPoint(100, 300) << QRectF(-1.8, -1.2, 3.6, 2.4);
     QTest::newRow("release outside the view") << QPoint(320, 240) << QPoint(-320, 600) << QRectF(0.0, 0.3, -3.6, -2.4);
 }
 
@@ -187,25 +194,16 @@ void VexmiraViewTest::PressOutsideOrReleaseAloneDoNothing()
 namespace {
 
 // Ends the parameters dialog as soon as it is up, with OK or Cancel.
-class DialogCloser : public QObject {
-public:
-    explicit DialogCloser(bool accept) : m_accept(accept)
-    {
-        connect(&m_poll, &QTimer::timeout, this, [this] {
-            if (auto* dialog = qobject_cast<CSettingsDlg*>(QApplication::activeModalWidget())) {
-                ++m_shown;
-                m_accept ? dialog->accept() : dialog->reject();
-            }
-        });
-        m_poll.start(10);
-    }
-    int Shown() const { return m_shown; }
+ModalDialogDriver<CSettingsDlg>* DialogCloser(bool accept)
+{
+    return new ModalDialogDriver<CSettingsDlg>(
+        [accept](CSettingsDlg& dialog) { accept ? dialog.accept() : dialog.reject(); });
+}
 
-private:
-    bool m_accept;
-    int m_shown = 0;
-    QTimer m_poll;
-};
+bool SameWindow(const vexmira::FractalState& a, const vexmira::FractalState& b)
+{
+    return a.m_xMin == b.m_xMin && a.m_xMax == b.m_xMax && a.m_yMin == b.m_yMin && a.m_yMax == b.m_yMax;
+}
 
 }  // namespace
 
@@ -217,9 +215,9 @@ void VexmiraViewTest::RightClickThenCancelChangesNothing()
     const QImage before = ClientImage(view);
     const vexmira::FractalState state = view.State();
 
-    DialogCloser closer(false);
+    const std::unique_ptr<ModalDialogDriver<CSettingsDlg>> closer(DialogCloser(false));
     SendMouse(view, QEvent::MouseButtonPress, Qt::RightButton, QPoint(100, 100));
-    QCOMPARE(closer.Shown(), 1);
+    QCOMPARE(closer->Shown(), 1);
     const vexmira::FractalState& now = view.State();
     QVERIFY(now.m_palette == state.m_palette && now.m_inside == state.m_inside && now.m_base1 == state.m_base1);
     QCOMPARE(now.m_nColors, state.m_nColors);
@@ -241,9 +239,9 @@ void VexmiraViewTest::RightClickThenOkRepaints()
     view.show();
     ClientImage(view);
 
-    DialogCloser closer(true);
+    const std::unique_ptr<ModalDialogDriver<CSettingsDlg>> closer(DialogCloser(true));
     SendMouse(view, QEvent::MouseButtonPress, Qt::RightButton, QPoint(10, 10));
-    QCOMPARE(closer.Shown(), 1);
+    QCOMPARE(closer->Shown(), 1);
     QCOMPARE(ClientImage(view), PaintPointByPoint(view.State(), QSize(320, 240), QSize(320, 240), qRgb(0, 0, 0)));
 }
 
@@ -251,10 +249,10 @@ void VexmiraViewTest::RightClickOutsideOpensNothing()
 {
     CVexmiraView view;
     SetClientSize(view, QSize(320, 240));
-    DialogCloser closer(false);
+    const std::unique_ptr<ModalDialogDriver<CSettingsDlg>> closer(DialogCloser(false));
     SendMouse(view, QEvent::MouseButtonPress, Qt::RightButton, QPoint(320, 10));
     SendMouse(view, QEvent::MouseButtonPress, Qt::RightButton, QPoint(-1, 10));
-    QCOMPARE(closer.Shown(), 0);
+    QCOMPARE(closer->Shown(), 0);
 }
 
 void VexmiraViewTest::ZeroSizedClientAreaDrawsNothing()
@@ -276,6 +274,158 @@ void VexmiraViewTest::ZeroSizedClientAreaDrawsNothing()
     QCOMPARE(view.State().m_bDragging, 0);
     QCOMPARE(view.State().m_xMin, xMin);
     view.grab();
+}
+
+// A click and a double click on one spot: the window and the picture stay
+// as they were, and a later drag zooms from the full window.
+void VexmiraViewTest::ClicksLeaveThePicture()
+{
+    CVexmiraView view;
+    SetClientSize(view, QSize(640, 480));
+    const QImage before = ClientImage(view);
+    const vexmira::FractalState fresh = view.State();
+    SendMouse(view, QEvent::MouseButtonPress, Qt::LeftButton, QPoint(100, 50));
+    SendMouse(view, QEvent::MouseButtonRelease, Qt::LeftButton, QPoint(100, 50));
+    SendMouse(view, QEvent::MouseButtonDblClick, Qt::LeftButton, QPoint(100, 50));
+    SendMouse(view, QEvent::MouseButtonRelease, Qt::LeftButton, QPoint(100, 50));
+    QCOMPARE(view.State().m_bDragging, 0);
+    QVERIFY(SameWindow(view.State(), fresh));
+    QCOMPARE(view.cursor().shape(), Qt::ArrowCursor);
+    QCOMPARE(ClientImage(view), before);
+
+    SendMouse(view, QEvent::MouseButtonPress, Qt::LeftButton, QPoint(160, 120));
+    SendMouse(view, QEvent::MouseButtonRelease, Qt::LeftButton, QPoint(480, 360));
+    QCOMPARE(view.State().m_xMin, -0.9f);
+    QCOMPARE(view.State().m_xMax, 0.9f);
+    QCOMPARE(view.State().m_yMin, -0.6f);
+    QCOMPARE(view.State().m_yMax, 0.6f);
+}
+
+void VexmiraViewTest::LosingTheMouseEndsTheDrag_data()
+{
+    QTest::addColumn<int>("loss");
+    QTest::newRow("focus to another window") << int(QEvent::FocusOut);
+    QTest::newRow("window deactivated") << int(QEvent::ActivationChange);
+    QTest::newRow("view hidden") << int(QEvent::Hide);
+}
+
+// The release never comes: the drag ends without a zoom, the picture shows
+// again, and the late release changes nothing.
+void VexmiraViewTest::LosingTheMouseEndsTheDrag()
+{
+    QFETCH(int, loss);
+    CVexmiraView view;
+    SetClientSize(view, QSize(320, 240));
+    const QImage before = ClientImage(view);
+    const vexmira::FractalState fresh = view.State();
+    SendMouse(view, QEvent::MouseButtonPress, Qt::LeftButton, QPoint(80, 60));
+    QCOMPARE(view.State().m_bDragging, 1);
+    if (loss == QEvent::FocusOut) {
+        QFocusEvent event(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+        QApplication::sendEvent(&view, &event);
+    } else if (loss == QEvent::ActivationChange) {
+        QEvent event(QEvent::ActivationChange);
+        QApplication::sendEvent(&view, &event);
+    } else {
+        view.show();
+        view.hide();
+    }
+    QCOMPARE(view.State().m_bDragging, 0);
+    QCOMPARE(view.cursor().shape(), Qt::ArrowCursor);
+    QCOMPARE(ClientImage(view), before);
+    SendMouse(view, QEvent::MouseButtonRelease, Qt::LeftButton, QPoint(240, 180));
+    QVERIFY(SameWindow(view.State(), fresh));
+}
+
+void VexmiraViewTest::RightPressDuringDragThenOkShowsThePicture()
+{
+    CVexmiraView view;
+    SetClientSize(view, QSize(320, 240));
+    view.show();
+    const vexmira::FractalState fresh = view.State();
+    SendMouse(view, QEvent::MouseButtonPress, Qt::LeftButton, QPoint(80, 60));
+    int draggingWhileOpen = -1;
+    ModalDialogDriver<CSettingsDlg> driver([&](CSettingsDlg& dialog) {
+        draggingWhileOpen = view.State().m_bDragging;
+        dialog.accept();
+    });
+    SendMouse(view, QEvent::MouseButtonPress, Qt::RightButton, QPoint(200, 100));
+    QCOMPARE(driver.Shown(), 1);
+    QCOMPARE(draggingWhileOpen, 0);
+    QCOMPARE(view.State().m_bDragging, 0);
+    QCOMPARE(ClientImage(view), PaintPointByPoint(view.State(), QSize(320, 240), QSize(320, 240), qRgb(0, 0, 0)));
+    SendMouse(view, QEvent::MouseButtonRelease, Qt::LeftButton, QPoint(240, 180));
+    QVERIFY(SameWindow(view.State(), fresh));
+}
+
+void VexmiraViewTest::KeyboardOpensTheDialog_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<int>("opened");
+    QTest::newRow("Menu key (keyboard context menu)") << QStringLiteral("menu") << 1;
+    QTest::newRow("Shift+F10") << QStringLiteral("shift+f10") << 1;
+    QTest::newRow("F10 alone") << QStringLiteral("f10") << 0;
+    QTest::newRow("Ctrl+Shift+F10") << QStringLiteral("ctrl+shift+f10") << 0;
+    QTest::newRow("context menu from the mouse") << QStringLiteral("mouse menu") << 0;
+}
+
+// The keyboard's equivalents of a right click open the dialog as the right
+// click does (OK applies and repaints); no other key does anything.
+void VexmiraViewTest::KeyboardOpensTheDialog()
+{
+    QFETCH(QString, input);
+    QFETCH(int, opened);
+    CVexmiraView view;
+    SetClientSize(view, QSize(320, 240));
+    view.show();
+    QCOMPARE(view.focusPolicy(), Qt::StrongFocus);
+    ClientImage(view);
+    ModalDialogDriver<CSettingsDlg> driver([](CSettingsDlg& dialog) {
+        qobject_cast<QRadioButton*>(dialog.Item(IDC_COLORS_511))->click();
+        dialog.accept();
+    });
+    if (input == QStringLiteral("menu") || input == QStringLiteral("mouse menu")) {
+        const auto reason = input == QStringLiteral("menu") ? QContextMenuEvent::Keyboard : QContextMenuEvent::Mouse;
+        QContextMenuEvent event(reason, QPoint(5, 5), view.mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(&view, &event);
+    } else {
+        Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+        if (input.contains(QStringLiteral("shift")))
+            modifiers |= Qt::ShiftModifier;
+        if (input.contains(QStringLiteral("ctrl")))
+            modifiers |= Qt::ControlModifier;
+        QTest::keyClick(&view, Qt::Key_F10, modifiers);
+    }
+    QCOMPARE(driver.Shown(), opened);
+    QCOMPARE(view.State().m_nColors, opened ? 511 : 256);
+    QCOMPARE(ClientImage(view), PaintPointByPoint(view.State(), QSize(320, 240), QSize(320, 240), qRgb(0, 0, 0)));
+}
+
+// At any device-pixel ratio the picture is the ratio-1 picture of the
+// logical client area, each of its pixels filling its block of device
+// pixels. ctest runs this case once more with QT_SCALE_FACTOR=2.
+void VexmiraViewTest::ScaledScreenShowsBlocksOfTheLogicalPicture()
+{
+    CVexmiraView view;
+    SetClientSize(view, QSize(640, 480));
+    view.show();
+    const QPixmap grabbed = view.grab(view.contentsRect());
+    const qreal ratio = grabbed.devicePixelRatio();
+    const QImage device = grabbed.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage logical = PaintPointByPoint(view.State(), QSize(640, 480), QSize(640, 480), qRgb(0, 0, 0));
+    QCOMPARE(device.size(), QSize(qRound(640 * ratio), qRound(480 * ratio)));
+    int mismatches = 0;
+    for (int y = 0; y < device.height() && mismatches == 0; ++y) {
+        for (int x = 0; x < device.width(); ++x) {
+            const QPoint source(std::min(int(x / ratio), 639), std::min(int(y / ratio), 479));
+            if (device.pixel(x, y) != logical.pixel(source)) {
+                ++mismatches;
+                QWARN(qPrintable(QStringLiteral("device pixel (%1, %2) differs").arg(x).arg(y)));
+                break;
+            }
+        }
+    }
+    QCOMPARE(mismatches, 0);
 }
 
 QTEST_MAIN(VexmiraViewTest)

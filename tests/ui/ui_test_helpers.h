@@ -1,0 +1,39 @@
+#ifndef VEXMIRA_TESTS_UI_UI_TEST_HELPERS_H
+#define VEXMIRA_TESTS_UI_UI_TEST_HELPERS_H
+
+#include <QList>
+#include <QStringList>
+#include <QWidget>
+
+#include "app/show_message.h"
+
+// Sizes a framed widget (the view) so that its client area, inside the
+// sunken edge, has the given size.
+inline void SetClientSize(QWidget& view, QSize client)
+{
+    const QMargins edge = view.contentsMargins();
+    view.resize(client.width() + edge.left() + edge.right(), client.height() + edge.top() + edge.bottom());
+}
+
+// Messages land here instead of in a box, for as long as it lives.
+class MessageCatcher {
+public:
+    MessageCatcher()
+    {
+        m_previous = SetMessageSink([this](QWidget* parent, const QString& text) {
+            texts << text;
+            parents << parent;
+        });
+    }
+    ~MessageCatcher() { SetMessageSink(m_previous); }
+    MessageCatcher(const MessageCatcher&) = delete;
+    MessageCatcher& operator=(const MessageCatcher&) = delete;
+
+    QStringList texts;
+    QList<QWidget*> parents;
+
+private:
+    MessageSink m_previous;
+};
+
+#endif
