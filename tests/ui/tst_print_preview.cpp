@@ -8,12 +8,12 @@
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTest>
-#include <QTimer>
 #include <QToolBar>
 
-#include "app/show_message.h"
+#include "modal_dialog_driver.h"
 #include "ui/print_preview.h"
 #include "ui/vexmira_view.h"
+#include "ui_test_helpers.h"
 
 namespace {
 
@@ -218,28 +218,18 @@ void PrintPreviewTest::PrintButtonClosesAndPrints()
     Frame f;
     f.view->OnFilePrintPreview();
     QVERIFY(f.Preview());
-    bool dialogShown = false;
-    QTimer poll;
-    connect(&poll, &QTimer::timeout, &poll, [&] {
-        if (auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget())) {
-            dialogShown = true;
-            dialog->reject();
-        }
-    });
-    poll.start(10);
+    ModalDialogDriver<QPrintDialog> driver([](QPrintDialog& dialog) { dialog.reject(); });
     f.Button(QStringLiteral("&Imprimir..."))->click();
     QCOMPARE(f.window.centralWidget(), f.view);
-    QTRY_VERIFY(dialogShown);
+    QTRY_COMPARE(driver.Shown(), 1);
 }
 
 void PrintPreviewTest::FailsWithoutAFrame()
 {
-    QStringList messages;
-    const MessageSink previous = SetMessageSink([&messages](QWidget*, const QString& text) { messages.append(text); });
+    MessageCatcher messages;
     CVexmiraView view;
     view.OnFilePrintPreview();
-    SetMessageSink(previous);
-    QCOMPARE(messages, QStringList{QStringLiteral("Falló el comando.")});
+    QCOMPARE(messages.texts, QStringList{QStringLiteral("Falló el comando.")});
 }
 
 QTEST_MAIN(PrintPreviewTest)

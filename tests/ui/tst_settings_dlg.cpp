@@ -13,7 +13,6 @@
 #include <QSlider>
 #include <QStandardPaths>
 #include <QTest>
-#include <QTimer>
 
 #include "app/show_message.h"
 #include "app/up_down_ctrl.h"
@@ -462,17 +461,14 @@ void SettingsDlgTest::CancelAfterAFailedOkAppliesNothing()
 {
     MessageCatcher messages;
     vexmira::FractalState state = StateWithC(0.36f, kNaN);
-    bool accepted = true;
-    QTimer::singleShot(0, [&] {
-        auto* dialog = qobject_cast<CSettingsDlg*>(QApplication::activeModalWidget());
-        QVERIFY(dialog != nullptr);
-        QTest::mouseClick(qobject_cast<QRadioButton*>(dialog->Item(IDC_RES_1024)), Qt::LeftButton);
-        QTest::mouseClick(qobject_cast<QPushButton*>(dialog->Item(IDOK)), Qt::LeftButton);
-        QCOMPARE(dialog->Settings().m_nResolution, 2);
-        QTest::mouseClick(qobject_cast<QPushButton*>(dialog->Item(IDCANCEL)), Qt::LeftButton);
+    ModalDialogDriver<CSettingsDlg> driver([](CSettingsDlg& dialog) {
+        QTest::mouseClick(qobject_cast<QRadioButton*>(dialog.Item(IDC_RES_1024)), Qt::LeftButton);
+        QTest::mouseClick(qobject_cast<QPushButton*>(dialog.Item(IDOK)), Qt::LeftButton);
+        QCOMPARE(dialog.Settings().m_nResolution, 2);
+        QTest::mouseClick(qobject_cast<QPushButton*>(dialog.Item(IDCANCEL)), Qt::LeftButton);
     });
-    accepted = RunSettingsDialog(state, nullptr);
-    QVERIFY(!accepted);
+    QVERIFY(!RunSettingsDialog(state, nullptr));
+    QCOMPARE(driver.Shown(), 1);
     QCOMPARE(messages.texts.size(), 1);
     QCOMPARE(state.m_nWidth, 640);
     QVERIFY(std::isnan(state.m_cy));
@@ -496,14 +492,13 @@ void SettingsDlgTest::RunSettingsDialogAppliesOnlyOnOk()
     owner.show();
     vexmira::FractalState state;
     QWidget* parentSeen = nullptr;
-    QTimer::singleShot(0, [&] {
-        auto* dialog = qobject_cast<CSettingsDlg*>(QApplication::activeModalWidget());
-        QVERIFY(dialog != nullptr);
-        parentSeen = dialog->parentWidget();
-        QTest::mouseClick(qobject_cast<QRadioButton*>(dialog->Item(IDC_COLORS_511)), Qt::LeftButton);
-        QTest::keyClick(dialog, Qt::Key(key));
+    ModalDialogDriver<CSettingsDlg> driver([&](CSettingsDlg& dialog) {
+        parentSeen = dialog.parentWidget();
+        QTest::mouseClick(qobject_cast<QRadioButton*>(dialog.Item(IDC_COLORS_511)), Qt::LeftButton);
+        QTest::keyClick(&dialog, Qt::Key(key));
     });
     QCOMPARE(RunSettingsDialog(state, &owner), accepted);
+    QCOMPARE(driver.Shown(), 1);
     QCOMPARE(parentSeen, &owner);
     QCOMPARE(state.m_nColors, accepted ? 511 : 256);
     QCOMPARE(state.m_inside, accepted ? (vexmira::Rgb{200, 200, 200}) : (vexmira::Rgb{255, 255, 255}));
