@@ -55,12 +55,13 @@ int DriverDefaultResolution(const QString& printerName)
 #endif
 }
 
+// What the status box names after "en la": the queue, or for a PDF file
+// (which has no printer name) the string table's name for it.
 QString PrinterName(const QPrinter& printer)
 {
     if (IsPdfFile(printer) || printer.printerName().isEmpty())
         return LoadString(IDS_PRINT_TO_PDF);
-    const QPrinterInfo info = QPrinterInfo::printerInfo(printer.printerName());
-    return info.isNull() || info.description().isEmpty() ? printer.printerName() : info.description();
+    return printer.printerName();
 }
 
 QString Destination(const QPrinter& printer)
