@@ -4,30 +4,34 @@
 set(VEXMIRA_HOMEPAGE "https://vexmira.example.org/")
 set(VEXMIRA_MAINTAINER "Vexmira developers <vexmira@example.org>")
 
-# Manual pages are kept as plain roff and installed compressed, as Debian
-# installs them; gzip -n leaves out the time stamp so builds repeat exactly.
+# The manual pages (plain roff) and the changelog are installed compressed,
+# as Debian installs them; the changelog goes to the folder named after the
+# package. gzip -n leaves out the time stamp, so builds repeat exactly.
 find_program(VEXMIRA_GZIP gzip REQUIRED)
-set(vexmira_man_pages "vexmira-render.1|man1" "es/vexmira-render.1|es/man1")
+set(vexmira_gzipped
+    "man/vexmira-render.1|${CMAKE_INSTALL_MANDIR}/man1"
+    "man/es/vexmira-render.1|${CMAKE_INSTALL_MANDIR}/es/man1"
+    "packaging/changelog|${CMAKE_INSTALL_DATAROOTDIR}/doc/vexmira")
 if(VEXMIRA_GUI)
-    list(APPEND vexmira_man_pages "vexmira.1|man1")
+    list(APPEND vexmira_gzipped "man/vexmira.1|${CMAKE_INSTALL_MANDIR}/man1")
 endif()
-set(vexmira_man_outputs)
-foreach(entry IN LISTS vexmira_man_pages)
+set(vexmira_gzipped_outputs)
+foreach(entry IN LISTS vexmira_gzipped)
     string(REPLACE "|" ";" entry "${entry}")
     list(GET entry 0 source)
-    list(GET entry 1 section)
-    set(output "${PROJECT_BINARY_DIR}/man/${source}.gz")
+    list(GET entry 1 destination)
+    set(output "${PROJECT_BINARY_DIR}/gzipped/${source}.gz")
     get_filename_component(output_dir "${output}" DIRECTORY)
     add_custom_command(
         OUTPUT "${output}"
         COMMAND ${CMAKE_COMMAND} -E make_directory "${output_dir}"
-        COMMAND ${VEXMIRA_GZIP} -9nc "${PROJECT_SOURCE_DIR}/man/${source}" > "${output}"
-        DEPENDS "${PROJECT_SOURCE_DIR}/man/${source}"
-        COMMENT "Compressing manual page ${source}")
-    list(APPEND vexmira_man_outputs "${output}")
-    install(FILES "${output}" DESTINATION "${CMAKE_INSTALL_MANDIR}/${section}")
+        COMMAND ${VEXMIRA_GZIP} -9nc "${PROJECT_SOURCE_DIR}/${source}" > "${output}"
+        DEPENDS "${PROJECT_SOURCE_DIR}/${source}"
+        COMMENT "Compressing ${source}")
+    list(APPEND vexmira_gzipped_outputs "${output}")
+    install(FILES "${output}" DESTINATION "${destination}")
 endforeach()
-add_custom_target(vexmira_man_pages ALL DEPENDS ${vexmira_man_outputs})
+add_custom_target(vexmira_gzipped ALL DEPENDS ${vexmira_gzipped_outputs})
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vexmira)
