@@ -26,6 +26,7 @@ int main(int argc, char** argv)
         return 1;
     }
     QApplication application(argc, argv);
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.example.vexmira"));  // its desktop entry's name
     CVexmiraApp::InstallTranslations();
     CVexmiraApp app([](CVexmiraApp& a, CVexmiraDoc& doc) { return new CMainFrame(a, doc); });
     return app.Run(QApplication::arguments().mid(1));

@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
-"""Writes the toolbar strip and the application icons as XPM files.
+"""Writes the toolbar strip and the application icons as XPM files, and the
+application icon as PNG files for the desktop's icon theme.
 
-The XPM files are committed; run this again only after changing the art.
+The images are committed; run this again only after changing the art.
 """
 import os
+import struct
+import zlib
 
 COLOURS = {
     '.': 'None', 'k': '#000000', 'w': '#FFFFFF', 'g': '#808080', 'l': '#C0C0C0',
@@ -177,28 +180,59 @@ def write_xpm(path, name, lines):
         out.write('\n};\n')
 
 
-def julia_icon(size):
+def julia_colour(x, y):
     # The filled Julia set of the program's default constant, in the
     # 16-colour palette: escape steps pick a shade, points inside are white.
     shades = 'nbtcegop'
+    step = 0
+    while step < 60 and x * x + y * y < 100:
+        x, y = x * x - y * y + 0.36, 2 * x * y + 0.1
+        step += 1
+    if step == 60:
+        return 'w'
+    if step < 2:
+        return 'k'
+    return shades[min(step - 2, len(shades) - 1)]
+
+
+def julia_icon(size, samples=1):
+    """Rows of colour keys, or of averaged RGB triples when samples > 1
+    (samples × samples points per pixel smooth the edges of large icons)."""
     lines = []
     for row in range(size):
-        line = ''
+        line = [] if samples > 1 else ''
         for col in range(size):
-            x = -1.8 + 3.6 * (col + 0.5) / size
-            y = 1.5 - 3.0 * (row + 0.5) / size
-            step = 0
-            while step < 60 and x * x + y * y < 100:
-                x, y = x * x - y * y + 0.36, 2 * x * y + 0.1
-                step += 1
-            if step == 60:
-                line += 'w'
-            elif step < 2:
-                line += 'k'
-            else:
-                line += shades[min(step - 2, len(shades) - 1)]
+            if samples == 1:
+                line += julia_colour(-1.8 + 3.6 * (col + 0.5) / size, 1.5 - 3.0 * (row + 0.5) / size)
+                continue
+            total = [0, 0, 0]
+            for sy in range(samples):
+                for sx in range(samples):
+                    x = -1.8 + 3.6 * (col + (sx + 0.5) / samples) / size
+                    y = 1.5 - 3.0 * (row + (sy + 0.5) / samples) / size
+                    for i, part in enumerate(rgb(julia_colour(x, y))):
+                        total[i] += part
+            line.append(tuple((t + samples * samples // 2) // (samples * samples) for t in total))
         lines.append(line)
     return lines
+
+
+def rgb(key):
+    value = COLOURS[key]
+    return tuple(int(value[i:i + 2], 16) for i in (1, 3, 5))
+
+
+def write_png(path, pixels):
+    # 8-bit RGB, no filter; zlib keeps the flat areas small.
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack('>I', len(data)) + body + struct.pack('>I', zlib.crc32(body))
+
+    raw = b''.join(b'\0' + bytes(part for pixel in line for part in pixel) for line in pixels)
+    header = struct.pack('>IIBBBBB', len(pixels[0]), len(pixels), 8, 2, 0, 0, 0)
+    with open(path, 'wb') as out:
+        out.write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', header) + chunk(b'IDAT', zlib.compress(raw, 9)) +
+                  chunk(b'IEND', b''))
 
 
 def main():
@@ -211,6 +245,15 @@ def main():
     write_xpm(os.path.join(here, 'toolbar.xpm'), 'toolbar', strip)
     for size in (16, 32):
         write_xpm(os.path.join(here, f'vexmira-{size}.xpm'), f'vexmira_{size}', julia_icon(size))
+    # The theme icons: 16 and 32 pixels are the window icons pixel for pixel;
+    # the larger ones are drawn from more points, with smoothed edges.
+    os.makedirs(os.path.join(here, 'icons'), exist_ok=True)
+    for size in (16, 32, 48, 64, 128, 256):
+        if size <= 32:
+            pixels = [[rgb(key) for key in line] for line in julia_icon(size)]
+        else:
+            pixels = julia_icon(size, samples=4)
+        write_png(os.path.join(here, 'icons', f'vexmira-{size}.png'), pixels)
 
 
 if __name__ == '__main__':
