@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -159,6 +160,13 @@ void CDialogTemplateBuilder::BuildControls(QDialog& dialog)
                 auto* slider = new QSlider(Qt::Horizontal, &dialog);
                 slider->setTickPosition(QSlider::NoTicks);
                 widget = slider;
+                break;
+            }
+            case DialogControlKind::Icon: {
+                auto* icon = new QLabel(&dialog);
+                icon->setPixmap(QIcon(text).pixmap(32, 32));
+                icon->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+                widget = icon;
                 break;
             }
         }
