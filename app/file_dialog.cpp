@@ -8,6 +8,7 @@
 #include <QIdentityProxyModel>
 #include <QLocale>
 #include <QSettings>
+#include <QSplitter>
 #include <QTreeView>
 
 #include "app/show_message.h"
@@ -95,8 +96,11 @@ CFileDialog::CFileDialog(QWidget* parent, AcceptMode mode)
     // where the filter comes from, so the file model shows every file.
     if (auto* model = findChild<QFileSystemModel*>())
         model->setNameFilters({QStringLiteral("*")});
-    // The list takes about two thirds of the width, beside the places.
+    // The list takes three quarters of the width, the places beside it the
+    // rest, so that their folder names read too.
     const int columns = SizeColumns(*this);
+    if (auto* splitter = findChild<QSplitter*>(QStringLiteral("splitter")))
+        splitter->setSizes({columns / 3, columns});
     const QFontMetrics metrics(font());
     resize(QSize(columns * 3 / 2, metrics.height() * 28).expandedTo(sizeHint()));
 }

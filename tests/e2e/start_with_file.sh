@@ -6,7 +6,7 @@
 # "&Archivo", S chooses "&Salir"); the third must show its message and end
 # with status 1. --help must answer without a display.
 set -euo pipefail
-program=$1
+program=$(realpath "$1")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export HOME=$work XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/run

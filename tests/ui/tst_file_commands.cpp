@@ -46,6 +46,7 @@ private slots:
     void failedSaveAsKeepsAReadOnlyFile();
     void openDialogOffersEveryFile();
     void saveAsDialogProposesTheName();
+    void printToAMissingPrinterEndsWithStatusOne();
 
 private:
     QString MakeFile(const QString& name, const QByteArray& content = {});
@@ -386,6 +387,16 @@ void FileCommandsTest::saveAsDialogProposesTheName()
     QCOMPARE(title, QStringLiteral("Guardar como"));
     QCOMPARE(selected, QStringList{m_dir->filePath(QStringLiteral("Sin"))});
     QVERIFY(confirms);
+}
+
+void FileCommandsTest::printToAMissingPrinterEndsWithStatusOne()
+{
+    const QString path = MakeFile(QStringLiteral("dibujo"));
+    CVexmiraApp printing([](CVexmiraApp& app, CVexmiraDoc& doc) { return new CMainFrame(app, doc); },
+                         CProfileStore(m_dir->filePath(QStringLiteral("otro.ini"))));
+    QCOMPARE(printing.Run({QStringLiteral("/pt"), path, QStringLiteral("ninguna impresora se llama asi")}), 1);
+    QCOMPARE(m_messages, QStringList{QString::fromUtf8("Imposible iniciar impresión.")});
+    QVERIFY(printing.GetMainWnd() == nullptr);
 }
 
 QTEST_MAIN(FileCommandsTest)
