@@ -1,7 +1,11 @@
 #include <cstdio>
 
 #include <QApplication>
+#include <QFile>
+#include <QStringList>
 
+#include "app/command_line_info.h"
+#include "app/profile_store.h"
 #include "app/vexmira_app.h"
 #include "ui/main_frame.h"
 
@@ -18,6 +22,17 @@ bool HaveDisplay()
 
 int main(int argc, char** argv)
 {
+    // Every word after the program name is the program's own; Qt gets only
+    // the program name and takes its settings from its environment
+    // variables (QT_QPA_PLATFORM and the like).
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QFile::decodeName(argv[i]);
+    const QString reply = ConsoleReply(ParseCommandLine(args), CProfileStore().FileName());
+    if (!reply.isEmpty()) {
+        std::fputs(reply.toLocal8Bit().constData(), stdout);
+        return 0;
+    }
     if (!HaveDisplay()) {
         std::fputs(
             "vexmira: no display found (DISPLAY is not set). Start it from a desktop session, "
@@ -25,9 +40,10 @@ int main(int argc, char** argv)
             stderr);
         return 1;
     }
-    QApplication application(argc, argv);
+    int qtArgc = 1;
+    QApplication application(qtArgc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral("org.example.vexmira"));  // its desktop entry's name
     CVexmiraApp::InstallTranslations();
     CVexmiraApp app([](CVexmiraApp& a, CVexmiraDoc& doc) { return new CMainFrame(a, doc); });
-    return app.Run(QApplication::arguments().mid(1));
+    return app.Run(args);
 }

@@ -6,7 +6,16 @@
 
 // What the command line asks for.
 struct CCommandLineInfo {
-    enum class ShellCommand { FileNew, FileOpen, FilePrint, FilePrintTo, FileDDE, AppUnregister };
+    enum class ShellCommand {
+        FileNew,
+        FileOpen,
+        FilePrint,
+        FilePrintTo,
+        FileDDE,
+        AppUnregister,
+        AppHelp,     // "--help": usage on standard output, no window
+        AppVersion,  // "--version": "Vexmira 1.0" on standard output
+    };
 
     ShellCommand m_nShellCommand = ShellCommand::FileNew;
     QString m_strFileName;
@@ -21,10 +30,19 @@ struct CCommandLineInfo {
 
 // Reads the arguments after the program name. "/" or "-" starts a switch:
 // "p", "pt" and "dde" must match in case, "Unregister", "Unregserver",
-// "Embedding" and "Automation" in any case, others are ignored. As absolute
+// "Embedding" and "Automation" in any ASCII case (no other case folding:
+// "Unregiſter" is no switch), others are ignored. The whole arguments
+// "--help" and "--version" ask for the console replies below. As absolute
 // paths begin with "/" here, an argument with "/" that names no known switch
 // is a word, not an ignored switch. The first word is the file name; later
 // words fill printer, driver and port, but only once the request is print-to.
 CCommandLineInfo ParseCommandLine(const QStringList& args);
+
+// What a help or version request prints, ending in a newline; "" for every
+// other request. The usage names settingsFile as the place of the settings.
+QString ConsoleReply(const CCommandLineInfo& info, const QString& settingsFile);
+
+// True when text equals name, letters compared without regard to ASCII case.
+bool EqualsIgnoringAsciiCase(QStringView text, QLatin1StringView name);
 
 #endif

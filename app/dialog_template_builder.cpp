@@ -11,6 +11,7 @@
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -189,6 +190,13 @@ void CDialogTemplateBuilder::BuildControls(QDialog& dialog)
                 auto* slider = new QSlider(Qt::Horizontal, &dialog);
                 slider->setTickPosition(QSlider::NoTicks);
                 widget = slider;
+                break;
+            }
+            case DialogControlKind::Icon: {
+                auto* icon = new QLabel(&dialog);
+                icon->setPixmap(QIcon(text).pixmap(32, 32));
+                icon->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+                widget = icon;
                 break;
             }
         }

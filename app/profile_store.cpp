@@ -37,7 +37,11 @@ ProfileData CProfileStore::Load(int recentFileCount) const
 
     ProfileData data;
     QSettings settings(m_strFileName, QSettings::IniFormat);
-    if (settings.status() != QSettings::NoError)
+    // A damaged line (say, a section header without its "]") gives a format
+    // error, yet the parse keeps what it could read, and later readers in the
+    // process get that parse from Qt's cache without the error. So take what
+    // could be read, every time; only an unreadable file gives the defaults.
+    if (settings.status() == QSettings::AccessError)
         return data;
     for (int i = 1; i <= recentFileCount; ++i) {
         // A hand-edited value with a comma reads back as a list; join it again.

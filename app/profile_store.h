@@ -13,7 +13,8 @@ struct ProfileData {
 // The per-user settings file (INI form): organisation "Local
 // AppWizard-Generated Applications", application "Vexmira", groups "Recent
 // File List" (File1 .. File4) and "Settings" (PreviewPages). A file that
-// cannot be read or written gives the defaults and no message.
+// cannot be read or written gives the defaults and no message; of a damaged
+// file, what can be read is read. Load is the one way the file is read.
 class CProfileStore {
 public:
     // The usual per-user configuration place.

@@ -14,7 +14,8 @@ void CRecentFileList::Add(const QString& path)
 {
     const QString absolute = AbsolutePath(path);
     for (qsizetype i = 0; i < m_arrNames.size(); ++i) {
-        if (m_arrNames[i].compare(absolute, Qt::CaseInsensitive) == 0) {
+        // Exactly: names differing only in case are different files here.
+        if (m_arrNames[i] == absolute) {
             m_arrNames.removeAt(i);
             break;
         }
@@ -47,7 +48,7 @@ QString CRecentFileList::GetDisplayName(int index, const QString& currentDir, in
     const QFileInfo info(path);
     QString name;
     if (QDir::cleanPath(info.absolutePath()) == QDir::cleanPath(currentDir))
-        name = info.fileName();
+        name = ShortenFileName(info.fileName(), maxLength);
     else
         name = AbbreviatePath(path, maxLength);
     name.replace(QLatin1Char('&'), QLatin1String("&&"));
@@ -77,7 +78,23 @@ QString AbbreviatePath(const QString& path, int maxLength)
             return start + ellipsis + QLatin1Char('/') + tail;
         }
     }
-    return fileName;
+    return ShortenFileName(fileName, maxLength);
+}
+
+QString ShortenFileName(const QString& name, int maxLength)
+{
+    if (name.size() <= maxLength)
+        return name;
+    const QString ellipsis = QStringLiteral("...");
+    const qsizetype room = maxLength - ellipsis.size();
+    if (room <= 0)
+        return name.left(maxLength);
+    // The extension stays whole when it leaves room for a start of the name.
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const qsizetype extension = dot > 0 ? name.size() - dot : 0;
+    const qsizetype tail = extension > 0 && extension <= room / 2 ? extension + (room - extension) / 3 : room / 2;
+    const qsizetype head = room - tail;
+    return name.left(head) + ellipsis + name.right(tail);
 }
 
 QString AbsolutePath(const QString& path)

@@ -5,7 +5,8 @@
 #include <QStringList>
 
 // The recently used files, most recent first. Paths are absolute and
-// compared without regard to case; free entries are always at the end.
+// compared exactly, as names that differ in case are different files here;
+// free entries are always at the end.
 class CRecentFileList {
 public:
     explicit CRecentFileList(int size);
@@ -24,8 +25,8 @@ public:
     void ReadList(const QStringList& entries);
 
     // The menu text of entry index without its number: the file's name alone
-    // when it lies in currentDir, else its path shortened to maxLength,
-    // every "&" doubled.
+    // when it lies in currentDir, else its path, either shortened to
+    // maxLength; every "&" doubled afterwards.
     QString GetDisplayName(int index, const QString& currentDir, int maxLength = 30) const;
 
 private:
@@ -35,8 +36,12 @@ private:
 
 // Shortens an absolute path to at most maxLength characters by putting "..."
 // for directories in the middle; keeps the first directory and the file name.
-// When not even that fits, the file name alone.
+// When not even that fits, the file name alone, shortened as below.
 QString AbbreviatePath(const QString& path, int maxLength);
+
+// A file name of at most maxLength characters: a longer one keeps its start
+// and its end (with the extension) around "..." in the middle.
+QString ShortenFileName(const QString& name, int maxLength);
 
 // Makes a path absolute against the current folder, without following links.
 QString AbsolutePath(const QString& path);

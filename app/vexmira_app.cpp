@@ -1,11 +1,10 @@
 #include "vexmira_app.h"
 
+#include <cstdio>
 #include <utility>
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QFileInfo>
-#include <QFileSystemModel>
 #include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -13,6 +12,7 @@
 #include <QTranslator>
 
 #include "app/about_box.h"
+#include "app/file_dialog.h"
 #include "app/show_message.h"
 #include "app/vexmira_doc.h"
 #include "res/resource_ids.h"
@@ -21,41 +21,6 @@
 namespace {
 
 using ShellCommand = CCommandLineInfo::ShellCommand;
-
-// Qt's own dialog, so that it speaks Spanish with Qt's translations, offering
-// the one filter "Todos los archivos (*.*)". Its pattern "*.*" would hide
-// every name without a dot here, unlike where the filter comes from, so the
-// dialog's file model is told to show every file.
-void PrepareFileDialog(QFileDialog& dialog)
-{
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setNameFilter(LoadString(AFX_IDS_ALLFILTER));
-    if (auto* model = dialog.findChild<QFileSystemModel*>())
-        model->setNameFilters({QStringLiteral("*")});
-}
-
-QString DefaultOpenDialog(QWidget* parent)
-{
-    QFileDialog dialog(parent, LoadString(AFX_IDS_OPENFILE));
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    PrepareFileDialog(dialog);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    return dialog.selectedFiles().first();
-}
-
-QString DefaultSaveAsDialog(QWidget* parent, const QString& proposedName)
-{
-    QFileDialog dialog(parent, LoadString(AFX_IDS_SAVEFILE));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    PrepareFileDialog(dialog);
-    dialog.selectFile(proposedName);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    return dialog.selectedFiles().first();
-}
 
 // Follows a symbolic link to the file it names, our counterpart of a shell
 // shortcut; a broken link stays as it is, so that opening it reports it.
@@ -69,6 +34,14 @@ QString FollowLink(const QString& path)
 }
 
 }  // namespace
+
+QString CommandLineFileName(const QString& name)
+{
+    const QFileInfo info(name);
+    if (info.exists() || info.isSymLink())
+        return name;
+    return StripQuotes(name);
+}
 
 QString StripQuotes(const QString& name)
 {
@@ -85,7 +58,7 @@ CVexmiraApp::CVexmiraApp(FrameFactory frameFactory, CProfileStore store, QObject
     : QObject(parent),
       m_frameFactory(std::move(frameFactory)),
       m_store(std::move(store)),
-      m_fileDialogs{DefaultOpenDialog, DefaultSaveAsDialog}
+      m_fileDialogs{CFileDialog::GetOpenFileName, CFileDialog::GetSaveFileName}
 {
 }
 
@@ -105,6 +78,7 @@ void CVexmiraApp::InstallTranslations()
         QCoreApplication::installTranslator(translator);
     else
         delete translator;
+    CFileDialog::KeepNoDialogState();
 }
 
 bool CVexmiraApp::InitInstance(const QStringList& args)
@@ -120,8 +94,10 @@ bool CVexmiraApp::InitInstance(const QStringList& args)
     const CCommandLineInfo info = ParseCommandLine(args);
     if (!ProcessShellCommand(info))
         return false;
-    if (m_pMainWnd == nullptr)
+    if (m_pMainWnd == nullptr) {
+        m_bStartFailed = true;
         return false;
+    }
     m_pMainWnd->show();
     return true;
 }
@@ -136,10 +112,12 @@ int CVexmiraApp::ExitInstance(int quitCode)
 int CVexmiraApp::Run(const QStringList& args)
 {
     int quitCode = 0;
-    if (InitInstance(args))
+    if (InitInstance(args)) {
         quitCode = QApplication::exec();
-    else
+    } else {
         delete m_pMainWnd.data();
+        quitCode = m_bStartFailed ? 1 : 0;
+    }
     return ExitInstance(quitCode);
 }
 
@@ -162,20 +140,34 @@ bool CVexmiraApp::ProcessShellCommand(const CCommandLineInfo& info)
         // DDE has no meaning here; it starts as a new document would.
         case ShellCommand::FileDDE:
             OnFileNew();
-            return m_pMainWnd != nullptr;
+            m_bStartFailed = m_pMainWnd == nullptr;
+            return !m_bStartFailed;
         case ShellCommand::FileOpen:
-            return OpenDocumentFile(info.m_strFileName);
+            m_bStartFailed = !OpenDocumentFile(CommandLineFileName(info.m_strFileName));
+            return !m_bStartFailed;
         case ShellCommand::FilePrint:
         case ShellCommand::FilePrintTo:
             m_bShowWindow = false;
-            if (OpenDocumentFile(info.m_strFileName)) {
+            m_bStartFailed = true;
+            if (info.m_strFileName.isEmpty()) {
+                ShowMessage(nullptr, IDS_PRINT_NO_FILE_NAME);
+            } else if (OpenDocumentFile(CommandLineFileName(info.m_strFileName))) {
+                m_bPrintFailed = false;
                 emit printDirectRequested(info.m_nShellCommand == ShellCommand::FilePrintTo ? info.m_strPrinterName
                                                                                             : QString());
+                m_bStartFailed = m_bPrintFailed;
             }
             return false;
         case ShellCommand::AppUnregister:
             Unregister(info);
             return false;
+        case ShellCommand::AppHelp:
+        case ShellCommand::AppVersion: {
+            const QByteArray reply = ConsoleReply(info, m_store.FileName()).toLocal8Bit();
+            std::fwrite(reply.constData(), 1, static_cast<std::size_t>(reply.size()), stdout);
+            std::fflush(stdout);
+            return false;
+        }
     }
     return false;
 }
@@ -237,9 +229,9 @@ void CVexmiraApp::OnFileOpen()
 
 bool CVexmiraApp::OpenDocumentFile(const QString& name)
 {
-    const QString path = FollowLink(AbsolutePath(StripQuotes(name)));
-    if (m_pDocument != nullptr && m_pMainWnd != nullptr &&
-        m_pDocument->GetPathName().compare(path, Qt::CaseInsensitive) == 0) {
+    const QString path = FollowLink(AbsolutePath(name));
+    // Names differing only in case are different files here.
+    if (m_pDocument != nullptr && m_pMainWnd != nullptr && m_pDocument->GetPathName() == path) {
         ActivateFrame();
         return true;
     }

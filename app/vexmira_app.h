@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include "app/command_line_info.h"
+#include "app/document_host.h"
 #include "app/profile_store.h"
 #include "app/recent_file_list.h"
 
@@ -18,7 +19,7 @@ class CVexmiraDoc;
 
 // The application: start-up, command line, settings storage, the one
 // document and its main window, and the commands New, Open, About, Exit.
-class CVexmiraApp : public QObject {
+class CVexmiraApp : public QObject, public CDocumentHost {
     Q_OBJECT
 
 public:
@@ -37,32 +38,46 @@ public:
     explicit CVexmiraApp(FrameFactory frameFactory, CProfileStore store = CProfileStore(), QObject* parent = nullptr);
     ~CVexmiraApp() override;
 
-    // Start-up up to the shown window. False: the program is to end now.
+    // Start-up up to the shown window. False: the program is to end now,
+    // with exit status 1 when StartFailed() says so.
     bool InitInstance(const QStringList& args);
+    // The start did not do what the command line asked: a file that could
+    // not be opened or printed, a frame that could not be made. A help or
+    // version reply, an unregister request and a finished print are no
+    // failure.
+    bool StartFailed() const { return m_bStartFailed; }
     // Writes the settings unless the run was an unregister request; returns
     // the exit code.
     int ExitInstance(int quitCode);
-    // InitInstance, the event loop, ExitInstance.
+    // InitInstance, the event loop, ExitInstance. The arguments are the
+    // program's own: Qt is handed none of them.
     int Run(const QStringList& args);
 
-    QMainWindow* GetMainWnd() const { return m_pMainWnd; }
+    QMainWindow* GetMainWnd() const override { return m_pMainWnd; }
     CVexmiraDoc* GetDocument() const { return m_pDocument.get(); }
     const CProfileStore& ProfileStore() const { return m_store; }
 
     const CRecentFileList& RecentFiles() const { return m_recentFiles; }
-    void AddToRecentFileList(const QString& path);
+    void AddToRecentFileList(const QString& path) override;
 
     quint32 PreviewPages() const { return m_nPreviewPages; }
 
     void SetFileDialogs(FileDialogs dialogs);
     QString PromptOpenFileName();
-    QString PromptSaveFileName(const QString& proposedName);
+    QString PromptSaveFileName(const QString& proposedName) override;
 
-    // Opens a document by path (quotes, absolute path, links followed); the
-    // same path as the current document only brings the window to the front.
+    // Opens a document by path, the name used as it is (absolute path, links
+    // followed); the same path as the current document, compared exactly,
+    // only brings the window to the front.
     bool OpenDocumentFile(const QString& name);
 
-    // The Qt standard dialogs in Spanish.
+    // The receiver of printDirectRequested reports here that the picture
+    // could not be printed (its message has been shown).
+    void OnPrintDirectFailed() { m_bPrintFailed = true; }
+
+    // Spanish for Qt's own texts, numbers and dates (the parameters dialog
+    // writes its numbers itself, always with '.'), and file dialogs that
+    // keep no state of their own.
     static void InstallTranslations();
 
 public slots:
@@ -98,10 +113,17 @@ private:
     QPointer<QMainWindow> m_pMainWnd;
     bool m_bUnregistered = false;
     bool m_bShowWindow = true;
+    bool m_bStartFailed = false;
+    bool m_bPrintFailed = false;
 };
 
 // Quote handling of a name given to open: a leading double quote is dropped,
 // then the name is cut before its last double quote, if any is left.
 QString StripQuotes(const QString& name);
+
+// The file named on the command line: the name as given when something
+// exists under it (double quotes are legal in names here), else the name
+// with its quotes stripped.
+QString CommandLineFileName(const QString& name);
 
 #endif

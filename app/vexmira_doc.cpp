@@ -1,13 +1,12 @@
 #include "vexmira_doc.h"
 
 #include <QFileInfo>
-#include <QMainWindow>
 #include <QRegularExpression>
 
+#include "app/document_host.h"
 #include "app/file_error.h"
 #include "app/file_io.h"
 #include "app/recent_file_list.h"
-#include "app/vexmira_app.h"
 
 namespace {
 
@@ -21,7 +20,7 @@ QString ProposedName(const QString& title)
 
 }  // namespace
 
-CVexmiraDoc::CVexmiraDoc(CVexmiraApp& app) : m_app(app) {}
+CVexmiraDoc::CVexmiraDoc(CDocumentHost& host) : m_host(host) {}
 
 void CVexmiraDoc::SetTitle(const QString& title)
 {
@@ -33,7 +32,7 @@ void CVexmiraDoc::SetPathName(const QString& path)
 {
     m_strPathName = AbsolutePath(path);
     m_strTitle = QFileInfo(m_strPathName).fileName();
-    m_app.AddToRecentFileList(m_strPathName);
+    m_host.AddToRecentFileList(m_strPathName);
     emit documentChanged();
 }
 
@@ -48,7 +47,7 @@ bool CVexmiraDoc::OnOpenDocument(const QString& path)
 {
     const int error = OpenForReading(path);
     if (error != 0) {
-        ReportFileError(m_app.GetMainWnd(), error, path);
+        ReportFileError(m_host.GetMainWnd(), error, path);
         return false;
     }
     return true;
@@ -58,7 +57,7 @@ bool CVexmiraDoc::OnSaveDocument(const QString& path)
 {
     const WriteResult result = WriteEmptyFile(path);
     if (result.error != 0) {
-        ReportFileError(m_app.GetMainWnd(), result.error, path);
+        ReportFileError(m_host.GetMainWnd(), result.error, path);
         return false;
     }
     return true;
@@ -88,7 +87,7 @@ bool CVexmiraDoc::DoSave(const QString& path)
     QString name = path;
     if (name.isEmpty()) {
         const QString proposed = m_strPathName.isEmpty() ? ProposedName(m_strTitle) : m_strPathName;
-        name = m_app.PromptSaveFileName(proposed);
+        name = m_host.PromptSaveFileName(proposed);
         if (name.isEmpty())
             return false;
     }

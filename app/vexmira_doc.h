@@ -4,7 +4,7 @@
 #include <QObject>
 #include <QString>
 
-class CVexmiraApp;
+class CDocumentHost;
 
 // The document names a file but carries no data: opening reads nothing,
 // saving writes a file of zero bytes, and it is never modified.
@@ -12,7 +12,7 @@ class CVexmiraDoc : public QObject {
     Q_OBJECT
 
 public:
-    explicit CVexmiraDoc(CVexmiraApp& app);
+    explicit CVexmiraDoc(CDocumentHost& host);
 
     const QString& GetTitle() const { return m_strTitle; }
     const QString& GetPathName() const { return m_strPathName; }
@@ -41,7 +41,7 @@ private:
     // Save under path, or ask for a name first when path is empty.
     bool DoSave(const QString& path);
 
-    CVexmiraApp& m_app;
+    CDocumentHost& m_host;
     QString m_strTitle;
     QString m_strPathName;
 };

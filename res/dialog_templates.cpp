@@ -1,5 +1,8 @@
 #include "dialog_templates.h"
 
+#include "frame_resources.h"
+#include "resource_ids.h"
+
 namespace {
 
 using K = DialogControlKind;
@@ -80,7 +83,14 @@ constexpr DialogControlTemplate kSettingsControls[] = {
     {IDC_SATURATION_VALUE, K::Static, "Static", 210, 240, 19, 8, G, no},
 };
 
+constexpr DialogControlTemplate kAboutControls[] = {
+    {-1, K::Icon, kAppIcon32, 11, 17, 20, 20, no, no},
+    {-1, K::Static, "Vexmira Versión 1.0", 40, 10, 119, 8, G, no},
+    {IDOK, K::DefPushButton, "Aceptar", 178, 7, 32, 14, G, T},
+};
+
 constexpr DialogTemplate kTemplates[] = {
+    {IDD_ABOUTBOX, "&Acerca de Vexmira...", "MS Sans Serif", 8, 0, 0, 217, 55, kAboutControls},
     {IDD_SETTINGS, "Conjunto de Julia : 0=(Cx,Cy)+(X,Y)^2", "MS Sans Serif", 8, 0, 0, 307, 266, kSettingsControls},
 };
 

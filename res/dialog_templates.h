@@ -18,6 +18,7 @@ enum class DialogControlKind {
     Static,
     UpDown,    // vertical, arrow keys, buddy = the control created just before it
     Trackbar,  // horizontal, 0..255 set by the dialog, no ticks
+    Icon,      // the image named by the text (a Qt resource path)
 };
 
 struct DialogControlTemplate {
@@ -38,7 +39,8 @@ struct DialogTemplate {
     std::span<const DialogControlTemplate> controls;
 };
 
-// Nullptr for an unknown number.
+// Nullptr for an unknown number: the About box (IDD_ABOUTBOX, 100) and the
+// parameters dialog (IDD_SETTINGS, 131).
 const DialogTemplate* FindDialogTemplate(int id);
 
 // The parameters dialog and the controls its code addresses.

@@ -60,6 +60,16 @@ inline constexpr int IDS_PREVIEW_PREVIOUS = 30742;
 inline constexpr int IDS_PREVIEW_ZOOM_IN = 30743;
 inline constexpr int IDS_PREVIEW_ZOOM_OUT = 30744;
 inline constexpr int IDS_PREVIEW_CLOSE = 30745;
+
+// Start-up on Linux: the console replies to --help and --version, and the
+// messages of the command line and the file dialogs.
+inline constexpr int IDS_USAGE = 30850;
+inline constexpr int IDS_VERSION_LINE = 30851;
+inline constexpr int IDS_PRINT_NO_FILE_NAME = 30852;
+inline constexpr int IDS_FOLDER_NOT_FOUND = 30853;
+inline constexpr int IDS_FILE_TYPE_FOLDER = 30854;
+inline constexpr int IDS_FILE_SIZE_ONE_BYTE = 30855;
+inline constexpr int IDS_FILE_SIZE_BYTES = 30856;
 inline constexpr int AFX_IDS_PRINTONPORT = 61504;
 inline constexpr int AFX_IDS_ONEPAGE = 61505;
 inline constexpr int AFX_IDS_TWOPAGE = 61506;
@@ -93,10 +103,5 @@ inline constexpr int AFX_IDP_FILE_SHARING = 61867;
 inline constexpr int AFX_IDP_FILE_LOCKING = 61868;
 inline constexpr int AFX_IDP_FILE_DISKFULL = 61869;
 inline constexpr int AFX_IDP_FILE_EOF = 61870;
-
-// Texts of the About box (dialog 100).
-inline constexpr int IDS_ABOUT_CAPTION = 101;
-inline constexpr int IDS_ABOUT_VERSION = 102;
-inline constexpr int IDS_ABOUT_OK = 103;
 
 #endif

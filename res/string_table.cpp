@@ -14,9 +14,6 @@ struct StringEntry {
 
 // Sorted by number.
 constexpr StringEntry kStrings[] = {
-    {IDS_ABOUT_CAPTION, "&Acerca de Vexmira..."},
-    {IDS_ABOUT_VERSION, "Vexmira Versión 1.0"},
-    {IDS_ABOUT_OK, "Aceptar"},
     {IDR_MAINFRAME, "Vexmira\n\nVexmi\n\n\nVexmira.Document\nVexmi Document"},
     {IDS_PRINT_PRINTING, "Imprimiendo"},
     {IDS_PRINT_ON_THE, "en la"},
@@ -30,6 +27,29 @@ constexpr StringEntry kStrings[] = {
     {IDS_PREVIEW_CLOSE, "&Cerrar"},
     {IDS_MODULUS_BELOW_CX, "El módulo |C| no puede ser menor que |Cx|."},
     {IDS_PRINT_TO_PDF, "Archivo PDF"},
+    {IDS_USAGE,
+     "Uso: vexmira [archivo]\n"
+     "     vexmira /p archivo\n"
+     "     vexmira /pt archivo impresora\n"
+     "     vexmira /unregister\n"
+     "\n"
+     "  archivo                  abre el archivo (no se lee nada de él)\n"
+     "  /p archivo               imprime el dibujo en la impresora predeterminada,\n"
+     "                           sin mostrar la ventana\n"
+     "  /pt archivo impresora    imprime el dibujo en la impresora indicada\n"
+     "  /unregister              borra la configuración del programa\n"
+     "  --help                   muestra esta ayuda\n"
+     "  --version                muestra la versión\n"
+     "\n"
+     "Los modificadores empiezan por / o por -. La lista de archivos recientes y\n"
+     "el número de páginas de la presentación preliminar se guardan en\n"
+     "%1\n"},
+    {IDS_VERSION_LINE, "Vexmira 1.0\n"},
+    {IDS_PRINT_NO_FILE_NAME, "Falta el nombre del archivo que se debe imprimir."},
+    {IDS_FOLDER_NOT_FOUND, "%1\nLa carpeta no existe. Compruebe que la ruta es correcta."},
+    {IDS_FILE_TYPE_FOLDER, "Carpeta"},
+    {IDS_FILE_SIZE_ONE_BYTE, "%1 byte"},
+    {IDS_FILE_SIZE_BYTES, "%1 bytes"},
     {AFX_IDS_APP_TITLE, "Vexmira"},
     {AFX_IDS_IDLEMESSAGE, "Preparado"},
     {ID_FILE_NEW, "Crea un nuevo documento\nNuevo"},

@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QPixmap>
 #include <QProxyStyle>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTimer>
@@ -40,6 +41,10 @@ public:
 // Commands that nothing in the program answers; they stay disabled.
 constexpr int kUnansweredCommands[] = {ID_EDIT_UNDO,  ID_EDIT_CUT,  ID_EDIT_COPY,
                                        ID_EDIT_PASTE, ID_NEXT_PANE, ID_PREV_PANE};
+
+// The key that opens the menu bar without the mouse, as Alt does; desktop
+// users on every system expect it.
+constexpr Qt::Key kMenuBarKey = Qt::Key_F10;
 
 constexpr int kIndicatorPollMs = 250;
 constexpr QSize kInitialViewSize(640, 480);
@@ -145,6 +150,16 @@ void CMainFrame::CreateMenus()
             }
         }
     }
+    auto* menuBarKey = new QShortcut(QKeySequence(kMenuBarKey), this);
+    connect(menuBarKey, &QShortcut::activated, this, &CMainFrame::OnOpenMenuBar);
+}
+
+void CMainFrame::OnOpenMenuBar()
+{
+    // The print preview has no menu bar.
+    if (!menuBar()->isVisible() || menuBar()->actions().isEmpty())
+        return;
+    menuBar()->setActiveAction(menuBar()->actions().first());
 }
 
 void CMainFrame::CreateToolBar()
@@ -229,7 +244,10 @@ void CMainFrame::ConnectCommands()
     m_pView->SetPreviewPages(m_app.PreviewPages());
     connect(m_pView, &CVexmiraView::previewPagesChanged, &m_app, &CVexmiraApp::SetPreviewPages);
     connect(&m_app, &CVexmiraApp::recentFilesChanged, this, &CMainFrame::OnUpdateRecentFileMenu);
-    connect(&m_app, &CVexmiraApp::printDirectRequested, m_pView, &CVexmiraView::OnFilePrintDirect);
+    connect(&m_app, &CVexmiraApp::printDirectRequested, this, [this](const QString& printerName) {
+        if (!m_pView->OnFilePrintDirect(printerName))
+            m_app.OnPrintDirectFailed();
+    });
 }
 
 QAction* CMainFrame::RecentFileAction(int index) const

@@ -42,6 +42,8 @@ public slots:
     void OnUpdateFrameTitle();
     void OnUpdateRecentFileMenu();
     void OnUpdateKeyIndicators();
+    // F10: the first drop-down ("&Archivo") opens, highlighted.
+    void OnOpenMenuBar();
 
 protected:
     bool event(QEvent* event) override;

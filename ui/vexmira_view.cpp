@@ -210,14 +210,14 @@ void CVexmiraView::OnFilePrint()
     RunPrintJob(printer, fromPage);
 }
 
-void CVexmiraView::OnFilePrintDirect(const QString& printerName)
+bool CVexmiraView::OnFilePrintDirect(const QString& printerName)
 {
     QPrinter printer(QPrinter::HighResolution);
     if (!printerName.isEmpty()) {
         const QPrinterInfo info = QPrinterInfo::printerInfo(printerName);
         if (info.isNull()) {
             ShowMessage(window(), AFX_IDP_FAILED_TO_START_PRINT);
-            return;
+            return false;
         }
         printer.setPrinterName(info.printerName());
     } else if (QPrinterInfo::defaultPrinter().isNull()) {
@@ -225,9 +225,9 @@ void CVexmiraView::OnFilePrintDirect(const QString& printerName)
         QPrintDialog dialog(&printer, window());
         dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
         if (dialog.exec() != QDialog::Accepted)
-            return;
+            return true;
     }
-    RunPrintJob(printer, 1);
+    return RunPrintJob(printer, 1);
 }
 
 void CVexmiraView::OnFilePrintSetup()

@@ -55,7 +55,8 @@ public slots:
     void OnFilePrint();
     // Print at once, without a dialog, to the named printer (the default
     // printer when the name is empty); used by the command-line requests.
-    void OnFilePrintDirect(const QString& printerName = QString());
+    // False when the picture could not be printed (after its message).
+    bool OnFilePrintDirect(const QString& printerName = QString());
     // "&Presentación preliminar".
     void OnFilePrintPreview();
     // "Con&figurar impresora...".

@@ -72,9 +72,40 @@ const CommandLineCase kCases[] = {
     {"unknown dash switch ignored", {"-x", "a.txt"}, Shell::FileOpen, "a.txt"},
     {"last request switch wins", {"/p", "/dde", "a.txt"}, Shell::FileDDE, "a.txt"},
     {"empty word leaves the name free", {"", "a.txt"}, Shell::FileOpen, "a.txt"},
+    {"long s is no s in unregister", {"/Unregi\u017fter"}, Shell::FileNew, ""},
+    {"dotless i is no i in embedding", {"/Embedd\u0131ng", "a.txt"}, Shell::FileOpen, "a.txt"},
+    {"kelvin sign is no k", {"/\u212A", "a.txt"}, Shell::FileOpen, "a.txt"},
+    {"help", {"--help"}, Shell::AppHelp, ""},
+    {"help wins over a file and print", {"/p", "a.txt", "--help"}, Shell::AppHelp, "a.txt"},
+    {"version", {"--version"}, Shell::AppVersion, ""},
+    {"help before version", {"--version", "--help"}, Shell::AppHelp, ""},
+    {"one dash help is an ignored switch", {"-help", "a.txt"}, Shell::FileOpen, "a.txt"},
+    {"upper case help is an ignored switch", {"--HELP"}, Shell::FileNew, ""},
+    {"Qt platform option takes no word", {"-platform", "doc1.txt"}, Shell::FileOpen, "doc1.txt"},
+    {"Qt style option takes no word", {"-style", "doc.txt"}, Shell::FileOpen, "doc.txt"},
+    {"Qt reverse option ignored", {"-reverse"}, Shell::FileNew, ""},
+    {"quoted name kept whole", {"informe \"final\".txt"}, Shell::FileOpen, "informe \"final\".txt"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, CommandLineTest, testing::ValuesIn(kCases),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(Table, CommandLineTest, testing::ValuesIn(kCases), CaseName());
+
+TEST(ConsoleReplyTest, HelpNamesEverySwitchAndTheSettingsFile)
+{
+    const QString settings = QStringLiteral("/home/ana/.config/x/Vexmira.ini");
+    const QString help = ConsoleReply(ParseCommandLine({QStringLiteral("--help")}), settings);
+    for (const char* word : {"Uso: vexmira [archivo]", " /p archivo", " /pt archivo impresora", " /unregister",
+                             "--version", "/home/ana/.config/x/Vexmira.ini\n"})
+        EXPECT_TRUE(help.contains(QString::fromUtf8(word))) << word;
+}
+
+TEST(ConsoleReplyTest, VersionIsOneLineAndOtherRequestsHaveNone)
+{
+    EXPECT_EQ(ConsoleReply(ParseCommandLine({QStringLiteral("--version")}), QString()),
+              QStringLiteral("Vexmira 1.0\n"));
+    for (const QStringList& args : {QStringList{}, QStringList{"a.txt"}, QStringList{"/p", "a.txt"},
+                                    QStringList{"/unregister"}, QStringList{"-version"}})
+        EXPECT_EQ(ConsoleReply(ParseCommandLine(args), QStringLiteral("/x.ini")), QString())
+            << args.join(' ').toStdString();
+}
 
 }  // namespace

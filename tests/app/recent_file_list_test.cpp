@@ -41,7 +41,11 @@ INSTANTIATE_TEST_SUITE_P(
         AddCase{"existing at 4", {"/d/a", "/d/b", "/d/c", "/d/e"}, "/d/e", {"/d/e", "/d/a", "/d/b", "/d/c"}},
         AddCase{
             "fifth pushes the oldest out", {"/d/a", "/d/b", "/d/c", "/d/e"}, "/d/f", {"/d/f", "/d/a", "/d/b", "/d/c"}},
-        AddCase{"other case is the same entry", {"/d/a", "/d/Mapa.txt"}, "/D/mapa.TXT", {"/D/mapa.TXT", "/d/a"}},
+        AddCase{"other case is another file",
+                {"/d/a", "/d/Mapa.txt"},
+                "/d/mapa.TXT",
+                {"/d/mapa.TXT", "/d/a", "/d/Mapa.txt"}},
+        AddCase{"same case moves up", {"/d/a", "/d/Mapa.txt"}, "/d/Mapa.txt", {"/d/Mapa.txt", "/d/a"}},
         AddCase{"made absolute and clean", {}, "/d/x/../a", {"/d/a"}}),
     CaseName());
 
@@ -91,8 +95,8 @@ TEST_P(RecentDisplayTest, ShowsNameOrShortenedPath)
     list.ReadList({c.path});
     const QString shown = list.GetDisplayName(0, c.currentDir);
     EXPECT_EQ(shown, c.shown);
-    // Only a file name that alone is longer may exceed 30 characters.
-    EXPECT_TRUE(shown.size() <= 30 + shown.count(QLatin1Char('&')) / 2 || !shown.contains(QLatin1Char('/')));
+    // The menu shows at most 30 characters ("&&" shows as one).
+    EXPECT_LE(shown.size() - shown.count(QLatin1String("&&")), 30);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -110,18 +114,40 @@ INSTANTIATE_TEST_SUITE_P(
                     DisplayCase{"start and name too long together",
                                 "/home/ana/proyectos/fractales/conjunto-de-julia.txt", "/tmp", "conjunto-de-julia.txt"},
                     DisplayCase{"name too long for any start", "/home/ana/un-nombre-de-archivo-muy-largo-de-verdad.txt",
-                                "/tmp", "un-nombre-de-archivo-muy-largo-de-verdad.txt"},
+                                "/tmp", "un-nombre-de-arc...-verdad.txt"},
+                    DisplayCase{"long name in current folder", "/tmp/un-nombre-de-archivo-muy-largo-de-verdad.txt",
+                                "/tmp", "un-nombre-de-arc...-verdad.txt"},
+                    DisplayCase{"long name without extension", "/tmp/abcdefghijklmnopqrstuvwxyz0123456789", "/tmp",
+                                "abcdefghijklmn...xyz0123456789"},
+                    DisplayCase{"long extension is cut too", "/tmp/a.abcdefghijklmnopqrstuvwxyz0123456789", "/tmp",
+                                "a.abcdefghijkl...xyz0123456789"},
+                    DisplayCase{"ampersand in a long name doubled after shortening",
+                                "/tmp/&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&.txt", "/tmp",
+                                "&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&...&&&&&&&&&&&&&&.txt"},
                     DisplayCase{"ampersand doubled", "/tmp/a&b.txt", "/home", "/tmp/a&&b.txt"},
                     DisplayCase{"ampersand doubled in current folder", "/tmp/R&D.txt", "/tmp", "R&&D.txt"}),
     CaseName());
 
-TEST(AbbreviatePathTest, NeverLongerThanAskedUnlessOnlyTheNameIsLeft)
+TEST(RecentFileListTest, TenThousandCharacterEntryShowsAsThirty)
+{
+    CRecentFileList list(4);
+    list.ReadList({QStringLiteral("/tmp/") + QString(10000, QLatin1Char('x')) + QStringLiteral(".txt")});
+    for (const QString& dir : {QStringLiteral("/tmp"), QStringLiteral("/home")}) {
+        const QString shown = list.GetDisplayName(0, dir);
+        EXPECT_EQ(shown.size(), 30);
+        EXPECT_TRUE(shown.startsWith(QStringLiteral("xxx")));
+        EXPECT_TRUE(shown.endsWith(QStringLiteral("x.txt")));
+        EXPECT_TRUE(shown.contains(QStringLiteral("...")));
+    }
+}
+
+TEST(AbbreviatePathTest, NeverLongerThanAsked)
 {
     const QString path = QStringLiteral("/a/bb/ccc/dddd/eeeee/ffffff/ggggggg/h.txt");
-    for (int max = 10; max <= path.size(); ++max) {
+    for (int max = 8; max <= path.size(); ++max) {
         const QString shown = AbbreviatePath(path, max);
-        EXPECT_TRUE(shown.size() <= max || shown == QStringLiteral("h.txt")) << max << " " << shown.toStdString();
-        EXPECT_TRUE(shown.endsWith(QStringLiteral("h.txt")));
+        EXPECT_LE(shown.size(), max) << shown.toStdString();
+        EXPECT_TRUE(shown.endsWith(QStringLiteral(".txt"))) << shown.toStdString();
     }
 }
 

@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "app/about_box.h"
+#include "app/dialog_template_builder.h"
 
 class AboutBoxTest : public QObject {
     Q_OBJECT
@@ -12,6 +13,9 @@ private slots:
     void showsCaptionTextAndButton();
     void closes_data();
     void closes();
+    void placedByItsTemplate_data();
+    void placedByItsTemplate();
+    void textsFitTheirControls();
 };
 
 void AboutBoxTest::showsCaptionTextAndButton()
@@ -70,6 +74,60 @@ void AboutBoxTest::closes()
     QVERIFY(!box.isVisible());
     QVERIFY2(offCentre.manhattanLength() <= 4,
              qPrintable(QStringLiteral("%1,%2").arg(offCentre.x()).arg(offCentre.y())));
+}
+
+void AboutBoxTest::placedByItsTemplate_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QRect>("units");
+    QTest::newRow("whole box") << "box" << QRect(0, 0, 217, 55);
+    QTest::newRow("version text") << "text" << QRect(40, 10, 119, 8);
+    QTest::newRow("Aceptar") << "button" << QRect(178, 7, 32, 14);
+    QTest::newRow("icon") << "icon" << QRect(11, 17, 20, 20);
+}
+
+void AboutBoxTest::placedByItsTemplate()
+{
+    QFETCH(QString, control);
+    QFETCH(QRect, units);
+    CAboutBox box;
+    // The parameters dialog's rule: the template's font, its average letter.
+    const DialogUnits du = DialogUnits::ForFont(box.font());
+    const QRect expected = du.Rect(units.x(), units.y(), units.width(), units.height());
+    QRect actual;
+    if (control == QLatin1String("box")) {
+        actual = QRect(QPoint(0, 0), box.size());
+    } else if (control == QLatin1String("button")) {
+        actual = box.OkButton()->geometry();
+    } else {
+        for (QLabel* label : box.findChildren<QLabel*>()) {
+            if (label->pixmap().isNull() == (control == QLatin1String("text")))
+                actual = label->geometry();
+        }
+    }
+    if (control == QLatin1String("icon")) {
+        // An icon keeps its own size when the control is smaller.
+        QCOMPARE(actual.topLeft(), expected.topLeft());
+        QCOMPARE(actual.size(), expected.size().expandedTo(QSize(32, 32)));
+    } else {
+        QCOMPARE(actual, expected);
+    }
+    QCOMPARE(box.font().pointSize(), 8);
+}
+
+void AboutBoxTest::textsFitTheirControls()
+{
+    CAboutBox box;
+    QVERIFY(box.windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    const QFontMetrics metrics(box.font());
+    QPushButton* ok = box.OkButton();
+    // The text and a frame of at least two pixels on each side.
+    QVERIFY2(metrics.horizontalAdvance(ok->text()) + 4 <= ok->width(),
+             qPrintable(QStringLiteral("%1 in %2").arg(metrics.horizontalAdvance(ok->text())).arg(ok->width())));
+    for (QLabel* label : box.findChildren<QLabel*>()) {
+        if (label->pixmap().isNull())
+            QVERIFY(metrics.horizontalAdvance(label->text()) <= label->width());
+    }
 }
 
 QTEST_MAIN(AboutBoxTest)

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "app/profile_store.h"
 #include "app/show_message.h"
 #include "app/vexmira_app.h"
 #include "app/vexmira_doc.h"
@@ -32,7 +33,12 @@ private slots:
     void damagedFileGivesDefaults_data();
     void damagedFileGivesDefaults();
     void unusableSettingsFileGivesDefaultsSilently();
+    void damagedHeaderReadsTheSameEveryTime_data();
+    void damagedHeaderReadsTheSameEveryTime();
+    void startWithAFileOpensIt_data();
     void startWithAFileOpensIt();
+    void startThatEndsAtOnceGivesItsExitStatus_data();
+    void startThatEndsAtOnceGivesItsExitStatus();
     void startWithAMissingFileEndsWithoutAWindow();
     void printRequestPrintsWithoutShowingTheWindow_data();
     void printRequestPrintsWithoutShowingTheWindow();
@@ -237,19 +243,120 @@ void AppStartTest::unusableSettingsFileGivesDefaultsSilently()
     QVERIFY(m_messages.isEmpty());
 }
 
+void AppStartTest::damagedHeaderReadsTheSameEveryTime_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("first header without its bracket")
+        << QByteArray("[Recent File List\nFile1=/x/uno\n[Settings]\nPreviewPages=2\n");
+    QTest::newRow("first header with two brackets")
+        << QByteArray("[Recent File List]]\nFile1=/x/uno\n[Settings]\nPreviewPages=2\n");
+    QTest::newRow("garbage line before the first header")
+        << QByteArray("[[\n[Recent File List]\nFile1=/x/uno\n[Settings]\nPreviewPages=2\n");
+}
+
+void AppStartTest::damagedHeaderReadsTheSameEveryTime()
+{
+    QFETCH(QByteArray, content);
+    QDir().mkpath(OrganisationFolder());
+    QFile file(SettingsFile());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    file.close();
+    // The store first, then the program: both read what can be read.
+    const ProfileData first = CProfileStore(SettingsFile()).Load(CVexmiraApp::kRecentFileCount);
+    auto app = MakeApp();
+    QVERIFY(app->InitInstance({}));
+    const ProfileData again = CProfileStore(SettingsFile()).Load(CVexmiraApp::kRecentFileCount);
+    for (const ProfileData& data : {first, again}) {
+        QCOMPARE(data.previewPages, 2u);
+        QCOMPARE(data.recentFiles.size(), 1);
+        QVERIFY(data.recentFiles.first().endsWith(QStringLiteral("/x/uno")));
+    }
+    QCOMPARE(app->RecentFiles().Entries(), first.recentFiles);
+    QCOMPARE(app->PreviewPages(), 2u);
+    QVERIFY(m_messages.isEmpty());
+}
+
+void AppStartTest::startWithAFileOpensIt_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("argument");
+    QTest::newRow("plain name") << "prueba.xyz"
+                                << "%1";
+    QTest::newRow("double quotes in the name") << "informe \"final\".txt"
+                                               << "%1";
+    QTest::newRow("only a leading quote in the name") << "\"abierto.txt"
+                                                      << "%1";
+    QTest::newRow("name in quotes") << "prueba.xyz"
+                                    << "\"%1\"";
+    QTest::newRow("name in quotes with more after") << "prueba.xyz"
+                                                    << "\"%1\" resto";
+}
+
 void AppStartTest::startWithAFileOpensIt()
 {
-    const QString path = m_dir->filePath(QStringLiteral("prueba.xyz"));
+    QFETCH(QString, fileName);
+    QFETCH(QString, argument);
+    const QString path = m_dir->filePath(fileName);
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("contenido");
     file.close();
     auto app = MakeApp();
-    QVERIFY(app->InitInstance({path}));
-    QCOMPARE(app->GetDocument()->GetTitle(), QStringLiteral("prueba.xyz"));
+    QVERIFY(app->InitInstance({argument.arg(path)}));
+    QVERIFY(!app->StartFailed());
+    QCOMPARE(app->GetDocument()->GetTitle(), fileName);
     QCOMPARE(app->GetDocument()->GetPathName(), path);
     QVERIFY(app->GetMainWnd()->isVisible());
     QCOMPARE(app->RecentFiles()[0], path);
+    QVERIFY(m_messages.isEmpty());
+}
+
+void AppStartTest::startThatEndsAtOnceGivesItsExitStatus_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<bool>("printFails");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");
+    const QString notFound = QString::fromUtf8("No se encontró %1.");
+    QTest::newRow("missing file") << QStringList{"DIR/falta.txt"} << false << 1 << notFound.arg("DIR/falta.txt");
+    QTest::newRow("a folder") << QStringList{"DIR/carpeta"} << false << 1
+                              << QString::fromUtf8("Acceso denegado a %1.").arg("DIR/carpeta");
+    QTest::newRow("print a missing file")
+        << QStringList{"/p", "DIR/falta.txt"} << false << 1 << notFound.arg("DIR/falta.txt");
+    QTest::newRow("print without a file name")
+        << QStringList{"/p"} << false << 1 << QString::fromUtf8("Falta el nombre del archivo que se debe imprimir.");
+    QTest::newRow("print to without a file name")
+        << QStringList{"/pt"} << false << 1 << QString::fromUtf8("Falta el nombre del archivo que se debe imprimir.");
+    QTest::newRow("print that fails") << QStringList{"/pt", "DIR/dibujo", "nadie"} << true << 1 << QString();
+    QTest::newRow("print") << QStringList{"/p", "DIR/dibujo"} << false << 0 << QString();
+    QTest::newRow("unregister") << QStringList{"/unregister", "/embedding"} << false << 0 << QString();
+    QTest::newRow("long s is no unregister")
+        << QStringList{"/Unregi\u017fter", "DIR/falta.txt"} << false << 1 << notFound.arg("DIR/falta.txt");
+    QTest::newRow("help") << QStringList{"--help", "DIR/falta.txt"} << false << 0 << QString();
+    QTest::newRow("version") << QStringList{"--version"} << false << 0 << QString();
+}
+
+void AppStartTest::startThatEndsAtOnceGivesItsExitStatus()
+{
+    QFETCH(QStringList, args);
+    QFETCH(bool, printFails);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("carpeta")));
+    QFile file(m_dir->filePath(QStringLiteral("dibujo")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    args.replaceInStrings(QStringLiteral("DIR"), m_dir->path());
+    message.replace(QStringLiteral("DIR"), m_dir->path());
+    auto app = MakeApp();
+    connect(app.get(), &CVexmiraApp::printDirectRequested, this, [&] {
+        if (printFails)
+            app->OnPrintDirectFailed();
+    });
+    QCOMPARE(app->Run(args), status);
+    QVERIFY(app->GetMainWnd() == nullptr);
+    QCOMPARE(m_messages, message.isEmpty() ? QStringList() : QStringList{message});
 }
 
 void AppStartTest::startWithAMissingFileEndsWithoutAWindow()
@@ -257,6 +364,7 @@ void AppStartTest::startWithAMissingFileEndsWithoutAWindow()
     const QString path = m_dir->filePath(QStringLiteral("falta.txt"));
     auto app = MakeApp();
     QVERIFY(!app->InitInstance({path}));
+    QVERIFY(app->StartFailed());
     QVERIFY(app->GetMainWnd() == nullptr);
     QCOMPARE(m_messages, QStringList{QString::fromUtf8("No se encontró %1.").arg(path)});
     app->SetPreviewPages(2);

@@ -34,6 +34,9 @@ private slots:
     void openingAFileReadsNothingAndKeepsThePicture();
     void saveNeverEmptiesAFileThatWasOnlyOpened();
     void openingTheCurrentFileAgainChangesNothing();
+    void nameDifferingInCaseIsAnotherDocument();
+    void quotesInANameAreKept_data();
+    void quotesInANameAreKept();
     void fiveOpensKeepTheLastFourInTheMenu();
     void recentEntryWhoseFileWasDeletedIsRemoved();
     void newAfterOpenKeepsPictureAndList();
@@ -43,6 +46,7 @@ private slots:
     void failedSaveAsKeepsAReadOnlyFile();
     void openDialogOffersEveryFile();
     void saveAsDialogProposesTheName();
+    void printToAMissingPrinterEndsWithStatusOne();
 
 private:
     QString MakeFile(const QString& name, const QByteArray& content = {});
@@ -184,14 +188,64 @@ void FileCommandsTest::openingTheCurrentFileAgainChangesNothing()
 {
     const QString a = MakeFile(QStringLiteral("a.txt"));
     const QString current = MakeFile(QStringLiteral("mapa.txt"));
+    QVERIFY(QFile::link(current, m_dir->filePath(QStringLiteral("enlace"))));
     QVERIFY(m_app->OpenDocumentFile(current));
     QVERIFY(m_app->OpenDocumentFile(a));
     QVERIFY(m_app->OpenDocumentFile(current));
     const QStringList order = m_app->RecentFiles().Entries();
-    QVERIFY(m_app->OpenDocumentFile(m_dir->filePath(QStringLiteral("MAPA.TXT"))));
-    QVERIFY(m_app->OpenDocumentFile(QLatin1Char('"') + current + QLatin1Char('"')));
+    QVERIFY(m_app->OpenDocumentFile(m_dir->filePath(QStringLiteral("enlace"))));
+    QVERIFY(m_app->OpenDocumentFile(m_dir->filePath(QStringLiteral("x/../mapa.txt"))));
     QCOMPARE(m_app->RecentFiles().Entries(), order);
     QCOMPARE(m_doc->GetPathName(), current);
+    QVERIFY(m_messages.isEmpty());
+}
+
+void FileCommandsTest::nameDifferingInCaseIsAnotherDocument()
+{
+    const QString lower = MakeFile(QStringLiteral("doc3.txt"));
+    const QString upper = MakeFile(QStringLiteral("DOC3.TXT"));
+    QVERIFY(m_app->OpenDocumentFile(lower));
+    QVERIFY(m_app->OpenDocumentFile(upper));
+    QCOMPARE(m_doc->GetPathName(), upper);
+    QCOMPARE(m_frame->windowTitle(), QStringLiteral("DOC3.TXT - Vexmira"));
+    QCOMPARE(m_app->RecentFiles().Entries(), (QStringList{upper, lower}));
+    // A name in another case that names no file is not the current one.
+    QVERIFY(!m_app->OpenDocumentFile(m_dir->filePath(QStringLiteral("Doc3.txt"))));
+    QCOMPARE(m_messages, QStringList{QString::fromUtf8("No se encontró %1.").arg(m_dir->filePath("Doc3.txt"))});
+    QCOMPARE(m_doc->GetPathName(), upper);
+}
+
+void FileCommandsTest::quotesInANameAreKept_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Abrir dialog") << "dialog";
+    QTest::newRow("recent-file item") << "recent";
+    QTest::newRow("Guardar como then Abrir") << "save";
+}
+
+void FileCommandsTest::quotesInANameAreKept()
+{
+    QFETCH(QString, how);
+    const QString quoted = m_dir->filePath(QStringLiteral("informe \"final\".txt"));
+    // A file named as the quotes would cut the name: it must not be taken.
+    MakeFile(QStringLiteral("informe "));
+    if (how == QLatin1String("save")) {
+        m_nextSave = quoted;
+        Trigger(ID_FILE_SAVE_AS);
+        Trigger(ID_FILE_NEW);
+    } else {
+        MakeFile(QStringLiteral("informe \"final\".txt"));
+    }
+    if (how == QLatin1String("recent")) {
+        m_app->AddToRecentFileList(quoted);
+        m_frame->RecentFileAction(0)->trigger();
+    } else {
+        m_nextOpen = quoted;
+        Trigger(ID_FILE_OPEN);
+    }
+    QCOMPARE(m_doc->GetPathName(), quoted);
+    QCOMPARE(m_frame->windowTitle(), QStringLiteral("informe \"final\".txt - Vexmira"));
+    QCOMPARE(m_app->RecentFiles()[0], quoted);
     QVERIFY(m_messages.isEmpty());
 }
 
@@ -333,6 +387,16 @@ void FileCommandsTest::saveAsDialogProposesTheName()
     QCOMPARE(title, QStringLiteral("Guardar como"));
     QCOMPARE(selected, QStringList{m_dir->filePath(QStringLiteral("Sin"))});
     QVERIFY(confirms);
+}
+
+void FileCommandsTest::printToAMissingPrinterEndsWithStatusOne()
+{
+    const QString path = MakeFile(QStringLiteral("dibujo"));
+    CVexmiraApp printing([](CVexmiraApp& app, CVexmiraDoc& doc) { return new CMainFrame(app, doc); },
+                         CProfileStore(m_dir->filePath(QStringLiteral("otro.ini"))));
+    QCOMPARE(printing.Run({QStringLiteral("/pt"), path, QStringLiteral("ninguna impresora se llama asi")}), 1);
+    QCOMPARE(m_messages, QStringList{QString::fromUtf8("Imposible iniciar impresión.")});
+    QVERIFY(printing.GetMainWnd() == nullptr);
 }
 
 QTEST_MAIN(FileCommandsTest)

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -42,6 +43,9 @@ private slots:
     void lockPanesShowOnlyWhileTheirKeyIsOn_data();
     void lockPanesShowOnlyWhileTheirKeyIsOn();
     void hiddenFrameHasItsViewLaidOut();
+    void f10OpensTheArchivoMenu();
+    void recentFileItemsStayShort_data();
+    void recentFileItemsStayShort();
 
 private:
     QMenu* Popup(const QString& title) const;
@@ -316,6 +320,42 @@ void MainFrameTest::hiddenFrameHasItsViewLaidOut()
     const QSize client = frame->View()->ClientSize();
     QVERIFY2(client.width() >= 600 && client.height() >= 440,
              qPrintable(QStringLiteral("%1x%2").arg(client.width()).arg(client.height())));
+}
+
+void MainFrameTest::f10OpensTheArchivoMenu()
+{
+    QMenu* archivo = Popup(QStringLiteral("&Archivo"));
+    QVERIFY(archivo != nullptr);
+    QVERIFY(!archivo->isVisible());
+    QTest::keyClick(m_frame, Qt::Key_F10);
+    QTRY_VERIFY(archivo->isVisible());
+    QCOMPARE(m_frame->menuBar()->activeAction(), archivo->menuAction());
+    archivo->close();
+    QTRY_VERIFY(!archivo->isVisible());
+}
+
+void MainFrameTest::recentFileItemsStayShort_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<int>("nameLength");
+    QTest::newRow("long name in the current folder") << "CURRENT" << 60;
+    QTest::newRow("long name elsewhere") << "/var/tmp" << 60;
+    QTest::newRow("ten thousand characters") << "/var/tmp" << 10000;
+}
+
+void MainFrameTest::recentFileItemsStayShort()
+{
+    QFETCH(QString, folder);
+    QFETCH(int, nameLength);
+    if (folder == QLatin1String("CURRENT"))
+        folder = QDir::currentPath();
+    const QString path = folder + QLatin1Char('/') + QString(nameLength - 4, QLatin1Char('n')) + QStringLiteral(".txt");
+    m_app->AddToRecentFileList(path);
+    const QString text = m_frame->RecentFileAction(0)->text();
+    QVERIFY2(text.startsWith(QStringLiteral("&1 ")) && text.size() <= 3 + 30, qPrintable(text));
+    QVERIFY2(text.endsWith(QStringLiteral(".txt")) && text.contains(QStringLiteral("...")), qPrintable(text));
+    QMenu* archivo = Popup(QStringLiteral("&Archivo"));
+    QVERIFY(archivo->sizeHint().width() < m_frame->screen()->availableGeometry().width() / 2);
 }
 
 QTEST_MAIN(MainFrameTest)
