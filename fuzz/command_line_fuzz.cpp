@@ -1,7 +1,7 @@
 // The desktop program's command line: the result keeps its own rules (a
 // file name exactly when a file is asked for; printer, driver and port only
-// for print-to and filled in order), and a switch that names nothing changes
-// nothing wherever it stands.
+// after print-to and filled in order), and a switch that names nothing
+// changes nothing wherever it stands.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -16,16 +16,18 @@ namespace {
 
 using ShellCommand = CCommandLineInfo::ShellCommand;
 
-void CheckRules(const CCommandLineInfo& info)
+void CheckRules(const QStringList& args, const CCommandLineInfo& info)
 {
     const bool named = !info.m_strFileName.isEmpty();
     if ((info.m_nShellCommand == ShellCommand::FileNew && named) ||
         (info.m_nShellCommand == ShellCommand::FileOpen && !named))
         vexmira_fuzz::Finding("a file name that does not match the request");
-    const bool printTo = info.m_nShellCommand == ShellCommand::FilePrintTo;
-    if (!printTo &&
+    // A later switch may change the request after print-to filled the
+    // printer, but without print-to nothing fills it.
+    const bool askedPrintTo = args.contains(QStringLiteral("/pt")) || args.contains(QStringLiteral("-pt"));
+    if (!askedPrintTo &&
         !(info.m_strPrinterName.isEmpty() && info.m_strDriverName.isEmpty() && info.m_strPortName.isEmpty()))
-        vexmira_fuzz::Finding("a printer outside print-to");
+        vexmira_fuzz::Finding("a printer without print-to");
     if ((!info.m_strDriverName.isEmpty() && info.m_strPrinterName.isEmpty()) ||
         (!info.m_strPortName.isEmpty() && info.m_strDriverName.isEmpty()))
         vexmira_fuzz::Finding("printer, driver and port filled out of order");
@@ -45,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         args << QString::fromUtf8(arg.data(), static_cast<qsizetype>(arg.size()));
 
     const CCommandLineInfo info = ParseCommandLine(args);
-    CheckRules(info);
+    CheckRules(args, info);
 
     QStringList withIgnored = args;
     withIgnored.insert(data[0] % (args.size() + 1), QStringLiteral("-vexmira-ignored"));

@@ -2,6 +2,7 @@
 // or options that render; every accepted picture small enough to render
 // here comes out the same from each kernel this processor runs as from the
 // scalar loop.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -23,9 +24,14 @@ constexpr std::int64_t kMaxWork = 2'000'000;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const vexmira::ParseResult parsed = vexmira::ParseRenderOptions(vexmira_fuzz::SplitArguments(data, size));
+    const std::vector<std::string> args = vexmira_fuzz::SplitArguments(data, size);
+    const vexmira::ParseResult parsed = vexmira::ParseRenderOptions(args);
     if (!parsed.error.empty()) {
-        if (parsed.error.find('\n') != std::string::npos)
+        // The message quotes the bad value as it is, so only an argument
+        // with a line break may break it.
+        const bool argsBreakLines = std::any_of(
+            args.begin(), args.end(), [](const std::string& arg) { return arg.find('\n') != std::string::npos; });
+        if (!argsBreakLines && parsed.error.find('\n') != std::string::npos)
             vexmira_fuzz::Finding("an error of more than one line: " + parsed.error);
         return 0;
     }
