@@ -2,7 +2,7 @@
 
 #include <QGuiApplication>
 
-#if __has_include(<X11/XKBlib.h>) && QT_CONFIG(xcb)
+#if defined(VEXMIRA_WITH_X11) && QT_CONFIG(xcb)
 #define VEXMIRA_HAVE_XKB 1
 #include <X11/XKBlib.h>
 #endif

@@ -1,0 +1,68 @@
+// The renderer's options: any argument list either gives a one-line error
+// or options that render; every accepted picture small enough to render
+// here comes out the same from each kernel this processor runs as from the
+// scalar loop.
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cli/render_options.h"
+#include "engine/escape_kernels.h"
+#include "engine/grid_image.h"
+#include "engine/grid_renderer.h"
+#include "fuzz/fuzz_input.h"
+
+namespace {
+
+// Keeps one run short: grid points, and grid points times the step limit.
+constexpr std::int64_t kMaxPoints = 4096;
+constexpr std::int64_t kMaxWork = 2'000'000;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::vector<std::string> args = vexmira_fuzz::SplitArguments(data, size);
+    const vexmira::ParseResult parsed = vexmira::ParseRenderOptions(args);
+    if (!parsed.error.empty()) {
+        // The message quotes the bad value as it is, so only an argument
+        // with a line break may break it.
+        const bool argsBreakLines = std::any_of(
+            args.begin(), args.end(), [](const std::string& arg) { return arg.find('\n') != std::string::npos; });
+        if (!argsBreakLines && parsed.error.find('\n') != std::string::npos)
+            vexmira_fuzz::Finding("an error of more than one line: " + parsed.error);
+        return 0;
+    }
+    const vexmira::RenderOptions& options = parsed.options;
+    if (options.help)
+        return 0;
+    const vexmira::FractalState& state = options.state;
+    const std::int64_t points = (std::int64_t{state.m_nWidth} + 1) * (std::int64_t{state.m_nHeight} + 1);
+    if (points > kMaxPoints || points * state.m_nMaxIter > kMaxWork)
+        return 0;
+
+    static std::vector<std::unique_ptr<vexmira::GridRenderer>> renderers;
+    if (renderers.empty()) {
+        for (const vexmira::EscapeKernel& kernel : vexmira::AllKernels()) {
+            if (!vexmira::KernelRunsHere(kernel.id))
+                continue;
+            auto renderer = std::make_unique<vexmira::GridRenderer>();
+            renderer->SetThreadCount(1);
+            renderer->SetKernel(kernel);
+            renderers.push_back(std::move(renderer));
+        }
+    }
+    vexmira::GridImage reference;
+    const std::uint64_t referenceIterations = renderers.front()->Render(state, reference, options.strip);
+    for (std::size_t n = 1; n < renderers.size(); ++n) {
+        vexmira::GridImage image;
+        const std::uint64_t iterations = renderers[n]->Render(state, image, options.strip);
+        if (image.columns != reference.columns || image.rows != reference.rows || image.pixels != reference.pixels ||
+            iterations != referenceIterations)
+            vexmira_fuzz::Finding(std::string("kernel ") + renderers[n]->Kernel().name +
+                                  " differs from the scalar loop");
+    }
+    return 0;
+}
