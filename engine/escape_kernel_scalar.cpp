@@ -14,4 +14,17 @@ void EscapeKernelScalar(const EscapeBand& band, std::int32_t* steps)
     }
 }
 
+#if !defined(__x86_64__) && !defined(__i386__)
+// The vector kernels are x86 only and never chosen elsewhere.
+void EscapeKernelAvx2(const EscapeBand& band, std::int32_t* steps)
+{
+    EscapeKernelScalar(band, steps);
+}
+
+void EscapeKernelAvx512(const EscapeBand& band, std::int32_t* steps)
+{
+    EscapeKernelScalar(band, steps);
+}
+#endif
+
 }  // namespace vexmira
