@@ -40,10 +40,18 @@ void EscapeKernelAvx512(const EscapeBand& band, std::int32_t* steps);
 std::span<const EscapeKernel> AllKernels();
 const EscapeKernel& KernelFor(KernelId id);
 
-// Whether this processor, and the operating system's saving of the wide
-// registers, lets the kernel run.
+// The vector kernels a processor runs; the scalar one runs everywhere.
+struct CpuKernels {
+    bool avx2 = false;
+    bool avx512 = false;
+};
+
+// What this processor, and the operating system's saving of the wide
+// registers, lets run.
+const CpuKernels& ThisCpu();
+bool KernelRuns(KernelId id, const CpuKernels& cpu);
 bool KernelRunsHere(KernelId id);
-const EscapeKernel& FastestKernel();
+const EscapeKernel& FastestKernel(const CpuKernels& cpu = ThisCpu());
 
 struct KernelChoice {
     const EscapeKernel* kernel = nullptr;  // never null: the fastest one when the request was refused
@@ -51,8 +59,8 @@ struct KernelChoice {
 };
 
 // name: "scalar", "avx2", "avx512", "auto", or null/empty for auto. A kernel
-// this machine cannot run, or an unknown name, is refused with a message.
-KernelChoice ChooseKernel(const char* name);
+// the processor cannot run, or an unknown name, is refused with a message.
+KernelChoice ChooseKernel(const char* name, const CpuKernels& cpu = ThisCpu());
 
 // The choice made once per process from the VEXMIRA_KERNEL environment
 // variable; renderers start with it.

@@ -1,7 +1,6 @@
 #include "engine/escape_kernels.h"
 
 #include <cmath>
-#include <cstring>
 #include <random>
 #include <string>
 #include <utility>
@@ -41,6 +40,18 @@ std::vector<PictureCase> Pictures()
     std::swap(reversed.m_xMin, reversed.m_xMax);
     std::swap(reversed.m_yMin, reversed.m_yMax);
     cases.push_back({"reversed_window", reversed});
+
+    // A click without movement: dx = dy = 0, every point the same.
+    FractalState collapsed;
+    collapsed.m_xMin = collapsed.m_xMax = -1.2375f;
+    collapsed.m_yMin = collapsed.m_yMax = 0.95f;
+    cases.push_back({"collapsed_window", collapsed});
+
+    // The strip clipped to a grid narrower and lower than itself.
+    FractalState small;
+    small.m_nWidth = 50;
+    small.m_nHeight = 9;
+    cases.push_back({"grid_smaller_than_strip", small});
 
     // So deep that neighbouring columns round to the same float: the picture
     // turns into bands.
@@ -257,9 +268,62 @@ TEST(GridRendererThreadsTest, IterationCountAddsEscapeStepsAndTheLimitForInsideP
     EXPECT_EQ(GridRenderer().Render(s, image), expected);
 }
 
+// The defining numeric rule, pinned by points whose escape step changes if
+// the rule is broken (tests/engine/julia_renderer_test.cpp shows the
+// alternatives), run through every kernel in several lanes at once.
+struct RulePoint {
+    const char* name;
+    float x0;
+    double y0;
+    float cx;
+    float cy;
+    int escapeStep;
+};
+
+const RulePoint kRulePoints[] = {
+    // Default state, grid point (189, 360): escapes only because the real
+    // part is rounded to single precision after each step.
+    {"grid_point_189_360", -0.736875057f, 0.60000007972121239, 0.36f, 0.1f, 178},
+    // |z1|^2 is exactly 10000, which is not greater: escapes at step 2.
+    {"zero_start_c_100", 0.0f, 0.0, 100.0f, 0.0f, 2},
+};
+
+class KernelRuleTest : public ::testing::TestWithParam<KernelId> {};
+
+TEST_P(KernelRuleTest, RulePointsEscapeAtTheirStepInEveryLane)
+{
+    if (!KernelRunsHere(GetParam()))
+        GTEST_SKIP() << "this processor cannot run the " << KernelFor(GetParam()).name << " kernel";
+    for (const RulePoint& point : kRulePoints) {
+        // Two rows of 11: full vectors, a partial one, and one straddling rows.
+        const int columns = 11;
+        const std::vector<float> startX(columns, point.x0);
+        const std::vector<double> startY(2, point.y0);
+        EscapeBand band;
+        band.startX = startX.data();
+        band.startY = startY.data();
+        band.columns = columns;
+        band.rows = 2;
+        band.cx = point.cx;
+        band.cy = point.cy;
+        band.maxIter = 200;
+        std::vector<std::int32_t> result(2 * columns, -7);
+        KernelFor(GetParam()).run(band, result.data());
+        for (std::size_t n = 0; n < result.size(); ++n)
+            EXPECT_EQ(result[n], point.escapeStep) << point.name << ", point " << n;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllKernels, KernelRuleTest,
+                         ::testing::Values(KernelId::Scalar, KernelId::Avx2, KernelId::Avx512),
+                         [](const auto& info) { return std::string(KernelFor(info.param).name); });
+
 struct ChoiceCase {
     const char* name;
     const char* request;
+    CpuKernels cpu;
+    KernelId expected;
+    const char* error;  // the whole message, empty when the request is honoured
 };
 
 void PrintTo(const ChoiceCase& c, std::ostream* os)
@@ -267,39 +331,37 @@ void PrintTo(const ChoiceCase& c, std::ostream* os)
     *os << c.name;
 }
 
+constexpr CpuKernels kPlainCpu{false, false};
+constexpr CpuKernels kAvx2Cpu{true, false};
+constexpr CpuKernels kAvx512Cpu{true, true};
+
+const ChoiceCase kChoices[] = {
+    {"unset_takes_the_fastest", nullptr, kAvx512Cpu, KernelId::Avx512, ""},
+    {"empty_takes_the_fastest", "", kAvx2Cpu, KernelId::Avx2, ""},
+    {"auto_on_a_plain_cpu", "auto", kPlainCpu, KernelId::Scalar, ""},
+    {"scalar_beside_faster_ones", "scalar", kAvx512Cpu, KernelId::Scalar, ""},
+    {"avx2_beside_avx512", "avx2", kAvx512Cpu, KernelId::Avx2, ""},
+    {"avx512_where_it_runs", "avx512", kAvx512Cpu, KernelId::Avx512, ""},
+    {"avx512_refused_on_avx2", "avx512", kAvx2Cpu, KernelId::Avx2,
+     "VEXMIRA_KERNEL=avx512: this processor cannot run the avx512 kernel (it can run: scalar, avx2)"},
+    {"avx2_refused_on_a_plain_cpu", "avx2", kPlainCpu, KernelId::Scalar,
+     "VEXMIRA_KERNEL=avx2: this processor cannot run the avx2 kernel (it can run: scalar)"},
+    {"unknown", "sse9", kAvx2Cpu, KernelId::Avx2,
+     "VEXMIRA_KERNEL=sse9: unknown kernel, expected scalar, avx2, avx512 or auto"},
+    {"wrong_case", "AVX2", kAvx512Cpu, KernelId::Avx512,
+     "VEXMIRA_KERNEL=AVX2: unknown kernel, expected scalar, avx2, avx512 or auto"},
+};
+
 class KernelChoiceTest : public ::testing::TestWithParam<ChoiceCase> {};
 
 TEST_P(KernelChoiceTest, HonoursWhatRunsAndRefusesTheRest)
 {
-    const char* request = GetParam().request;
-    const KernelChoice choice = ChooseKernel(request);
+    const ChoiceCase& c = GetParam();
+    const KernelChoice choice = ChooseKernel(c.request, c.cpu);
     ASSERT_NE(choice.kernel, nullptr);
-    EXPECT_TRUE(KernelRunsHere(choice.kernel->id));
-
-    if (request == nullptr || *request == '\0' || std::strcmp(request, "auto") == 0) {
-        EXPECT_TRUE(choice.error.empty());
-        EXPECT_EQ(choice.kernel, &FastestKernel());
-        return;
-    }
-    for (const EscapeKernel& kernel : AllKernels()) {
-        if (std::strcmp(kernel.name, request) != 0)
-            continue;
-        if (KernelRunsHere(kernel.id)) {
-            EXPECT_TRUE(choice.error.empty()) << choice.error;
-            EXPECT_EQ(choice.kernel, &kernel);
-        } else {
-            EXPECT_NE(choice.error.find("cannot run"), std::string::npos) << choice.error;
-        }
-        return;
-    }
-    EXPECT_NE(choice.error.find("unknown kernel"), std::string::npos) << choice.error;
-    EXPECT_NE(choice.error.find(request), std::string::npos) << choice.error;
+    EXPECT_EQ(choice.kernel->id, c.expected);
+    EXPECT_EQ(choice.error, c.error);
 }
-
-const ChoiceCase kChoices[] = {
-    {"unset", nullptr}, {"empty", ""},        {"auto", "auto"},    {"scalar", "scalar"},
-    {"avx2", "avx2"},   {"avx512", "avx512"}, {"unknown", "sse9"}, {"wrong_case", "AVX2"},
-};
 
 INSTANTIATE_TEST_SUITE_P(Requests, KernelChoiceTest, ::testing::ValuesIn(kChoices),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -309,6 +371,8 @@ TEST(KernelTableTest, ScalarComesFirstAndAlwaysRuns)
     ASSERT_FALSE(AllKernels().empty());
     EXPECT_EQ(AllKernels()[0].id, KernelId::Scalar);
     EXPECT_TRUE(KernelRunsHere(KernelId::Scalar));
+    // This machine's own choice is always one it runs.
+    EXPECT_TRUE(KernelRunsHere(ChooseKernel("avx512").kernel->id));
     // A wider kernel is only offered where the narrower one runs too.
     if (KernelRunsHere(KernelId::Avx512)) {
         EXPECT_TRUE(KernelRunsHere(KernelId::Avx2));
