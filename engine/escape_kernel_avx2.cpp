@@ -62,4 +62,9 @@ void EscapeKernelAvx2(const EscapeBand& band, std::int32_t* steps)
     escape_driver::RunEscapeKernel<Avx2>(band, steps);
 }
 
+void EscapeKernelAvx2Double(const EscapeBandDouble& band, std::int32_t* steps)
+{
+    escape_driver::RunEscapeKernel<Avx2>(band, steps);
+}
+
 }  // namespace vexmira

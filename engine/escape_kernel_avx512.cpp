@@ -54,4 +54,9 @@ void EscapeKernelAvx512(const EscapeBand& band, std::int32_t* steps)
     escape_driver::RunEscapeKernel<Avx512>(band, steps);
 }
 
+void EscapeKernelAvx512Double(const EscapeBandDouble& band, std::int32_t* steps)
+{
+    escape_driver::RunEscapeKernel<Avx512>(band, steps);
+}
+
 }  // namespace vexmira

@@ -43,22 +43,27 @@ namespace escape_driver {
 #define VEXMIRA_DRIVER_INLINE [[gnu::always_inline]] inline
 
 // Hands out the points of a band row by row, up to one vector at a time.
+template <class Band>
 struct PointCursor {
-    const EscapeBand* band;
+    const Band* band;
     long long next;
     long long total;
     int column;
     int row;
 };
 
-template <class Isa>
+// Band is EscapeBand (the real part rounded to single precision after each
+// step) or EscapeBandDouble (nothing rounded).
+template <class Isa, class Band>
 struct Driver {
     static constexpr int kLanes = Isa::kLanes;
     using Doubles = typename Isa::Doubles;
     using Floats = typename Isa::Floats;
 
+    static constexpr bool kRealPartSingle = sizeof(*Band::startX) == sizeof(float);
+
     struct Vector {
-        Doubles x;   // real part, always a single-precision value
+        Doubles x;   // real part, a single-precision value unless in the double mode
         Doubles y;   // imaginary part
         Doubles yy;  // y*y, which the next step needs and the escape test has just computed
         typename Isa::Live live;
@@ -96,22 +101,26 @@ struct Driver {
         v.count = Isa::NoCount();
     }
 
-    // The same operations in the same order as EscapeStepReference, lane by
-    // lane: plain multiplies and adds (the engine is built without fused
-    // multiply-add, which would round once instead of twice) and the real
-    // part rounded to single precision by a round trip through float.
+    // The same operations in the same order as EscapeStepReference (or
+    // EscapeStepReferenceDouble), lane by lane: plain multiplies and adds
+    // (the engine is built without fused multiply-add, which would round
+    // once instead of twice) and the real part rounded to single precision
+    // by a round trip through float.
     VEXMIRA_DRIVER_INLINE static void Step(Vector& v, const Constants& c)
     {
         const Doubles xn = v.x * v.x - v.yy + c.cx;
         const Doubles yn = c.two * v.x * v.y + c.cy;
         const Doubles yy = yn * yn;
         Isa::Test(v.live, v.count, xn * xn + yy, c.limit);
-        v.x = Isa::Widen(Isa::Narrow(xn));
+        if constexpr (kRealPartSingle)
+            v.x = Isa::Widen(Isa::Narrow(xn));
+        else
+            v.x = xn;
         v.y = yn;
         v.yy = yy;
     }
 
-    VEXMIRA_DRIVER_INLINE static bool Fill(Lanes& l, PointCursor& cursor)
+    VEXMIRA_DRIVER_INLINE static bool Fill(Lanes& l, PointCursor<Band>& cursor)
     {
         const long long left = cursor.total - cursor.next;
         if (left <= 0) {
@@ -122,13 +131,19 @@ struct Driver {
             return false;
         }
         const int n = left < kLanes ? static_cast<int>(left) : kLanes;
-        const EscapeBand& band = *cursor.band;
+        const Band& band = *cursor.band;
         l.first = cursor.next;
         l.valid = (1u << n) - 1;
         if (n == kLanes && cursor.column + kLanes <= band.columns) {
-            Floats x;
-            __builtin_memcpy(&x, band.startX + cursor.column, sizeof x);
-            Start(l.v, Isa::Widen(x), Broadcast(band.startY[cursor.row]), Isa::AllInside());
+            Doubles x;
+            if constexpr (kRealPartSingle) {
+                Floats single;
+                __builtin_memcpy(&single, band.startX + cursor.column, sizeof single);
+                x = Isa::Widen(single);
+            } else {
+                __builtin_memcpy(&x, band.startX + cursor.column, sizeof x);
+            }
+            Start(l.v, x, Broadcast(band.startY[cursor.row]), Isa::AllInside());
             cursor.column += kLanes;
         } else {
             Doubles x{};
@@ -167,7 +182,7 @@ struct Driver {
     }
 
     // Returns 1 when the lanes ran out of points to take.
-    VEXMIRA_DRIVER_INLINE static int Service(Lanes& l, PointCursor& cursor, int maxIter, std::int32_t* steps)
+    VEXMIRA_DRIVER_INLINE static int Service(Lanes& l, PointCursor<Band>& cursor, int maxIter, std::int32_t* steps)
     {
         if (Isa::AnyInside(l.v.live) && l.k != maxIter) {
             ++l.k;
@@ -182,11 +197,11 @@ struct Driver {
     // Every vector is named by a constant index, so the compiler keeps them
     // in registers.
     template <int... V>
-    static void Run(const EscapeBand& band, std::int32_t* steps, std::integer_sequence<int, V...>)
+    static void Run(const Band& band, std::int32_t* steps, std::integer_sequence<int, V...>)
     {
         const Constants c{Broadcast(band.cx), Broadcast(band.cy), Broadcast(10000.0), Broadcast(2.0)};
         const int maxIter = band.maxIter;
-        PointCursor cursor{&band, 0, static_cast<long long>(band.columns) * band.rows, 0, 0};
+        PointCursor<Band> cursor{&band, 0, static_cast<long long>(band.columns) * band.rows, 0, 0};
         Lanes lanes[sizeof...(V)];
         int open = (0 + ... + static_cast<int>(Fill(lanes[V], cursor)));
         while (open > 0) {
@@ -196,8 +211,8 @@ struct Driver {
     }
 };
 
-template <class Isa>
-void RunEscapeKernel(const EscapeBand& band, std::int32_t* steps)
+template <class Isa, class Band>
+void RunEscapeKernel(const Band& band, std::int32_t* steps)
 {
     if (band.maxIter <= 0) {
         // No step at all: every point counts as inside, as in the reference.
@@ -206,7 +221,7 @@ void RunEscapeKernel(const EscapeBand& band, std::int32_t* steps)
             steps[n] = 0;
         return;
     }
-    Driver<Isa>::Run(band, steps, std::make_integer_sequence<int, Isa::kVectors>());
+    Driver<Isa, Band>::Run(band, steps, std::make_integer_sequence<int, Isa::kVectors>());
 }
 
 #undef VEXMIRA_DRIVER_INLINE

@@ -12,9 +12,9 @@ namespace vexmira {
 namespace {
 
 constexpr EscapeKernel kKernels[] = {
-    {KernelId::Scalar, "scalar", EscapeKernelScalar},
-    {KernelId::Avx2, "avx2", EscapeKernelAvx2},
-    {KernelId::Avx512, "avx512", EscapeKernelAvx512},
+    {KernelId::Scalar, "scalar", EscapeKernelScalar, EscapeKernelScalarDouble},
+    {KernelId::Avx2, "avx2", EscapeKernelAvx2, EscapeKernelAvx2Double},
+    {KernelId::Avx512, "avx512", EscapeKernelAvx512, EscapeKernelAvx512Double},
 };
 
 #if defined(__x86_64__) || defined(__i386__)

@@ -19,9 +19,23 @@ struct EscapeBand {
     int maxIter = 0;
 };
 
-// Writes the escape step of every point of the band (as EscapeStepReference
-// gives it, 0 for a point that stays inside) to steps, row by row.
+// The same for the double mode: start values, C and every step in double,
+// nothing rounded to single precision.
+struct EscapeBandDouble {
+    const double* startX = nullptr;  // `columns` values
+    const double* startY = nullptr;  // `rows` values
+    int columns = 0;
+    int rows = 0;
+    double cx = 0.0;
+    double cy = 0.0;
+    int maxIter = 0;
+};
+
+// Writes the escape step of every point of the band (as EscapeStepReference,
+// or EscapeStepReferenceDouble for the double mode, gives it, 0 for a point
+// that stays inside) to steps, row by row.
 using EscapeKernelFn = void (*)(const EscapeBand& band, std::int32_t* steps);
+using EscapeKernelDoubleFn = void (*)(const EscapeBandDouble& band, std::int32_t* steps);
 
 enum class KernelId { Scalar, Avx2, Avx512 };
 
@@ -29,12 +43,16 @@ struct EscapeKernel {
     KernelId id;
     const char* name;  // as VEXMIRA_KERNEL spells it
     EscapeKernelFn run;
+    EscapeKernelDoubleFn runDouble;
 };
 
 // Every kernel is bit for bit the scalar reference; they differ only in speed.
 void EscapeKernelScalar(const EscapeBand& band, std::int32_t* steps);
 void EscapeKernelAvx2(const EscapeBand& band, std::int32_t* steps);
 void EscapeKernelAvx512(const EscapeBand& band, std::int32_t* steps);
+void EscapeKernelScalarDouble(const EscapeBandDouble& band, std::int32_t* steps);
+void EscapeKernelAvx2Double(const EscapeBandDouble& band, std::int32_t* steps);
+void EscapeKernelAvx512Double(const EscapeBandDouble& band, std::int32_t* steps);
 
 // The table, scalar first and the widest last.
 std::span<const EscapeKernel> AllKernels();

@@ -1,6 +1,7 @@
 #include "engine/escape_kernels.h"
 
 #include <cmath>
+#include <optional>
 #include <random>
 #include <string>
 #include <utility>
@@ -206,6 +207,192 @@ TEST_P(KernelPictureTest, RendererPaintsWhatTheDrawingRoutinePaints)
 INSTANTIATE_TEST_SUITE_P(AllKernels, KernelPictureTest, ::testing::ValuesIn(KernelPictures()), [](const auto& info) {
     return std::string(KernelFor(info.param.kernel).name) + "_" + info.param.picture.name;
 });
+
+// The double mode: the window and C as doubles, nothing rounded to single.
+struct DoublePictureCase {
+    std::string name;
+    FractalState state;  // grid size, limit and palette
+    DoublePlane plane;
+};
+
+// A window 1e-10 wide on the edge of the default set, where single precision
+// gives bands.
+DoublePlane DeepPlane()
+{
+    DoublePlane plane;
+    plane.xMin = -0.21066050786432932;
+    plane.xMax = plane.xMin + 1e-10;
+    plane.yMin = 0.14044033850955290;
+    plane.yMax = plane.yMin + 1e-10 * 2.0 / 3.0;
+    return plane;
+}
+
+std::vector<DoublePictureCase> DoublePictures()
+{
+    std::vector<DoublePictureCase> cases;
+    for (const PictureCase& picture : Pictures())
+        cases.push_back({picture.name, picture.state, PlaneOf(picture.state)});
+
+    FractalState deep;
+    deep.m_nWidth = 300;
+    deep.m_nHeight = 200;
+    cases.push_back({"window_1e-10_wide", deep, DeepPlane()});
+
+    // Every digit of a double counts, in C too.
+    DoublePlane digits;
+    digits.cx = -0.7269000000000001;
+    digits.cy = 0.1889000000000001;
+    digits.xMin = -1.5;
+    digits.xMax = 1.5;
+    digits.yMin = -1.0;
+    digits.yMax = 1.0;
+    FractalState odd;
+    odd.m_nWidth = 213;
+    odd.m_nHeight = 97;
+    odd.m_nMaxIter = 500;
+    cases.push_back({"full_digit_constant", odd, digits});
+    return cases;
+}
+
+struct KernelDoublePicture {
+    KernelId kernel;
+    DoublePictureCase picture;
+};
+
+void PrintTo(const KernelDoublePicture& c, std::ostream* os)
+{
+    *os << KernelFor(c.kernel).name << "_" << c.picture.name;
+}
+
+std::vector<KernelDoublePicture> KernelDoublePictures()
+{
+    std::vector<KernelDoublePicture> cases;
+    for (const EscapeKernel& kernel : AllKernels()) {
+        for (const DoublePictureCase& picture : DoublePictures())
+            cases.push_back({kernel.id, picture});
+    }
+    return cases;
+}
+
+class KernelDoublePictureTest : public ::testing::TestWithParam<KernelDoublePicture> {
+protected:
+    void SetUp() override
+    {
+        if (!KernelRunsHere(GetParam().kernel))
+            GTEST_SKIP() << "this processor cannot run the " << KernelFor(GetParam().kernel).name << " kernel";
+    }
+};
+
+TEST_P(KernelDoublePictureTest, EveryEscapeStepIsTheDoubleReferences)
+{
+    const FractalState& s = GetParam().picture.state;
+    const DoublePlane& plane = GetParam().picture.plane;
+    const DoubleGridSteps steps = ComputeGridSteps(plane, s.m_nWidth, s.m_nHeight);
+    const int columns = s.m_nWidth + 1;
+    const int rows = s.m_nHeight + 1;
+    std::vector<double> startX(columns);
+    std::vector<double> startY(rows);
+    for (int i = 0; i < columns; ++i)
+        startX[i] = StartX(plane, steps, i);
+    for (int j = 0; j < rows; ++j)
+        startY[j] = StartY(plane, steps, j);
+    const EscapeBandDouble band{startX.data(), startY.data(), columns, rows, plane.cx, plane.cy, s.m_nMaxIter};
+    std::vector<std::int32_t> result(std::size_t(columns) * rows + 1, -7);
+    KernelFor(GetParam().kernel).runDouble(band, result.data());
+
+    std::size_t differing = 0;
+    for (int j = 0; j < rows; ++j) {
+        for (int i = 0; i < columns; ++i) {
+            const int expected = EscapeStepReferenceDouble(startX[i], startY[j], plane.cx, plane.cy, s.m_nMaxIter);
+            const int got = result[std::size_t(j) * columns + i];
+            if (got != expected && ++differing <= 5)
+                ADD_FAILURE() << "point (" << i << ", " << j << "): step " << got << ", reference " << expected;
+        }
+    }
+    EXPECT_EQ(differing, 0u);
+    EXPECT_EQ(result.back(), -7);
+}
+
+TEST_P(KernelDoublePictureTest, RendererPaintsTheDoubleReferencesColours)
+{
+    const FractalState& s = GetParam().picture.state;
+    const DoublePlane& plane = GetParam().picture.plane;
+    const DoubleGridSteps steps = ComputeGridSteps(plane, s.m_nWidth, s.m_nHeight);
+    const GridSteps colourSteps = ComputeGridSteps(s);
+    ImageSink reference(s);
+    for (int i = 0; i <= s.m_nWidth; ++i) {
+        for (int j = 0; j <= s.m_nHeight; ++j) {
+            const int k = EscapeStepReferenceDouble(StartX(plane, steps, i), StartY(plane, steps, j), plane.cx,
+                                                    plane.cy, s.m_nMaxIter);
+            reference.SetPixel(i, j, PointColour(s, colourSteps, k));
+        }
+    }
+    DrawPaletteStrip(s, reference);
+
+    GridRenderer renderer;
+    renderer.SetKernel(KernelFor(GetParam().kernel));
+    renderer.SetDoublePlane(plane);
+    GridImage fast;
+    renderer.Render(s, fast);
+    ASSERT_EQ(fast.pixels.size(), reference.image.pixels.size());
+    std::size_t differing = 0;
+    for (std::size_t n = 0; n < fast.pixels.size(); ++n)
+        differing += fast.pixels[n] != reference.image.pixels[n];
+    EXPECT_EQ(differing, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllKernels, KernelDoublePictureTest, ::testing::ValuesIn(KernelDoublePictures()),
+                         [](const auto& info) {
+                             std::string name =
+                                 std::string(KernelFor(info.param.kernel).name) + "_" + info.param.picture.name;
+                             for (char& c : name) {
+                                 if (c == '-')
+                                     c = '_';
+                             }
+                             return name;
+                         });
+
+// Where single precision can no longer tell neighbouring grid points apart,
+// the double mode still draws the set; without a plane the renderer keeps
+// the state's own arithmetic.
+TEST(DoubleModeTest, DeepWindowShowsDetailWhereSinglePrecisionGivesBands)
+{
+    FractalState s;
+    s.m_nWidth = 300;
+    s.m_nHeight = 200;
+    const DoublePlane plane = DeepPlane();
+    s.m_xMin = static_cast<float>(plane.xMin);
+    s.m_xMax = static_cast<float>(plane.xMax);
+    s.m_yMin = static_cast<float>(plane.yMin);
+    s.m_yMax = static_cast<float>(plane.yMax);
+
+    GridRenderer renderer;
+    GridImage single;
+    renderer.Render(s, single, false);
+    renderer.SetDoublePlane(plane);
+    GridImage precise;
+    renderer.Render(s, precise, false);
+    renderer.SetDoublePlane(std::nullopt);
+    GridImage singleAgain;
+    renderer.Render(s, singleAgain, false);
+    EXPECT_TRUE(singleAgain.pixels == single.pixels);
+
+    // Columns that differ from their left neighbour somewhere.
+    auto distinctColumns = [](const GridImage& image) {
+        int distinct = 0;
+        for (int i = 1; i < image.columns; ++i) {
+            for (int j = 0; j < image.rows; ++j) {
+                if (image.At(i, j) != image.At(i - 1, j)) {
+                    ++distinct;
+                    break;
+                }
+            }
+        }
+        return distinct;
+    };
+    EXPECT_LE(distinctColumns(single), 2);
+    EXPECT_GE(distinctColumns(precise), 100);
+}
 
 // The same picture whatever the number of threads and however the rows are
 // split into calls; the iteration count is the same too.
