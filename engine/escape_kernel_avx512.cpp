@@ -10,7 +10,9 @@
 
 // GCC 12 takes the deliberately undefined vectors inside its own AVX-512
 // conversion intrinsics for uninitialised variables.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 namespace vexmira {
 
