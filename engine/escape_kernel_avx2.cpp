@@ -17,6 +17,7 @@ struct Avx2 {
     // vector would leave the floating-point units idle (the count was
     // measured).
     static constexpr int kVectors = 6;
+    static constexpr int kVectorsDouble = 6;
 
     using Doubles = __m256d;
     using Floats = __m128;

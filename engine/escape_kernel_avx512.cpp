@@ -20,7 +20,9 @@ namespace {
 
 struct Avx512 {
     static constexpr int kLanes = 8;
-    static constexpr int kVectors = 6;  // measured, as for the AVX2 kernel
+    // Measured on Zen 4: the shorter double step wants fewer.
+    static constexpr int kVectors = 8;
+    static constexpr int kVectorsDouble = 6;
 
     using Doubles = __m512d;
     using Floats = __m256;

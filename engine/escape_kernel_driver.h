@@ -14,7 +14,9 @@
 // (the vector types are GCC's, as the intrinsics' own are), so its order of
 // operations is that of EscapeStepReference in every kernel. The traits
 // struct Isa provides what differs between instruction sets:
-//   kLanes, kVectors      lanes per vector, vectors in flight
+//   kLanes                lanes per vector
+//   kVectors, kVectorsDouble
+//                         vectors in flight, for either band (measured)
 //   Doubles, Floats       kLanes doubles and kLanes floats
 //   Live, Count           which lanes are still inside, and the steps each
 //                         lane has taken while inside
@@ -61,6 +63,7 @@ struct Driver {
     using Floats = typename Isa::Floats;
 
     static constexpr bool kRealPartSingle = sizeof(*Band::startX) == sizeof(float);
+    static constexpr int kVectors = kRealPartSingle ? Isa::kVectors : Isa::kVectorsDouble;
 
     struct Vector {
         Doubles x;   // real part, a single-precision value unless in the double mode
@@ -221,7 +224,8 @@ void RunEscapeKernel(const Band& band, std::int32_t* steps)
             steps[n] = 0;
         return;
     }
-    Driver<Isa, Band>::Run(band, steps, std::make_integer_sequence<int, Isa::kVectors>());
+    using Loop = Driver<Isa, Band>;
+    Loop::Run(band, steps, std::make_integer_sequence<int, Loop::kVectors>());
 }
 
 #undef VEXMIRA_DRIVER_INLINE
