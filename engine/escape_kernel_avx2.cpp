@@ -12,7 +12,6 @@ namespace vexmira {
 namespace {
 
 struct Avx2 {
-    static constexpr int kLanes = 4;
     // One step is a chain of about eight dependent operations: a single
     // vector would leave the floating-point units idle (the count was
     // measured).
@@ -20,12 +19,11 @@ struct Avx2 {
     static constexpr int kVectorsDouble = 6;
 
     using Doubles = __m256d;
-    using Floats = __m128;
     using Live = __m256i;   // all ones in lanes still inside
     using Count = __m256i;  // 64-bit counts
 
-    static Floats Narrow(__m256d x) { return _mm256_cvtpd_ps(x); }
-    static __m256d Widen(Floats x) { return _mm256_cvtps_pd(x); }
+    static __m128 Narrow(__m256d x) { return _mm256_cvtpd_ps(x); }
+    static __m256d Widen(__m128 x) { return _mm256_cvtps_pd(x); }
 
     static Live AllInside() { return _mm256_set1_epi64x(-1); }
 
@@ -58,14 +56,6 @@ struct Avx2 {
 
 }  // namespace
 
-void EscapeKernelAvx2(const EscapeBand& band, std::int32_t* steps)
-{
-    escape_driver::RunEscapeKernel<Avx2>(band, steps);
-}
-
-void EscapeKernelAvx2Double(const EscapeBandDouble& band, std::int32_t* steps)
-{
-    escape_driver::RunEscapeKernel<Avx2>(band, steps);
-}
+VEXMIRA_ESCAPE_KERNEL_ENTRIES(Avx2)
 
 }  // namespace vexmira

@@ -19,18 +19,16 @@ namespace vexmira {
 namespace {
 
 struct Avx512 {
-    static constexpr int kLanes = 8;
     // Measured on Zen 4: the shorter double step wants fewer.
     static constexpr int kVectors = 8;
     static constexpr int kVectorsDouble = 6;
 
     using Doubles = __m512d;
-    using Floats = __m256;
     using Live = __mmask8;
     using Count = __m256i;  // 32-bit counts: a narrower addition
 
-    static Floats Narrow(__m512d x) { return _mm512_cvtpd_ps(x); }
-    static __m512d Widen(Floats x) { return _mm512_cvtps_pd(x); }
+    static __m256 Narrow(__m512d x) { return _mm512_cvtpd_ps(x); }
+    static __m512d Widen(__m256 x) { return _mm512_cvtps_pd(x); }
     static Live AllInside() { return 0xFF; }
     static Live InsideFromBits(unsigned bits) { return static_cast<Live>(bits); }
     static Count NoCount() { return _mm256_setzero_si256(); }
@@ -53,14 +51,6 @@ struct Avx512 {
 
 }  // namespace
 
-void EscapeKernelAvx512(const EscapeBand& band, std::int32_t* steps)
-{
-    escape_driver::RunEscapeKernel<Avx512>(band, steps);
-}
-
-void EscapeKernelAvx512Double(const EscapeBandDouble& band, std::int32_t* steps)
-{
-    escape_driver::RunEscapeKernel<Avx512>(band, steps);
-}
+VEXMIRA_ESCAPE_KERNEL_ENTRIES(Avx512)
 
 }  // namespace vexmira

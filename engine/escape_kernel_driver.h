@@ -14,15 +14,15 @@
 // (the vector types are GCC's, as the intrinsics' own are), so its order of
 // operations is that of EscapeStepReference in every kernel. The traits
 // struct Isa provides what differs between instruction sets:
-//   kLanes                lanes per vector
 //   kVectors, kVectorsDouble
 //                         vectors in flight, for either band (measured)
-//   Doubles, Floats       kLanes doubles and kLanes floats
+//   Doubles               a vector of doubles, one lane per point
 //   Live, Count           which lanes are still inside, and the steps each
 //                         lane has taken while inside
-//   Floats Narrow(Doubles), Doubles Widen(Floats)
-//                         the conversions (the compiler's own generic ones
-//                         split the widest vectors in halves)
+//   Narrow(Doubles), Doubles Widen(floats)
+//                         the conversions to and from as many floats (the
+//                         compiler's own generic ones split the widest
+//                         vectors in halves)
 //   Live AllInside(), Live InsideFromBits(unsigned bits), Count NoCount()
 //   void Test(Live&, Count&, Doubles sum, Doubles limit)
 //                         counts the step of every lane that was inside and
@@ -58,9 +58,9 @@ struct PointCursor {
 // step) or EscapeBandDouble (nothing rounded).
 template <class Isa, class Band>
 struct Driver {
-    static constexpr int kLanes = Isa::kLanes;
     using Doubles = typename Isa::Doubles;
-    using Floats = typename Isa::Floats;
+    using Floats = decltype(Isa::Narrow(Doubles{}));
+    static constexpr int kLanes = sizeof(Doubles) / sizeof(double);
 
     static constexpr bool kRealPartSingle = sizeof(*Band::startX) == sizeof(float);
     static constexpr int kVectors = kRealPartSingle ? Isa::kVectors : Isa::kVectorsDouble;
@@ -232,5 +232,17 @@ void RunEscapeKernel(const Band& band, std::int32_t* steps)
 
 }  // namespace escape_driver
 }  // namespace vexmira
+
+// The two entry points of a kernel file, EscapeKernel<Name> and
+// EscapeKernel<Name>Double, for its traits struct Name.
+#define VEXMIRA_ESCAPE_KERNEL_ENTRIES(Name)                                            \
+    void EscapeKernel##Name(const EscapeBand& band, std::int32_t* steps)               \
+    {                                                                                  \
+        escape_driver::RunEscapeKernel<Name>(band, steps);                             \
+    }                                                                                  \
+    void EscapeKernel##Name##Double(const EscapeBandDouble& band, std::int32_t* steps) \
+    {                                                                                  \
+        escape_driver::RunEscapeKernel<Name>(band, steps);                             \
+    }
 
 #endif
