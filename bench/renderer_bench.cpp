@@ -1,6 +1,7 @@
 // Times the production renderer for every kernel this processor runs, on one
 // thread and on all cores, next to the scalar reference on one thread in the
-// same run. "vs_scalar" is how many times faster than that reference.
+// same run. "vs_scalar" is how many times faster than that reference (for
+// the double mode, the double scalar loop).
 #include <chrono>
 #include <map>
 #include <string>
@@ -19,6 +20,7 @@ struct Picture {
     int width;
     int height;
     float xMin, xMax, yMin, yMax;
+    bool doubleMode = false;  // the window and C as doubles, every step in double
 };
 
 // The all-inside window lies in the bounded part of the default set: every
@@ -27,6 +29,7 @@ constexpr Picture kPictures[] = {
     {"default_640x480", 640, 480, -1.8f, 1.8f, -1.2f, 1.2f},
     {"default_1024x768", 1024, 768, -1.8f, 1.8f, -1.2f, 1.2f},
     {"inside_640x480", 640, 480, -0.15f, 0.15f, -0.1f, 0.1f},
+    {"default_1024x768_double", 1024, 768, -1.8f, 1.8f, -1.2f, 1.2f, true},
 };
 
 // Seconds per picture of the scalar reference on one thread, by picture.
@@ -46,6 +49,8 @@ void RenderPicture(benchmark::State& run, const Picture& picture, const EscapeKe
     state.m_yMin = picture.yMin;
     state.m_yMax = picture.yMax;
     GridRenderer renderer;
+    if (picture.doubleMode)
+        renderer.SetDoublePlane(PlaneOf(state));
     renderer.SetKernel(kernel);
     renderer.SetThreadCount(threads);
     GridImage image;

@@ -14,4 +14,36 @@ void EscapeKernelScalar(const EscapeBand& band, std::int32_t* steps)
     }
 }
 
+void EscapeKernelScalarDouble(const EscapeBandDouble& band, std::int32_t* steps)
+{
+    for (int j = 0; j < band.rows; ++j) {
+        std::int32_t* row = steps + static_cast<std::size_t>(j) * band.columns;
+        for (int i = 0; i < band.columns; ++i)
+            row[i] = EscapeStepReferenceDouble(band.startX[i], band.startY[j], band.cx, band.cy, band.maxIter);
+    }
+}
+
+#if !defined(__x86_64__) && !defined(__i386__)
+// The vector kernels are x86 only and never chosen elsewhere.
+void EscapeKernelAvx2(const EscapeBand& band, std::int32_t* steps)
+{
+    EscapeKernelScalar(band, steps);
+}
+
+void EscapeKernelAvx512(const EscapeBand& band, std::int32_t* steps)
+{
+    EscapeKernelScalar(band, steps);
+}
+
+void EscapeKernelAvx2Double(const EscapeBandDouble& band, std::int32_t* steps)
+{
+    EscapeKernelScalarDouble(band, steps);
+}
+
+void EscapeKernelAvx512Double(const EscapeBandDouble& band, std::int32_t* steps)
+{
+    EscapeKernelScalarDouble(band, steps);
+}
+#endif
+
 }  // namespace vexmira

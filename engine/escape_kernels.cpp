@@ -12,14 +12,9 @@ namespace vexmira {
 namespace {
 
 constexpr EscapeKernel kKernels[] = {
-    {KernelId::Scalar, "scalar", EscapeKernelScalar},
-    {KernelId::Avx2, "avx2", EscapeKernelAvx2},
-    {KernelId::Avx512, "avx512", EscapeKernelAvx512},
-};
-
-struct CpuSupport {
-    bool avx2 = false;
-    bool avx512 = false;
+    {KernelId::Scalar, "scalar", EscapeKernelScalar, EscapeKernelScalarDouble},
+    {KernelId::Avx2, "avx2", EscapeKernelAvx2, EscapeKernelAvx2Double},
+    {KernelId::Avx512, "avx512", EscapeKernelAvx512, EscapeKernelAvx512Double},
 };
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -33,9 +28,9 @@ std::uint64_t ReadXcr0()
 // The instructions alone are not enough: the operating system must also save
 // the YMM (and for AVX-512 the ZMM and mask) registers on a context switch,
 // which XCR0 tells.
-CpuSupport DetectCpuSupport()
+CpuKernels DetectCpuKernels()
 {
-    CpuSupport support;
+    CpuKernels support;
     unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
     if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx))
         return support;
@@ -54,19 +49,19 @@ CpuSupport DetectCpuSupport()
     return support;
 }
 #else
-CpuSupport DetectCpuSupport()
+CpuKernels DetectCpuKernels()
 {
     return {};
 }
 #endif
 
-const CpuSupport& Support()
-{
-    static const CpuSupport support = DetectCpuSupport();
-    return support;
-}
-
 }  // namespace
+
+const CpuKernels& ThisCpu()
+{
+    static const CpuKernels cpu = DetectCpuKernels();
+    return cpu;
+}
 
 std::span<const EscapeKernel> AllKernels()
 {
@@ -82,52 +77,57 @@ const EscapeKernel& KernelFor(KernelId id)
     return kKernels[0];
 }
 
-bool KernelRunsHere(KernelId id)
+bool KernelRuns(KernelId id, const CpuKernels& cpu)
 {
     switch (id) {
         case KernelId::Scalar:
             return true;
         case KernelId::Avx2:
-            return Support().avx2;
+            return cpu.avx2;
         case KernelId::Avx512:
-            return Support().avx512;
+            return cpu.avx512;
     }
     return false;
 }
 
-const EscapeKernel& FastestKernel()
+bool KernelRunsHere(KernelId id)
+{
+    return KernelRuns(id, ThisCpu());
+}
+
+const EscapeKernel& FastestKernel(const CpuKernels& cpu)
 {
     for (int n = static_cast<int>(std::size(kKernels)) - 1; n > 0; --n) {
-        if (KernelRunsHere(kKernels[n].id))
+        if (KernelRuns(kKernels[n].id, cpu))
             return kKernels[n];
     }
     return kKernels[0];
 }
 
-static std::string RunnableNames()
+static std::string RunnableNames(const CpuKernels& cpu)
 {
     std::string names;
     for (const EscapeKernel& kernel : kKernels) {
-        if (KernelRunsHere(kernel.id))
+        if (KernelRuns(kernel.id, cpu))
             names += (names.empty() ? "" : ", ") + std::string(kernel.name);
     }
     return names;
 }
 
-KernelChoice ChooseKernel(const char* name)
+KernelChoice ChooseKernel(const char* name, const CpuKernels& cpu)
 {
     KernelChoice choice;
-    choice.kernel = &FastestKernel();
+    choice.kernel = &FastestKernel(cpu);
     if (name == nullptr || *name == '\0' || std::strcmp(name, "auto") == 0)
         return choice;
     for (const EscapeKernel& kernel : kKernels) {
         if (std::strcmp(name, kernel.name) != 0)
             continue;
-        if (KernelRunsHere(kernel.id))
+        if (KernelRuns(kernel.id, cpu))
             choice.kernel = &kernel;
         else
             choice.error = std::string("VEXMIRA_KERNEL=") + name + ": this processor cannot run the " + name +
-                           " kernel (it can run: " + RunnableNames() + ")";
+                           " kernel (it can run: " + RunnableNames(cpu) + ")";
         return choice;
     }
     choice.error = std::string("VEXMIRA_KERNEL=") + name + ": unknown kernel, expected scalar, avx2, avx512 or auto";

@@ -19,9 +19,23 @@ struct EscapeBand {
     int maxIter = 0;
 };
 
-// Writes the escape step of every point of the band (as EscapeStepReference
-// gives it, 0 for a point that stays inside) to steps, row by row.
+// The same for the double mode: start values, C and every step in double,
+// nothing rounded to single precision.
+struct EscapeBandDouble {
+    const double* startX = nullptr;  // `columns` values
+    const double* startY = nullptr;  // `rows` values
+    int columns = 0;
+    int rows = 0;
+    double cx = 0.0;
+    double cy = 0.0;
+    int maxIter = 0;
+};
+
+// Writes the escape step of every point of the band (as EscapeStepReference,
+// or EscapeStepReferenceDouble for the double mode, gives it, 0 for a point
+// that stays inside) to steps, row by row.
 using EscapeKernelFn = void (*)(const EscapeBand& band, std::int32_t* steps);
+using EscapeKernelDoubleFn = void (*)(const EscapeBandDouble& band, std::int32_t* steps);
 
 enum class KernelId { Scalar, Avx2, Avx512 };
 
@@ -29,21 +43,33 @@ struct EscapeKernel {
     KernelId id;
     const char* name;  // as VEXMIRA_KERNEL spells it
     EscapeKernelFn run;
+    EscapeKernelDoubleFn runDouble;
 };
 
 // Every kernel is bit for bit the scalar reference; they differ only in speed.
 void EscapeKernelScalar(const EscapeBand& band, std::int32_t* steps);
 void EscapeKernelAvx2(const EscapeBand& band, std::int32_t* steps);
 void EscapeKernelAvx512(const EscapeBand& band, std::int32_t* steps);
+void EscapeKernelScalarDouble(const EscapeBandDouble& band, std::int32_t* steps);
+void EscapeKernelAvx2Double(const EscapeBandDouble& band, std::int32_t* steps);
+void EscapeKernelAvx512Double(const EscapeBandDouble& band, std::int32_t* steps);
 
 // The table, scalar first and the widest last.
 std::span<const EscapeKernel> AllKernels();
 const EscapeKernel& KernelFor(KernelId id);
 
-// Whether this processor, and the operating system's saving of the wide
-// registers, lets the kernel run.
+// The vector kernels a processor runs; the scalar one runs everywhere.
+struct CpuKernels {
+    bool avx2 = false;
+    bool avx512 = false;
+};
+
+// What this processor, and the operating system's saving of the wide
+// registers, lets run.
+const CpuKernels& ThisCpu();
+bool KernelRuns(KernelId id, const CpuKernels& cpu);
 bool KernelRunsHere(KernelId id);
-const EscapeKernel& FastestKernel();
+const EscapeKernel& FastestKernel(const CpuKernels& cpu = ThisCpu());
 
 struct KernelChoice {
     const EscapeKernel* kernel = nullptr;  // never null: the fastest one when the request was refused
@@ -51,8 +77,8 @@ struct KernelChoice {
 };
 
 // name: "scalar", "avx2", "avx512", "auto", or null/empty for auto. A kernel
-// this machine cannot run, or an unknown name, is refused with a message.
-KernelChoice ChooseKernel(const char* name);
+// the processor cannot run, or an unknown name, is refused with a message.
+KernelChoice ChooseKernel(const char* name, const CpuKernels& cpu = ThisCpu());
 
 // The choice made once per process from the VEXMIRA_KERNEL environment
 // variable; renderers start with it.

@@ -58,12 +58,21 @@ std::uint64_t GridRenderer::RenderRows(const FractalState& state, int rowBegin, 
     const GridSteps steps = ComputeGridSteps(state);
     const int columns = state.m_nWidth + 1;
     const int rows = rowEnd - rowBegin;
-    m_startX.resize(columns);
-    for (int i = 0; i < columns; ++i)
-        m_startX[i] = StartX(state, steps, i);
     m_startY.resize(rows);
-    for (int j = 0; j < rows; ++j)
-        m_startY[j] = StartY(state, steps, rowBegin + j);
+    if (m_doublePlane) {
+        const DoubleGridSteps d = ComputeGridSteps(*m_doublePlane, state.m_nWidth, state.m_nHeight);
+        m_startXDouble.resize(columns);
+        for (int i = 0; i < columns; ++i)
+            m_startXDouble[i] = StartX(*m_doublePlane, d, i);
+        for (int j = 0; j < rows; ++j)
+            m_startY[j] = StartY(*m_doublePlane, d, rowBegin + j);
+    } else {
+        m_startX.resize(columns);
+        for (int i = 0; i < columns; ++i)
+            m_startX[i] = StartX(state, steps, i);
+        for (int j = 0; j < rows; ++j)
+            m_startY[j] = StartY(state, steps, rowBegin + j);
+    }
     PrepareColours(state);
 
     if (!m_pool)
@@ -76,18 +85,18 @@ std::uint64_t GridRenderer::RenderRows(const FractalState& state, int rowBegin, 
         const int first = task * rowsPerTask;
         const int count = std::min(rowsPerTask, rows - first);
         std::uint32_t* block = out + static_cast<std::size_t>(first) * columns;
-        EscapeBand band;
-        band.startX = m_startX.data();
-        band.startY = m_startY.data() + first;
-        band.columns = columns;
-        band.rows = count;
-        band.cx = state.m_cx;
-        band.cy = state.m_cy;
-        band.maxIter = state.m_nMaxIter;
         // The escape steps go into the output first and are replaced there
         // by their colours: no buffer of their own.
         std::int32_t* escapeSteps = reinterpret_cast<std::int32_t*>(block);
-        m_kernel->run(band, escapeSteps);
+        if (m_doublePlane) {
+            const EscapeBandDouble band{m_startXDouble.data(), m_startY.data() + first, columns,         count,
+                                        m_doublePlane->cx,     m_doublePlane->cy,       state.m_nMaxIter};
+            m_kernel->runDouble(band, escapeSteps);
+        } else {
+            const EscapeBand band{m_startX.data(), m_startY.data() + first, columns, count, state.m_cx,
+                                  state.m_cy,      state.m_nMaxIter};
+            m_kernel->run(band, escapeSteps);
+        }
 
         const std::size_t points = static_cast<std::size_t>(count) * columns;
         const std::uint32_t* colours = m_colourOfStep.data();

@@ -3,11 +3,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "escape_kernels.h"
 #include "fractal_state.h"
 #include "grid_image.h"
+#include "julia_renderer.h"
 
 namespace vexmira {
 
@@ -39,6 +41,13 @@ public:
     void SetThreadCount(int threads);
     int ThreadCount() const { return m_threads; }
 
+    // With a plane, the double mode: its window and C replace the state's
+    // and every step is computed in double (the grid size, the palette and
+    // the limit still come from the state). Without, the state's own
+    // arithmetic. Starts without.
+    void SetDoublePlane(const std::optional<DoublePlane>& plane) { m_doublePlane = plane; }
+    const std::optional<DoublePlane>& GetDoublePlane() const { return m_doublePlane; }
+
     // Starts with StartupKernel(); the kernel must run on this machine.
     void SetKernel(const EscapeKernel& kernel) { m_kernel = &kernel; }
     const EscapeKernel& Kernel() const { return *m_kernel; }
@@ -50,7 +59,9 @@ private:
     const EscapeKernel* m_kernel;
     int m_threads;
     std::unique_ptr<WorkerPool> m_pool;
+    std::optional<DoublePlane> m_doublePlane;
     std::vector<float> m_startX;
+    std::vector<double> m_startXDouble;
     std::vector<double> m_startY;
     std::vector<std::uint32_t> m_colourOfStep;  // index: escape step, 0 for inside
 };

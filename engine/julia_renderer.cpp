@@ -27,6 +27,32 @@ int EscapeStepReference(float x0, double y0, float cx, float cy, int maxIter)
     return 0;
 }
 
+DoublePlane PlaneOf(const FractalState& state)
+{
+    return {state.m_xMin, state.m_xMax, state.m_yMin, state.m_yMax, state.m_cx, state.m_cy};
+}
+
+DoubleGridSteps ComputeGridSteps(const DoublePlane& plane, int width, int height)
+{
+    return {(plane.xMax - plane.xMin) / static_cast<double>(width),
+            (plane.yMax - plane.yMin) / static_cast<double>(height)};
+}
+
+int EscapeStepReferenceDouble(double x0, double y0, double cx, double cy, int maxIter)
+{
+    double x = x0;
+    double y = y0;
+    for (int k = 1; k <= maxIter; ++k) {
+        const double xn = x * x - y * y + cx;
+        const double yn = 2.0 * x * y + cy;
+        if (xn * xn + yn * yn > 10000.0)
+            return k;
+        x = xn;
+        y = yn;
+    }
+    return 0;
+}
+
 void DrawJulia(const FractalState& state, PixelSink& sink)
 {
     if (state.m_bDragging != 0)

@@ -47,6 +47,41 @@ inline double StartY(const FractalState& state, const GridSteps& steps, int j)
 // reference every faster kernel is checked against.
 int EscapeStepReference(float x0, double y0, float cx, float cy, int maxIter);
 
+// The double mode of the headless renderer: the window and C held as
+// doubles and nothing rounded to single precision anywhere.
+struct DoublePlane {
+    double xMin = kDefaultXMin;
+    double xMax = kDefaultXMax;
+    double yMin = kDefaultYMin;
+    double yMax = kDefaultYMax;
+    double cx = 0.36f;
+    double cy = 0.1f;
+};
+
+// The plane of a state, every value as the state holds it.
+DoublePlane PlaneOf(const FractalState& state);
+
+struct DoubleGridSteps {
+    double dx = 0.0;
+    double dy = 0.0;
+};
+
+DoubleGridSteps ComputeGridSteps(const DoublePlane& plane, int width, int height);
+
+inline double StartX(const DoublePlane& plane, const DoubleGridSteps& steps, int i)
+{
+    return plane.xMin + static_cast<double>(i) * steps.dx;
+}
+
+inline double StartY(const DoublePlane& plane, const DoubleGridSteps& steps, int j)
+{
+    return plane.yMin + static_cast<double>(j) * steps.dy;
+}
+
+// The per-point loop of the double mode: x' = x*x - y*y + cx,
+// y' = (2*x)*y + cy, escape when x'*x' + y'*y' > 10000, all in double.
+int EscapeStepReferenceDouble(double x0, double y0, double cx, double cy, int maxIter);
+
 // Colour of a point that escaped at step k >= 1, or the inside colour for 0.
 inline std::uint32_t PointColour(const FractalState& state, const GridSteps& steps, int escapeStep)
 {

@@ -87,6 +87,8 @@ const ReadCase kReadCases[] = {
     {"float_underflow", "1e-50", true, 0.0f},
     // Only the first 31 characters count: the x is the 32nd.
     {"text_cut_after_31_characters", "1                              x", true, 1.0f},
+    // The 31st character still counts.
+    {"letter_as_31st_character", "0.5" + std::string(27, ' ') + "x", false, 0},
     {"cut_leaves_zero_that_starts_with_0", "0.00000000000000000000000000000001", true, 0.0f},
     {"empty", "", false, 0},
     {"blanks_only", " \t ", false, 0},

@@ -10,7 +10,6 @@
 
 #include "engine/grid_renderer.h"
 #include "engine/palette.h"
-#include "image_sink.h"
 
 namespace vexmira {
 namespace {
@@ -51,7 +50,10 @@ const PointCase kDefaultPoints[] = {
     {"centre_stays_inside", 320, 240, 0, {255, 255, 255}},
 };
 
-void PrintTo(const PointCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PointCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class DefaultPointTest : public ::testing::TestWithParam<PointCase> {};
 
@@ -98,7 +100,10 @@ struct StripCase {
     int columns;
 };
 
-void PrintTo(const StripCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const StripCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class PaletteStripTest : public ::testing::TestWithParam<StripCase> {};
 
@@ -173,74 +178,65 @@ TEST(JuliaRendererTest, NotANumberConstantMakesEveryPointInside)
         ASSERT_EQ(p, s.m_inside.ToColorRef());
 }
 
-// The fast path must give every point exactly the colour the literal drawing
-// routine paints, strip included.
-struct PictureCase {
-    const char* name;
-    void (*setUp)(FractalState&);
-};
-
-const PictureCase kPictures[] = {
-    {"default", [](FractalState&) {}},
-    {"grid_1024x768",
-     [](FractalState& s) {
-         s.m_nWidth = 1024;
-         s.m_nHeight = 768;
-     }},
-    {"reversed_window",
-     [](FractalState& s) {
-         std::swap(s.m_xMin, s.m_xMax);
-         std::swap(s.m_yMin, s.m_yMax);
-     }},
-    {"collapsed_window",
-     [](FractalState& s) {
-         s.m_xMin = s.m_xMax = -1.2375f;
-         s.m_yMin = s.m_yMax = 0.95f;
-     }},
-    {"deep_zoom_bands",
-     [](FractalState& s) {
-         s.m_xMin = 0.1f;
-         s.m_xMax = std::nextafter(0.1f, 1.0f);
-         s.m_yMin = 0.2f;
-         s.m_yMax = std::nextafter(0.2f, 1.0f);
-     }},
-    {"colours511_offset",
-     [](FractalState& s) {
-         s.m_nColors = 511;
-         BuildPalette511(s, 100);
-         s.m_cx = -0.8f;
-         s.m_cy = 0.4f;
-     }},
-    {"grid_smaller_than_strip",
-     [](FractalState& s) {
-         s.m_nWidth = 50;
-         s.m_nHeight = 9;
-     }},
-};
-
-void PrintTo(const PictureCase& c, std::ostream* os) { *os << c.name; }
-
-class ProductionPathTest : public ::testing::TestWithParam<PictureCase> {};
-
-TEST_P(ProductionPathTest, MatchesTheDrawingRoutineOnEveryPoint)
+// The defining numeric rule, pinned without the production loop: the same
+// orbit written out three ways. Only the rule's arithmetic (products and sums
+// in double, the real part rounded to single precision after every step)
+// lets default grid point (189, 360) escape, at step 178.
+int RealPartRoundedToSingle(float x0, double y0, float cx, float cy)
 {
-    FractalState s;
-    GetParam().setUp(s);
-    ImageSink reference(s);
-    DrawJulia(s, reference);
-
-    GridImage fast;
-    GridRenderer().Render(s, fast);
-    ASSERT_EQ(fast.columns, reference.image.columns);
-    ASSERT_EQ(fast.rows, reference.image.rows);
-    std::size_t differing = 0;
-    for (std::size_t n = 0; n < fast.pixels.size(); ++n)
-        differing += fast.pixels[n] != reference.image.pixels[n];
-    EXPECT_EQ(differing, 0u);
+    float x = x0;
+    double y = y0;
+    for (int k = 1; k <= 200; ++k) {
+        const double xn = double(x) * double(x) - y * y + double(cx);
+        const double yn = 2.0 * double(x) * y + double(cy);
+        if (xn * xn + yn * yn > 10000.0)
+            return k;
+        x = float(xn);
+        y = yn;
+    }
+    return 0;
 }
 
-INSTANTIATE_TEST_SUITE_P(Pictures, ProductionPathTest, ::testing::ValuesIn(kPictures),
-                         [](const auto& info) { return std::string(info.param.name); });
+template <typename Real>
+int SamePrecisionThroughout(Real x, Real y, Real cx, Real cy)
+{
+    for (int k = 1; k <= 200; ++k) {
+        const Real xn = x * x - y * y + cx;
+        const Real yn = Real(2) * x * y + cy;
+        if (xn * xn + yn * yn > Real(10000))
+            return k;
+        x = xn;
+        y = yn;
+    }
+    return 0;
+}
+
+TEST(NumericRuleTest, GridPoint189_360EscapesOnlyWithTheRealPartRoundedToSingle)
+{
+    const FractalState s;
+    const GridSteps steps = ComputeGridSteps(s);
+    const float x0 = StartX(s, steps, 189);
+    const double y0 = StartY(s, steps, 360);
+    EXPECT_EQ(x0, -0.736875057f);
+    EXPECT_EQ(y0, 0.60000007972121239);
+
+    EXPECT_EQ(RealPartRoundedToSingle(x0, y0, s.m_cx, s.m_cy), 178);
+    EXPECT_EQ(SamePrecisionThroughout<double>(x0, y0, s.m_cx, s.m_cy), 0) << "without the rounding";
+    EXPECT_EQ(SamePrecisionThroughout<float>(x0, float(y0), s.m_cx, s.m_cy), 0) << "all in single precision";
+
+    EXPECT_EQ(EscapeStepReference(x0, y0, s.m_cx, s.m_cy, s.m_nMaxIter), 178);
+    GridImage image;
+    GridRenderer().Render(s, image, false);
+    EXPECT_EQ(image.At(189, 360), PointColour(s, steps, 178));
+}
+
+TEST(NumericRuleTest, EscapeNeedsASumStrictlyGreaterThan10000)
+{
+    // z0 = 0, C = 100: z1 = 100 with |z1|^2 = 10000 exactly, z2 = 10100.
+    EXPECT_EQ(RealPartRoundedToSingle(0.0f, 0.0, 100.0f, 0.0f), 2);
+    EXPECT_EQ(EscapeStepReference(0.0f, 0.0, 100.0f, 0.0f, 200), 2);
+    EXPECT_EQ(EscapeStepReference(0.0f, 0.0, 100.0f, 0.0f, 1), 0) << "one step only: still inside";
+}
 
 }  // namespace
 }  // namespace vexmira

@@ -1,6 +1,7 @@
 #include "engine/settings_record.h"
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <string>
@@ -439,19 +440,40 @@ TEST(SettingsCycleTest, NanCyIsRepairedByAPresetOrAValidCy)
     EXPECT_EQ(s.m_cy, 0.001f);
 }
 
+// Cancel drops the record without ApplySettings. What that must leave
+// alone: the state, and what the dialog shows when it is opened again. The
+// edits are ones that would change the state had OK been pressed, and the
+// record is edited while the state it was loaded from is still in use, as
+// in the dialog.
 TEST(SettingsCycleTest, CancelChangesNothing)
 {
     FractalState s;
     ASSERT_TRUE(BeginDragZoom(s, ClientSize{640, 480}, 160, 120));
     ASSERT_TRUE(EndDragZoom(s, ClientSize{640, 480}, 480, 360));
     const FractalState before = s;
-    SettingsRecord r;
-    LoadSettings(s, r);
-    r.m_nResolution = 2;
-    r.m_bZoomReset = 1;
-    r.m_nColorsChoice = 1;
-    // Cancel: the record is dropped without ApplySettings.
+    SettingsRecord opened;
+    LoadSettings(s, opened);
+
+    SettingsRecord edited = opened;
+    edited.m_nResolution = 2;
+    edited.m_bZoomReset = 1;
+    edited.m_nColorsChoice = 1;
+    edited.m_fCx = -0.8f;
+    edited.m_posBase1R = 7;
+    edited.m_nInsideChoice = 3;
+
+    FractalState accepted = s;
+    ApplySettings(edited, accepted);
+    EXPECT_NE(accepted.m_nWidth, before.m_nWidth) << "the edits must be ones OK would apply";
+    EXPECT_NE(accepted.m_xMin, before.m_xMin);
+    EXPECT_NE(accepted.m_nColors, before.m_nColors);
+    EXPECT_NE(accepted.m_cx, before.m_cx);
+
     ExpectSameState(s, before);
+    SettingsRecord reopened;
+    LoadSettings(s, reopened);
+    EXPECT_EQ(std::memcmp(&reopened, &opened, sizeof opened), 0)
+        << "reopened after Cancel, the dialog must show the state, not the dropped edits";
 }
 
 }  // namespace
