@@ -8,16 +8,16 @@ class JuliaPictureTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void MappingPlacesGridPoints_data();
-    void MappingPlacesGridPoints();
-    void MapEqualsPaintingEveryPoint_data();
-    void MapEqualsPaintingEveryPoint();
-    void ComputesOnlyWhenThePictureChanges();
-    void EmptyAreaGivesNoImage_data();
-    void EmptyAreaGivesNoImage();
+    void mappingPlacesGridPoints_data();
+    void mappingPlacesGridPoints();
+    void mapEqualsPaintingEveryPoint_data();
+    void mapEqualsPaintingEveryPoint();
+    void computesOnlyWhenThePictureChanges();
+    void emptyAreaGivesNoImage_data();
+    void emptyAreaGivesNoImage();
 };
 
-void JuliaPictureTest::MappingPlacesGridPoints_data()
+void JuliaPictureTest::mappingPlacesGridPoints_data()
 {
     QTest::addColumn<QSize>("grid");
     QTest::addColumn<QSize>("device");
@@ -37,7 +37,7 @@ void JuliaPictureTest::MappingPlacesGridPoints_data()
         << QSize(1024, 768) << QSize(30000, 30000) << QPoint(1024, 768) << QPoint(30000, 0);
 }
 
-void JuliaPictureTest::MappingPlacesGridPoints()
+void JuliaPictureTest::mappingPlacesGridPoints()
 {
     QFETCH(QSize, grid);
     QFETCH(QSize, device);
@@ -47,7 +47,7 @@ void JuliaPictureTest::MappingPlacesGridPoints()
     QCOMPARE(QPoint(mapping.DeviceX(point.x()), mapping.DeviceY(point.y())), pixel);
 }
 
-void JuliaPictureTest::MapEqualsPaintingEveryPoint_data()
+void JuliaPictureTest::mapEqualsPaintingEveryPoint_data()
 {
     QTest::addColumn<QSize>("grid");
     QTest::addColumn<QSize>("area");
@@ -63,7 +63,7 @@ void JuliaPictureTest::MapEqualsPaintingEveryPoint_data()
 
 // The kept, mapped picture must be the one the literal routine paints through
 // the same mapping: last point painted wins, the strip covers the picture.
-void JuliaPictureTest::MapEqualsPaintingEveryPoint()
+void JuliaPictureTest::mapEqualsPaintingEveryPoint()
 {
     QFETCH(QSize, grid);
     QFETCH(QSize, area);
@@ -91,7 +91,7 @@ void JuliaPictureTest::MapEqualsPaintingEveryPoint()
              PaintPointByPoint(state, paperSize, area, qRgba(0, 0, 0, 0)));
 }
 
-void JuliaPictureTest::ComputesOnlyWhenThePictureChanges()
+void JuliaPictureTest::computesOnlyWhenThePictureChanges()
 {
     vexmira::FractalState state;
     CJuliaPicture picture;
@@ -119,7 +119,7 @@ void JuliaPictureTest::ComputesOnlyWhenThePictureChanges()
     QCOMPARE(picture.ComputeCount(), std::uint64_t(5));
 }
 
-void JuliaPictureTest::EmptyAreaGivesNoImage_data()
+void JuliaPictureTest::emptyAreaGivesNoImage_data()
 {
     QTest::addColumn<QSize>("area");
     QTest::addColumn<QSize>("grid");
@@ -129,7 +129,7 @@ void JuliaPictureTest::EmptyAreaGivesNoImage_data()
     QTest::newRow("no grid") << QSize(640, 480) << QSize(0, 0);
 }
 
-void JuliaPictureTest::EmptyAreaGivesNoImage()
+void JuliaPictureTest::emptyAreaGivesNoImage()
 {
     QFETCH(QSize, area);
     QFETCH(QSize, grid);

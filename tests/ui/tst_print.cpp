@@ -102,19 +102,19 @@ class PrintTest : public QObject {
 
 private slots:
     void initTestCase();
-    void PrintsThePictureAtTheTopLeft_data();
-    void PrintsThePictureAtTheTopLeft();
-    void RangeFromPageTwoGivesAnEmptyJob();
-    void JobNameIsTheTitleCutTo31Characters_data();
-    void JobNameIsTheTitleCutTo31Characters();
-    void RefusingPrinterShowsTheMessage();
-    void UnknownNamedPrinterShowsTheMessage();
-    void CancelAbortsTheJob();
-    void ZeroSizedClientAreaPrintsNothing();
-    void ResolutionComesFromTheDriver_data();
-    void ResolutionComesFromTheDriver();
-    void PdfPrintsTheDefaultWindowAtAReadableSize();
-    void CupsPrinterUsesItsDriversResolution();
+    void printsThePictureAtTheTopLeft_data();
+    void printsThePictureAtTheTopLeft();
+    void rangeFromPageTwoGivesAnEmptyJob();
+    void jobNameIsTheTitleCutTo31Characters_data();
+    void jobNameIsTheTitleCutTo31Characters();
+    void refusingPrinterShowsTheMessage();
+    void unknownNamedPrinterShowsTheMessage();
+    void cancelAbortsTheJob();
+    void zeroSizedClientAreaPrintsNothing();
+    void resolutionComesFromTheDriver_data();
+    void resolutionComesFromTheDriver();
+    void pdfPrintsTheDefaultWindowAtAReadableSize();
+    void cupsPrinterUsesItsDriversResolution();
 };
 
 void PrintTest::initTestCase()
@@ -124,7 +124,7 @@ void PrintTest::initTestCase()
         QFAIL("Ghostscript (gs) is needed to look at the printed page; scripts/install-deps installs it");
 }
 
-void PrintTest::PrintsThePictureAtTheTopLeft_data()
+void PrintTest::printsThePictureAtTheTopLeft_data()
 {
     QTest::addColumn<QSize>("client");
     QTest::newRow("same size as the grid") << QSize(640, 480);
@@ -134,7 +134,7 @@ void PrintTest::PrintsThePictureAtTheTopLeft_data()
 // The page carries the screen mapping with the client size counted in printer
 // pixels, at the top left of the printable area, grid column W and row 0
 // included, and gaps left as paper.
-void PrintTest::PrintsThePictureAtTheTopLeft()
+void PrintTest::printsThePictureAtTheTopLeft()
 {
     QFETCH(QSize, client);
     Fixture f;
@@ -167,7 +167,7 @@ void PrintTest::PrintsThePictureAtTheTopLeft()
     QVERIFY(IsBlank(rest));
 }
 
-void PrintTest::RangeFromPageTwoGivesAnEmptyJob()
+void PrintTest::rangeFromPageTwoGivesAnEmptyJob()
 {
     Fixture f;
     const QString file = f.dir.filePath(QStringLiteral("empty.pdf"));
@@ -179,7 +179,7 @@ void PrintTest::RangeFromPageTwoGivesAnEmptyJob()
     QVERIFY2(!QFile::exists(file), "no page, so no PDF");
 }
 
-void PrintTest::JobNameIsTheTitleCutTo31Characters_data()
+void PrintTest::jobNameIsTheTitleCutTo31Characters_data()
 {
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("jobName");
@@ -189,7 +189,7 @@ void PrintTest::JobNameIsTheTitleCutTo31Characters_data()
                             << QStringLiteral("un nombre de documento bastante");
 }
 
-void PrintTest::JobNameIsTheTitleCutTo31Characters()
+void PrintTest::jobNameIsTheTitleCutTo31Characters()
 {
     QFETCH(QString, title);
     QFETCH(QString, jobName);
@@ -201,7 +201,7 @@ void PrintTest::JobNameIsTheTitleCutTo31Characters()
     QCOMPARE(printer.docName(), jobName);
 }
 
-void PrintTest::RefusingPrinterShowsTheMessage()
+void PrintTest::refusingPrinterShowsTheMessage()
 {
     Fixture f;
     MessageCatcher messages;
@@ -213,7 +213,7 @@ void PrintTest::RefusingPrinterShowsTheMessage()
     QVERIFY(!FindStatusBox());
 }
 
-void PrintTest::UnknownNamedPrinterShowsTheMessage()
+void PrintTest::unknownNamedPrinterShowsTheMessage()
 {
     Fixture f;
     MessageCatcher messages;
@@ -224,7 +224,7 @@ void PrintTest::UnknownNamedPrinterShowsTheMessage()
 
 // "Cancelar" while the page is being printed: the job is aborted, nothing is
 // left behind, and the main window comes back.
-void PrintTest::CancelAbortsTheJob()
+void PrintTest::cancelAbortsTheJob()
 {
     Fixture f;
     const QString file = f.dir.filePath(QStringLiteral("cancelled.pdf"));
@@ -256,7 +256,7 @@ void PrintTest::CancelAbortsTheJob()
     QVERIFY(!QFile::exists(file));
 }
 
-void PrintTest::ZeroSizedClientAreaPrintsNothing()
+void PrintTest::zeroSizedClientAreaPrintsNothing()
 {
     Fixture f;
     SetClientSize(*f.view, QSize(0, 0));
@@ -267,7 +267,7 @@ void PrintTest::ZeroSizedClientAreaPrintsNothing()
     QVERIFY(IsBlank(Rasterise(file)));
 }
 
-void PrintTest::ResolutionComesFromTheDriver_data()
+void PrintTest::resolutionComesFromTheDriver_data()
 {
     QTest::addColumn<int>("driverDefault");
     QTest::addColumn<QList<int>>("supported");
@@ -281,7 +281,7 @@ void PrintTest::ResolutionComesFromTheDriver_data()
     QTest::newRow("nonsense values ignored") << -5 << QList<int>{0, -300} << 150;
 }
 
-void PrintTest::ResolutionComesFromTheDriver()
+void PrintTest::resolutionComesFromTheDriver()
 {
     QFETCH(int, driverDefault);
     QFETCH(QList<int>, supported);
@@ -291,7 +291,7 @@ void PrintTest::ResolutionComesFromTheDriver()
 
 // The default window's 640 x 480 client area, printed to a PDF file, covers
 // 640 x 480 pixels of 150 dpi: 10.84 x 8.13 cm; the page says so too.
-void PrintTest::PdfPrintsTheDefaultWindowAtAReadableSize()
+void PrintTest::pdfPrintsTheDefaultWindowAtAReadableSize()
 {
     Fixture f;
     SetClientSize(*f.view, QSize(640, 480));
@@ -320,7 +320,7 @@ void PrintTest::PdfPrintsTheDefaultWindowAtAReadableSize()
 // Where a CUPS scheduler runs with the CUPS-PDF queue (printer-driver-cups-pdf),
 // its driver's default of 300 dpi is the one used; elsewhere there is nothing
 // to ask and the case is skipped.
-void PrintTest::CupsPrinterUsesItsDriversResolution()
+void PrintTest::cupsPrinterUsesItsDriversResolution()
 {
     QPrinterInfo cupsPdf;
     for (const QPrinterInfo& info : QPrinterInfo::availablePrinters()) {

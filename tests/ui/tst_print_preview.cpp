@@ -69,14 +69,14 @@ class PrintPreviewTest : public QObject {
 
 private slots:
     void initTestCase();
-    void ShowsInPlaceOfTheViewAndRestores_data();
-    void ShowsInPlaceOfTheViewAndRestores();
-    void SwitchesBetweenOneAndTwoPages();
-    void OpensWithTheStoredPageCount();
-    void PagingFindsNoFurtherPage();
-    void ZoomsInAndOutWithinLimits();
-    void PrintButtonClosesAndPrints();
-    void FailsWithoutAFrame();
+    void showsInPlaceOfTheViewAndRestores_data();
+    void showsInPlaceOfTheViewAndRestores();
+    void switchesBetweenOneAndTwoPages();
+    void opensWithTheStoredPageCount();
+    void pagingFindsNoFurtherPage();
+    void zoomsInAndOutWithinLimits();
+    void printButtonClosesAndPrints();
+    void failsWithoutAFrame();
 };
 
 void PrintPreviewTest::initTestCase()
@@ -84,14 +84,14 @@ void PrintPreviewTest::initTestCase()
     QStandardPaths::setTestModeEnabled(true);
 }
 
-void PrintPreviewTest::ShowsInPlaceOfTheViewAndRestores_data()
+void PrintPreviewTest::showsInPlaceOfTheViewAndRestores_data()
 {
     QTest::addColumn<bool>("byKey");
     QTest::newRow("\"&Cerrar\"") << false;
     QTest::newRow("Esc") << true;
 }
 
-void PrintPreviewTest::ShowsInPlaceOfTheViewAndRestores()
+void PrintPreviewTest::showsInPlaceOfTheViewAndRestores()
 {
     QFETCH(bool, byKey);
     Frame f;
@@ -135,7 +135,7 @@ void PrintPreviewTest::ShowsInPlaceOfTheViewAndRestores()
     QCOMPARE(printed.count(), 1);
 }
 
-void PrintPreviewTest::SwitchesBetweenOneAndTwoPages()
+void PrintPreviewTest::switchesBetweenOneAndTwoPages()
 {
     Frame f;
     QSignalSpy chosen(f.view, &CVexmiraView::previewPagesChanged);
@@ -161,7 +161,7 @@ void PrintPreviewTest::SwitchesBetweenOneAndTwoPages()
     preview->Close();
 }
 
-void PrintPreviewTest::OpensWithTheStoredPageCount()
+void PrintPreviewTest::opensWithTheStoredPageCount()
 {
     Frame f(2);
     f.view->OnFilePrintPreview();
@@ -171,7 +171,7 @@ void PrintPreviewTest::OpensWithTheStoredPageCount()
     f.Preview()->Close();
 }
 
-void PrintPreviewTest::PagingFindsNoFurtherPage()
+void PrintPreviewTest::pagingFindsNoFurtherPage()
 {
     Frame f;
     QVERIFY(QTest::qWaitForWindowActive(&f.window));
@@ -188,7 +188,7 @@ void PrintPreviewTest::PagingFindsNoFurtherPage()
     preview->Close();
 }
 
-void PrintPreviewTest::ZoomsInAndOutWithinLimits()
+void PrintPreviewTest::zoomsInAndOutWithinLimits()
 {
     Frame f;
     f.view->OnFilePrintPreview();
@@ -213,7 +213,7 @@ void PrintPreviewTest::ZoomsInAndOutWithinLimits()
 }
 
 // "&Imprimir..." in the preview closes it and goes on to the print dialog.
-void PrintPreviewTest::PrintButtonClosesAndPrints()
+void PrintPreviewTest::printButtonClosesAndPrints()
 {
     Frame f;
     f.view->OnFilePrintPreview();
@@ -224,7 +224,7 @@ void PrintPreviewTest::PrintButtonClosesAndPrints()
     QTRY_COMPARE(driver.Shown(), 1);
 }
 
-void PrintPreviewTest::FailsWithoutAFrame()
+void PrintPreviewTest::failsWithoutAFrame()
 {
     MessageCatcher messages;
     CVexmiraView view;

@@ -76,33 +76,33 @@ class SettingsDlgTest : public QObject {
 
 private slots:
     void initTestCase();
-    void OpensShowingTheLoadedRecord();
-    void LayoutFollowsTheTemplateInDialogUnits();
-    void TabOrderIsTemplateOrder();
-    void RadioGroupsFollowTheGroupFlags();
-    void ArrowClickWritesThreeDecimals_data();
-    void ArrowClickWritesThreeDecimals();
-    void ArrowKeysInTheBuddyMoveAndStopAtTheEnd();
-    void HeldArrowStopsAtTheUpperEnd();
-    void TrackbarUpdatesOnlyItsOwnLabel_data();
-    void TrackbarUpdatesOnlyItsOwnLabel();
-    void TrackbarMemberAbove255OpensAt255();
-    void RadioGroupsCountOnlyTheirButtons_data();
-    void RadioGroupsCountOnlyTheirButtons();
-    void UnknownRadioMemberLeavesTheGroupUnchecked();
-    void UntouchedOkReReadsTheSixDigitTexts();
-    void NotANumberCyFailsOkUntilItsArrowIsClicked();
-    void CancelAfterAFailedOkAppliesNothing();
-    void RunSettingsDialogAppliesOnlyOnOk_data();
-    void RunSettingsDialogAppliesOnlyOnOk();
-    void MnemonicsReachTheirControls();
-    void ModulusBelowCxIsRefused_data();
-    void ModulusBelowCxIsRefused();
-    void RefusedModulusAppliesNothing();
-    void EditsShowTheStartOfTheirText();
-    void ArrowKeysMoveThroughRadioGroups_data();
-    void ArrowKeysMoveThroughRadioGroups();
-    void TabStopsFollowTheTemplateFlags();
+    void opensShowingTheLoadedRecord();
+    void layoutFollowsTheTemplateInDialogUnits();
+    void tabOrderIsTemplateOrder();
+    void radioGroupsFollowTheGroupFlags();
+    void arrowClickWritesThreeDecimals_data();
+    void arrowClickWritesThreeDecimals();
+    void arrowKeysInTheBuddyMoveAndStopAtTheEnd();
+    void heldArrowStopsAtTheUpperEnd();
+    void trackbarUpdatesOnlyItsOwnLabel_data();
+    void trackbarUpdatesOnlyItsOwnLabel();
+    void trackbarMemberAbove255OpensAt255();
+    void radioGroupsCountOnlyTheirButtons_data();
+    void radioGroupsCountOnlyTheirButtons();
+    void unknownRadioMemberLeavesTheGroupUnchecked();
+    void untouchedOkReReadsTheSixDigitTexts();
+    void notANumberCyFailsOkUntilItsArrowIsClicked();
+    void cancelAfterAFailedOkAppliesNothing();
+    void runSettingsDialogAppliesOnlyOnOk_data();
+    void runSettingsDialogAppliesOnlyOnOk();
+    void mnemonicsReachTheirControls();
+    void modulusBelowCxIsRefused_data();
+    void modulusBelowCxIsRefused();
+    void refusedModulusAppliesNothing();
+    void editsShowTheStartOfTheirText();
+    void arrowKeysMoveThroughRadioGroups_data();
+    void arrowKeysMoveThroughRadioGroups();
+    void tabStopsFollowTheTemplateFlags();
 };
 
 void SettingsDlgTest::initTestCase()
@@ -110,7 +110,7 @@ void SettingsDlgTest::initTestCase()
     QStandardPaths::setTestModeEnabled(true);
 }
 
-void SettingsDlgTest::OpensShowingTheLoadedRecord()
+void SettingsDlgTest::opensShowingTheLoadedRecord()
 {
     OpenDialog d;
     QCOMPARE(d.dialog.windowTitle(), QStringLiteral("Conjunto de Julia : 0=(Cx,Cy)+(X,Y)^2"));
@@ -140,7 +140,7 @@ void SettingsDlgTest::OpensShowingTheLoadedRecord()
     QVERIFY(!d.Item<QCheckBox>(IDC_ZOOM_RESET)->isChecked());
 }
 
-void SettingsDlgTest::LayoutFollowsTheTemplateInDialogUnits()
+void SettingsDlgTest::layoutFollowsTheTemplateInDialogUnits()
 {
     OpenDialog d;
     const DialogTemplate& t = *FindDialogTemplate(IDD_SETTINGS);
@@ -161,7 +161,7 @@ void SettingsDlgTest::LayoutFollowsTheTemplateInDialogUnits()
     QVERIFY(DialogUnits::ForFont(font).baseX > units.baseX);
 }
 
-void SettingsDlgTest::TabOrderIsTemplateOrder()
+void SettingsDlgTest::tabOrderIsTemplateOrder()
 {
     OpenDialog d;
     const DialogTemplate& t = *FindDialogTemplate(IDD_SETTINGS);
@@ -180,7 +180,7 @@ void SettingsDlgTest::TabOrderIsTemplateOrder()
     QCOMPARE(chain, expected);
 }
 
-void SettingsDlgTest::RadioGroupsFollowTheGroupFlags()
+void SettingsDlgTest::radioGroupsFollowTheGroupFlags()
 {
     OpenDialog d;
     const DialogTemplate& t = *FindDialogTemplate(IDD_SETTINGS);
@@ -213,7 +213,7 @@ void SettingsDlgTest::RadioGroupsFollowTheGroupFlags()
     QVERIFY(!d.Item<QRadioButton>(IDC_PRESET_FIRST)->isChecked());
 }
 
-void SettingsDlgTest::ArrowClickWritesThreeDecimals_data()
+void SettingsDlgTest::arrowClickWritesThreeDecimals_data()
 {
     QTest::addColumn<float>("cx");
     QTest::addColumn<float>("cy");
@@ -239,7 +239,7 @@ void SettingsDlgTest::ArrowClickWritesThreeDecimals_data()
     QTest::newRow("-2.0 stops at 0") << -2.0f << 0.1f << IDC_SPIN_CX << false << 0 << "-2.000";
 }
 
-void SettingsDlgTest::ArrowClickWritesThreeDecimals()
+void SettingsDlgTest::arrowClickWritesThreeDecimals()
 {
     QFETCH(float, cx);
     QFETCH(float, cy);
@@ -265,7 +265,7 @@ void SettingsDlgTest::ArrowClickWritesThreeDecimals()
     QCOMPARE(d.dialog.Settings().m_fModulus, 1.0f);
 }
 
-void SettingsDlgTest::ArrowKeysInTheBuddyMoveAndStopAtTheEnd()
+void SettingsDlgTest::arrowKeysInTheBuddyMoveAndStopAtTheEnd()
 {
     OpenDialog d(StateWithC(1.995f, 0.1f));
     auto* edit = d.Item<QLineEdit>(IDC_EDIT_CX);
@@ -281,7 +281,7 @@ void SettingsDlgTest::ArrowKeysInTheBuddyMoveAndStopAtTheEnd()
     QCOMPARE(edit->text(), QStringLiteral("1.999"));
 }
 
-void SettingsDlgTest::HeldArrowStopsAtTheUpperEnd()
+void SettingsDlgTest::heldArrowStopsAtTheUpperEnd()
 {
     OpenDialog d(StateWithC(1.996f, 0.1f));
     auto* control = d.Item<CUpDownCtrl>(IDC_SPIN_CX);
@@ -302,7 +302,7 @@ void SettingsDlgTest::HeldArrowStopsAtTheUpperEnd()
     QCOMPARE(control->GetBuddy()->text(), QStringLiteral("2.000"));
 }
 
-void SettingsDlgTest::TrackbarUpdatesOnlyItsOwnLabel_data()
+void SettingsDlgTest::trackbarUpdatesOnlyItsOwnLabel_data()
 {
     QTest::addColumn<int>("trackbar");
     QTest::addColumn<int>("label");
@@ -318,7 +318,7 @@ void SettingsDlgTest::TrackbarUpdatesOnlyItsOwnLabel_data()
     QTest::newRow("saturation") << IDC_SATURATION << IDC_SATURATION_VALUE;
 }
 
-void SettingsDlgTest::TrackbarUpdatesOnlyItsOwnLabel()
+void SettingsDlgTest::trackbarUpdatesOnlyItsOwnLabel()
 {
     QFETCH(int, trackbar);
     QFETCH(int, label);
@@ -339,7 +339,7 @@ void SettingsDlgTest::TrackbarUpdatesOnlyItsOwnLabel()
     QCOMPARE(d.Item<QSlider>(trackbar)->value(), start + 2);
 }
 
-void SettingsDlgTest::TrackbarMemberAbove255OpensAt255()
+void SettingsDlgTest::trackbarMemberAbove255OpensAt255()
 {
     CSettingsDlg dialog;
     vexmira::LoadSettings(vexmira::FractalState(), dialog.Settings());
@@ -351,7 +351,7 @@ void SettingsDlgTest::TrackbarMemberAbove255OpensAt255()
     QCOMPARE(dialog.Settings().m_posBase2B, 255);
 }
 
-void SettingsDlgTest::RadioGroupsCountOnlyTheirButtons_data()
+void SettingsDlgTest::radioGroupsCountOnlyTheirButtons_data()
 {
     QTest::addColumn<int>("button");
     QTest::addColumn<bool>("presetsChecked");
@@ -364,7 +364,7 @@ void SettingsDlgTest::RadioGroupsCountOnlyTheirButtons_data()
     QTest::newRow("inside Negro") << 1053 << true << 0 << 1;
 }
 
-void SettingsDlgTest::RadioGroupsCountOnlyTheirButtons()
+void SettingsDlgTest::radioGroupsCountOnlyTheirButtons()
 {
     QFETCH(int, button);
     QFETCH(bool, presetsChecked);
@@ -388,7 +388,7 @@ void SettingsDlgTest::RadioGroupsCountOnlyTheirButtons()
     QCOMPARE(r.m_nColorsChoice, 0);
 }
 
-void SettingsDlgTest::UnknownRadioMemberLeavesTheGroupUnchecked()
+void SettingsDlgTest::unknownRadioMemberLeavesTheGroupUnchecked()
 {
     CSettingsDlg dialog;
     vexmira::FractalState state;
@@ -406,7 +406,7 @@ void SettingsDlgTest::UnknownRadioMemberLeavesTheGroupUnchecked()
     QCOMPARE(dialog.Settings().m_nResolution, 2);
 }
 
-void SettingsDlgTest::UntouchedOkReReadsTheSixDigitTexts()
+void SettingsDlgTest::untouchedOkReReadsTheSixDigitTexts()
 {
     OpenDialog d(StateWithC(0.36f, 0.8660254f));
     QCOMPARE(d.Item<QLineEdit>(IDC_EDIT_CY)->text(), QStringLiteral("0.866025"));
@@ -418,7 +418,7 @@ void SettingsDlgTest::UntouchedOkReReadsTheSixDigitTexts()
     QCOMPARE(d.dialog.Settings().m_posBase1R, 128);
 }
 
-void SettingsDlgTest::NotANumberCyFailsOkUntilItsArrowIsClicked()
+void SettingsDlgTest::notANumberCyFailsOkUntilItsArrowIsClicked()
 {
     MessageCatcher messages;
     OpenDialog d(StateWithC(0.36f, kNaN));
@@ -457,7 +457,7 @@ void SettingsDlgTest::NotANumberCyFailsOkUntilItsArrowIsClicked()
     QCOMPARE(r.m_posBase1R, 129);
 }
 
-void SettingsDlgTest::CancelAfterAFailedOkAppliesNothing()
+void SettingsDlgTest::cancelAfterAFailedOkAppliesNothing()
 {
     MessageCatcher messages;
     vexmira::FractalState state = StateWithC(0.36f, kNaN);
@@ -475,7 +475,7 @@ void SettingsDlgTest::CancelAfterAFailedOkAppliesNothing()
     QCOMPARE(state.m_inside, (vexmira::Rgb{255, 255, 255}));
 }
 
-void SettingsDlgTest::RunSettingsDialogAppliesOnlyOnOk_data()
+void SettingsDlgTest::runSettingsDialogAppliesOnlyOnOk_data()
 {
     QTest::addColumn<int>("key");
     QTest::addColumn<bool>("accepted");
@@ -483,7 +483,7 @@ void SettingsDlgTest::RunSettingsDialogAppliesOnlyOnOk_data()
     QTest::newRow("Esc is Cancel") << int(Qt::Key_Escape) << false;
 }
 
-void SettingsDlgTest::RunSettingsDialogAppliesOnlyOnOk()
+void SettingsDlgTest::runSettingsDialogAppliesOnlyOnOk()
 {
     QFETCH(int, key);
     QFETCH(bool, accepted);
@@ -504,7 +504,7 @@ void SettingsDlgTest::RunSettingsDialogAppliesOnlyOnOk()
     QCOMPARE(state.m_inside, accepted ? (vexmira::Rgb{200, 200, 200}) : (vexmira::Rgb{255, 255, 255}));
 }
 
-void SettingsDlgTest::MnemonicsReachTheirControls()
+void SettingsDlgTest::mnemonicsReachTheirControls()
 {
     OpenDialog d;
     QVERIFY(QTest::qWaitForWindowActive(&d.dialog));
@@ -519,7 +519,7 @@ void SettingsDlgTest::MnemonicsReachTheirControls()
     QTRY_VERIFY(d.Item<QRadioButton>(IDC_RES_800)->isChecked());
 }
 
-void SettingsDlgTest::ModulusBelowCxIsRefused_data()
+void SettingsDlgTest::modulusBelowCxIsRefused_data()
 {
     QTest::addColumn<float>("cx");
     QTest::addColumn<QString>("modulus");
@@ -533,7 +533,7 @@ void SettingsDlgTest::ModulusBelowCxIsRefused_data()
 
 // OK with "Arreglar" and |C| < |Cx| shows the message over the dialog, keeps
 // it open and puts the focus on |C| with its text selected.
-void SettingsDlgTest::ModulusBelowCxIsRefused()
+void SettingsDlgTest::modulusBelowCxIsRefused()
 {
     QFETCH(float, cx);
     QFETCH(QString, modulus);
@@ -558,7 +558,7 @@ void SettingsDlgTest::ModulusBelowCxIsRefused()
     QCOMPARE(edit->cursorPosition(), 0);
 }
 
-void SettingsDlgTest::RefusedModulusAppliesNothing()
+void SettingsDlgTest::refusedModulusAppliesNothing()
 {
     MessageCatcher messages;
     vexmira::FractalState state = StateWithC(0.8f, 0.1f);
@@ -579,7 +579,7 @@ void SettingsDlgTest::RefusedModulusAppliesNothing()
 }
 
 // "0.866025" in the narrow Cy edit must not read as "866025".
-void SettingsDlgTest::EditsShowTheStartOfTheirText()
+void SettingsDlgTest::editsShowTheStartOfTheirText()
 {
     OpenDialog d(StateWithC(-1.999f, 0.8660254f));
     QVERIFY(QTest::qWaitForWindowActive(&d.dialog));
@@ -602,7 +602,7 @@ void SettingsDlgTest::EditsShowTheStartOfTheirText()
     QCOMPARE(cy->selectedText(), cy->text());
 }
 
-void SettingsDlgTest::ArrowKeysMoveThroughRadioGroups_data()
+void SettingsDlgTest::arrowKeysMoveThroughRadioGroups_data()
 {
     QTest::addColumn<int>("from");
     QTest::addColumn<int>("key");
@@ -624,7 +624,7 @@ void SettingsDlgTest::ArrowKeysMoveThroughRadioGroups_data()
 
 // As in a classic dialog the arrows move through the group in template
 // order, wrap around, and check the button they reach.
-void SettingsDlgTest::ArrowKeysMoveThroughRadioGroups()
+void SettingsDlgTest::arrowKeysMoveThroughRadioGroups()
 {
     QFETCH(int, from);
     QFETCH(int, key);
@@ -642,7 +642,7 @@ void SettingsDlgTest::ArrowKeysMoveThroughRadioGroups()
 
 // Tab visits exactly the controls with the tab flag, in template order, and
 // comes back round to the first.
-void SettingsDlgTest::TabStopsFollowTheTemplateFlags()
+void SettingsDlgTest::tabStopsFollowTheTemplateFlags()
 {
     OpenDialog d;
     QVERIFY(QTest::qWaitForWindowActive(&d.dialog));

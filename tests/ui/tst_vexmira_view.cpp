@@ -43,25 +43,25 @@ class VexmiraViewTest : public QObject {
 
 private slots:
     void initTestCase();
-    void ShowsTheMappedPicture_data();
-    void ShowsTheMappedPicture();
-    void RepaintsWithoutRecomputing();
-    void DragZooms_data();
-    void DragZooms();
-    void RepaintDuringDragPaintsNothing();
-    void DoubleClickStartsNoDrag();
-    void PressOutsideOrReleaseAloneDoNothing();
-    void RightClickThenCancelChangesNothing();
-    void RightClickThenOkRepaints();
-    void RightClickOutsideOpensNothing();
-    void ClicksLeaveThePicture();
-    void LosingTheMouseEndsTheDrag_data();
-    void LosingTheMouseEndsTheDrag();
-    void RightPressDuringDragThenOkShowsThePicture();
-    void KeyboardOpensTheDialog_data();
-    void KeyboardOpensTheDialog();
-    void ScaledScreenShowsBlocksOfTheLogicalPicture();
-    void ZeroSizedClientAreaDrawsNothing();
+    void showsTheMappedPicture_data();
+    void showsTheMappedPicture();
+    void repaintsWithoutRecomputing();
+    void dragZooms_data();
+    void dragZooms();
+    void repaintDuringDragPaintsNothing();
+    void doubleClickStartsNoDrag();
+    void pressOutsideOrReleaseAloneDoNothing();
+    void rightClickThenCancelChangesNothing();
+    void rightClickThenOkRepaints();
+    void rightClickOutsideOpensNothing();
+    void clicksLeaveThePicture();
+    void losingTheMouseEndsTheDrag_data();
+    void losingTheMouseEndsTheDrag();
+    void rightPressDuringDragThenOkShowsThePicture();
+    void keyboardOpensTheDialog_data();
+    void keyboardOpensTheDialog();
+    void scaledScreenShowsBlocksOfTheLogicalPicture();
+    void zeroSizedClientAreaDrawsNothing();
 };
 
 void VexmiraViewTest::initTestCase()
@@ -69,7 +69,7 @@ void VexmiraViewTest::initTestCase()
     QStandardPaths::setTestModeEnabled(true);
 }
 
-void VexmiraViewTest::ShowsTheMappedPicture_data()
+void VexmiraViewTest::showsTheMappedPicture_data()
 {
     QTest::addColumn<QSize>("client");
     QTest::addColumn<QSize>("grid");
@@ -79,7 +79,7 @@ void VexmiraViewTest::ShowsTheMappedPicture_data()
     QTest::newRow("grid 1024x768, same client area") << QSize(640, 480) << QSize(1024, 768);
 }
 
-void VexmiraViewTest::ShowsTheMappedPicture()
+void VexmiraViewTest::showsTheMappedPicture()
 {
     QFETCH(QSize, client);
     QFETCH(QSize, grid);
@@ -91,7 +91,7 @@ void VexmiraViewTest::ShowsTheMappedPicture()
     QCOMPARE(ClientImage(view), PaintPointByPoint(view.State(), client, client, qRgb(0, 0, 0)));
 }
 
-void VexmiraViewTest::RepaintsWithoutRecomputing()
+void VexmiraViewTest::repaintsWithoutRecomputing()
 {
     CVexmiraView view;
     SetClientSize(view, QSize(640, 480));
@@ -107,7 +107,7 @@ void VexmiraViewTest::RepaintsWithoutRecomputing()
     QCOMPARE(view.Picture().ComputeCount(), std::uint64_t(2));
 }
 
-void VexmiraViewTest::DragZooms_data()
+void VexmiraViewTest::dragZooms_data()
 {
     QTest::addColumn<QPoint>("press");
     QTest::addColumn<QPoint>("release");
@@ -121,7 +121,7 @@ void VexmiraViewTest::DragZooms_data()
     QTest::newRow("release outside the view") << QPoint(320, 240) << QPoint(-320, 600) << QRectF(0.0, 0.3, -3.6, -2.4);
 }
 
-void VexmiraViewTest::DragZooms()
+void VexmiraViewTest::dragZooms()
 {
     QFETCH(QPoint, press);
     QFETCH(QPoint, release);
@@ -145,7 +145,7 @@ void VexmiraViewTest::DragZooms()
     QCOMPARE(ClientImage(view), PaintPointByPoint(s, QSize(640, 480), QSize(640, 480), qRgb(0, 0, 0)));
 }
 
-void VexmiraViewTest::RepaintDuringDragPaintsNothing()
+void VexmiraViewTest::repaintDuringDragPaintsNothing()
 {
     CVexmiraView view;
     SetClientSize(view, QSize(320, 240));
@@ -158,7 +158,7 @@ void VexmiraViewTest::RepaintDuringDragPaintsNothing()
     QCOMPARE(after, PaintPointByPoint(view.State(), QSize(320, 240), QSize(320, 240), qRgb(0, 0, 0)));
 }
 
-void VexmiraViewTest::DoubleClickStartsNoDrag()
+void VexmiraViewTest::doubleClickStartsNoDrag()
 {
     CVexmiraView view;
     SetClientSize(view, QSize(640, 480));
@@ -175,7 +175,7 @@ void VexmiraViewTest::DoubleClickStartsNoDrag()
     QCOMPARE(view.State().m_yMin, once.m_yMin);
 }
 
-void VexmiraViewTest::PressOutsideOrReleaseAloneDoNothing()
+void VexmiraViewTest::pressOutsideOrReleaseAloneDoNothing()
 {
     CVexmiraView view;
     SetClientSize(view, QSize(640, 480));
@@ -207,7 +207,7 @@ bool SameWindow(const vexmira::FractalState& a, const vexmira::FractalState& b)
 
 }  // namespace
 
-void VexmiraViewTest::RightClickThenCancelChangesNothing()
+void VexmiraViewTest::rightClickThenCancelChangesNothing()
 {
     CVexmiraView view;
     SetClientSize(view, QSize(320, 240));
@@ -232,7 +232,7 @@ void VexmiraViewTest::RightClickThenCancelChangesNothing()
 
 // OK writes the dialog's record back into the state, and the view shows the
 // picture of the state it leaves.
-void VexmiraViewTest::RightClickThenOkRepaints()
+void VexmiraViewTest::rightClickThenOkRepaints()
 {
     CVexmiraView view;
     SetClientSize(view, QSize(320, 240));
@@ -245,7 +245,7 @@ void VexmiraViewTest::RightClickThenOkRepaints()
     QCOMPARE(ClientImage(view), PaintPointByPoint(view.State(), QSize(320, 240), QSize(320, 240), qRgb(0, 0, 0)));
 }
 
-void VexmiraViewTest::RightClickOutsideOpensNothing()
+void VexmiraViewTest::rightClickOutsideOpensNothing()
 {
     CVexmiraView view;
     SetClientSize(view, QSize(320, 240));
@@ -255,7 +255,7 @@ void VexmiraViewTest::RightClickOutsideOpensNothing()
     QCOMPARE(closer->Shown(), 0);
 }
 
-void VexmiraViewTest::ZeroSizedClientAreaDrawsNothing()
+void VexmiraViewTest::zeroSizedClientAreaDrawsNothing()
 {
     CVexmiraView view;
     SetClientSize(view, QSize(0, 0));
@@ -278,7 +278,7 @@ void VexmiraViewTest::ZeroSizedClientAreaDrawsNothing()
 
 // A click and a double click on one spot: the window and the picture stay
 // as they were, and a later drag zooms from the full window.
-void VexmiraViewTest::ClicksLeaveThePicture()
+void VexmiraViewTest::clicksLeaveThePicture()
 {
     CVexmiraView view;
     SetClientSize(view, QSize(640, 480));
@@ -301,7 +301,7 @@ void VexmiraViewTest::ClicksLeaveThePicture()
     QCOMPARE(view.State().m_yMax, 0.6f);
 }
 
-void VexmiraViewTest::LosingTheMouseEndsTheDrag_data()
+void VexmiraViewTest::losingTheMouseEndsTheDrag_data()
 {
     QTest::addColumn<int>("loss");
     QTest::newRow("focus to another window") << int(QEvent::FocusOut);
@@ -311,7 +311,7 @@ void VexmiraViewTest::LosingTheMouseEndsTheDrag_data()
 
 // The release never comes: the drag ends without a zoom, the picture shows
 // again, and the late release changes nothing.
-void VexmiraViewTest::LosingTheMouseEndsTheDrag()
+void VexmiraViewTest::losingTheMouseEndsTheDrag()
 {
     QFETCH(int, loss);
     CVexmiraView view;
@@ -337,7 +337,7 @@ void VexmiraViewTest::LosingTheMouseEndsTheDrag()
     QVERIFY(SameWindow(view.State(), fresh));
 }
 
-void VexmiraViewTest::RightPressDuringDragThenOkShowsThePicture()
+void VexmiraViewTest::rightPressDuringDragThenOkShowsThePicture()
 {
     CVexmiraView view;
     SetClientSize(view, QSize(320, 240));
@@ -358,7 +358,7 @@ void VexmiraViewTest::RightPressDuringDragThenOkShowsThePicture()
     QVERIFY(SameWindow(view.State(), fresh));
 }
 
-void VexmiraViewTest::KeyboardOpensTheDialog_data()
+void VexmiraViewTest::keyboardOpensTheDialog_data()
 {
     QTest::addColumn<QString>("input");
     QTest::addColumn<int>("opened");
@@ -371,7 +371,7 @@ void VexmiraViewTest::KeyboardOpensTheDialog_data()
 
 // The keyboard's equivalents of a right click open the dialog as the right
 // click does (OK applies and repaints); no other key does anything.
-void VexmiraViewTest::KeyboardOpensTheDialog()
+void VexmiraViewTest::keyboardOpensTheDialog()
 {
     QFETCH(QString, input);
     QFETCH(int, opened);
@@ -404,7 +404,7 @@ void VexmiraViewTest::KeyboardOpensTheDialog()
 // At any device-pixel ratio the picture is the ratio-1 picture of the
 // logical client area, each of its pixels filling its block of device
 // pixels. ctest runs this case once more with QT_SCALE_FACTOR=2.
-void VexmiraViewTest::ScaledScreenShowsBlocksOfTheLogicalPicture()
+void VexmiraViewTest::scaledScreenShowsBlocksOfTheLogicalPicture()
 {
     CVexmiraView view;
     SetClientSize(view, QSize(640, 480));
