@@ -36,23 +36,23 @@ CUpDownCtrl::CUpDownCtrl(QWidget* parent) : QWidget(parent)
 
 void CUpDownCtrl::SetRange(int lower, int upper)
 {
-    m_lower = std::min(lower, upper);
-    m_upper = std::max(lower, upper);
-    m_position = std::clamp(m_position, m_lower, m_upper);
+    m_nLower = std::min(lower, upper);
+    m_nUpper = std::max(lower, upper);
+    m_nPosition = std::clamp(m_nPosition, m_nLower, m_nUpper);
 }
 
 void CUpDownCtrl::SetPos(int position)
 {
-    m_position = std::clamp(position, m_lower, m_upper);
+    m_nPosition = std::clamp(position, m_nLower, m_nUpper);
 }
 
 void CUpDownCtrl::SetBuddy(QLineEdit* buddy)
 {
-    if (m_buddy != nullptr)
-        m_buddy->removeEventFilter(this);
-    m_buddy = buddy;
-    if (m_buddy != nullptr)
-        m_buddy->installEventFilter(this);
+    if (m_pBuddy != nullptr)
+        m_pBuddy->removeEventFilter(this);
+    m_pBuddy = buddy;
+    if (m_pBuddy != nullptr)
+        m_pBuddy->installEventFilter(this);
 }
 
 QSize CUpDownCtrl::sizeHint() const
@@ -105,7 +105,7 @@ void CUpDownCtrl::mouseReleaseEvent(QMouseEvent* event)
 
 bool CUpDownCtrl::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != m_buddy || !isEnabled())
+    if (watched != m_pBuddy || !isEnabled())
         return QWidget::eventFilter(watched, event);
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
         return QWidget::eventFilter(watched, event);
@@ -115,7 +115,7 @@ bool CUpDownCtrl::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyPress)
         Step(key->key() == Qt::Key_Up ? 1 : -1, 1);
     else if (!key->isAutoRepeat())
-        emit scrolled(kEndScroll, m_position);
+        emit scrolled(kEndScroll, m_nPosition);
     return true;
 }
 
@@ -123,8 +123,8 @@ bool CUpDownCtrl::eventFilter(QObject* watched, QEvent* event)
 // always sees where the control stands.
 void CUpDownCtrl::Step(int direction, int steps)
 {
-    m_position = std::clamp(m_position + direction * steps, m_lower, m_upper);
-    emit scrolled(kThumbPosition, m_position);
+    m_nPosition = std::clamp(m_nPosition + direction * steps, m_nLower, m_nUpper);
+    emit scrolled(kThumbPosition, m_nPosition);
 }
 
 void CUpDownCtrl::Repeat()
@@ -142,5 +142,5 @@ void CUpDownCtrl::EndPress()
     m_repeat.stop();
     m_pressed = Arrow::None;
     update();
-    emit scrolled(kEndScroll, m_position);
+    emit scrolled(kEndScroll, m_nPosition);
 }

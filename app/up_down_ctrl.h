@@ -23,13 +23,13 @@ public:
     explicit CUpDownCtrl(QWidget* parent = nullptr);
 
     void SetRange(int lower, int upper);
-    int Lower() const { return m_lower; }
-    int Upper() const { return m_upper; }
+    int Lower() const { return m_nLower; }
+    int Upper() const { return m_nUpper; }
     // Kept within the range.
     void SetPos(int position);
-    int GetPos() const { return m_position; }
+    int GetPos() const { return m_nPosition; }
     void SetBuddy(QLineEdit* buddy);
-    QLineEdit* GetBuddy() const { return m_buddy; }
+    QLineEdit* GetBuddy() const { return m_pBuddy; }
 
     QSize sizeHint() const override;
 
@@ -49,10 +49,10 @@ private:
     void Repeat();
     void EndPress();
 
-    int m_lower = 0;
-    int m_upper = 100;
-    int m_position = 0;
-    QLineEdit* m_buddy = nullptr;
+    int m_nLower = 0;
+    int m_nUpper = 100;
+    int m_nPosition = 0;
+    QLineEdit* m_pBuddy = nullptr;
     Arrow m_pressed = Arrow::None;
     QTimer m_repeat;
     QElapsedTimer m_held;

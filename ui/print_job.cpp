@@ -76,31 +76,31 @@ QString Destination(const QPrinter& printer)
 // Disables the main window and shows the status box for as long as it lives.
 class JobScope {
 public:
-    JobScope(QWidget* mainWindow, CPrintStatusDlg& status) : m_mainWindow(mainWindow), m_status(status)
+    JobScope(QWidget* mainWindow, CPrintStatusDlg& status) : m_pMainWindow(mainWindow), m_status(status)
     {
-        if (m_mainWindow)
-            m_mainWindow->setEnabled(false);
+        if (m_pMainWindow)
+            m_pMainWindow->setEnabled(false);
         m_status.adjustSize();
-        if (m_mainWindow && m_mainWindow->isVisible()) {
-            m_status.move(m_mainWindow->geometry().center() - m_status.rect().center());
+        if (m_pMainWindow && m_pMainWindow->isVisible()) {
+            m_status.move(m_pMainWindow->geometry().center() - m_status.rect().center());
             m_status.winId();
             if (QWindow* box = m_status.windowHandle())
-                box->setTransientParent(m_mainWindow->windowHandle());
+                box->setTransientParent(m_pMainWindow->windowHandle());
         }
         m_status.show();
         QCoreApplication::processEvents();
     }
     ~JobScope()
     {
-        if (m_mainWindow)
-            m_mainWindow->setEnabled(true);
+        if (m_pMainWindow)
+            m_pMainWindow->setEnabled(true);
         m_status.hide();
     }
     JobScope(const JobScope&) = delete;
     JobScope& operator=(const JobScope&) = delete;
 
 private:
-    QWidget* m_mainWindow;
+    QWidget* m_pMainWindow;
     CPrintStatusDlg& m_status;
 };
 
@@ -139,7 +139,7 @@ void CPrintJob::Abort(QPainter& painter)
 }
 
 CPrintJob::CPrintJob(QPrinter& printer, QWidget* mainWindow, const QString& documentTitle)
-    : m_printer(printer), m_mainWindow(mainWindow), m_jobName(JobName(documentTitle))
+    : m_printer(printer), m_pMainWindow(mainWindow), m_strJobName(JobName(documentTitle))
 {
 }
 
@@ -150,10 +150,10 @@ QString CPrintJob::JobName(const QString& documentTitle)
 
 CPrintJob::Result CPrintJob::Run(int fromPage, const std::function<void(QPainter&)>& drawPage)
 {
-    m_printer.setDocName(m_jobName);
+    m_printer.setDocName(m_strJobName);
     m_printer.setResolution(PrintResolutionOf(m_printer));
-    CPrintStatusDlg status(m_jobName, PrinterName(m_printer), Destination(m_printer));
-    JobScope scope(m_mainWindow, status);
+    CPrintStatusDlg status(m_strJobName, PrinterName(m_printer), Destination(m_printer));
+    JobScope scope(m_pMainWindow, status);
 
     // The picture is the only page, so a range that starts later prints
     // nothing: the job ends normally before any page (or file) is started.

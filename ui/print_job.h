@@ -50,8 +50,8 @@ private:
     void Abort(QPainter& painter);
 
     QPrinter& m_printer;
-    QWidget* m_mainWindow;
-    QString m_jobName;
+    QWidget* m_pMainWindow;
+    QString m_strJobName;
 };
 
 #endif

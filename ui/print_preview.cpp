@@ -48,20 +48,20 @@ CPrintPreview* CPrintPreview::Open(QMainWindow* frame, CVexmiraView* view)
     preview->HideFrameBars();
     frame->setCentralWidget(preview);
     preview->show();
-    preview->m_preview->setFocus();
+    preview->m_pPreview->setFocus();
     preview->ShowPageInStatusBar();
     return preview;
 }
 
 CPrintPreview::CPrintPreview(QMainWindow* frame, CVexmiraView* view)
-    : QWidget(frame), m_frame(frame), m_view(view), m_clientSize(view->ClientSize())
+    : QWidget(frame), m_pFrame(frame), m_view(view), m_clientSize(view->ClientSize())
 {
     m_nPages = view->PreviewPages() == 2 ? 2 : 1;
     // Shown as large as it would print.
     view->Printer().setResolution(PrintResolutionOf(view->Printer()));
-    m_preview = new QPrintPreviewWidget(&view->Printer(), this);
-    connect(m_preview, &QPrintPreviewWidget::paintRequested, this, &CPrintPreview::PaintPages);
-    connect(m_preview, &QPrintPreviewWidget::previewChanged, this, &CPrintPreview::UpdateButtons);
+    m_pPreview = new QPrintPreviewWidget(&view->Printer(), this);
+    connect(m_pPreview, &QPrintPreviewWidget::paintRequested, this, &CPrintPreview::PaintPages);
+    connect(m_pPreview, &QPrintPreviewWidget::previewChanged, this, &CPrintPreview::UpdateButtons);
 
     auto* bar = new QWidget(this);
     auto* barLayout = new QHBoxLayout(bar);
@@ -70,7 +70,7 @@ CPrintPreview::CPrintPreview(QMainWindow* frame, CVexmiraView* view)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(bar);
-    layout->addWidget(m_preview, 1);
+    layout->addWidget(m_pPreview, 1);
 
     auto add = [this, barLayout](const QString& text, void (CPrintPreview::*slot)()) {
         auto* button = new QPushButton(text, this);
@@ -80,11 +80,11 @@ CPrintPreview::CPrintPreview(QMainWindow* frame, CVexmiraView* view)
         return button;
     };
     add(LoadString(IDS_PREVIEW_PRINT), &CPrintPreview::PrintAndClose);
-    m_nextButton = add(LoadString(IDS_PREVIEW_NEXT), &CPrintPreview::NextPage);
-    m_previousButton = add(LoadString(IDS_PREVIEW_PREVIOUS), &CPrintPreview::PreviousPage);
-    m_pagesButton = add(QString(), &CPrintPreview::TogglePages);
-    m_zoomInButton = add(LoadString(IDS_PREVIEW_ZOOM_IN), &CPrintPreview::ZoomIn);
-    m_zoomOutButton = add(LoadString(IDS_PREVIEW_ZOOM_OUT), &CPrintPreview::ZoomOut);
+    m_pNextButton = add(LoadString(IDS_PREVIEW_NEXT), &CPrintPreview::NextPage);
+    m_pPreviousButton = add(LoadString(IDS_PREVIEW_PREVIOUS), &CPrintPreview::PreviousPage);
+    m_pPagesButton = add(QString(), &CPrintPreview::TogglePages);
+    m_pZoomInButton = add(LoadString(IDS_PREVIEW_ZOOM_IN), &CPrintPreview::ZoomIn);
+    m_pZoomOutButton = add(LoadString(IDS_PREVIEW_ZOOM_OUT), &CPrintPreview::ZoomOut);
     add(LoadString(IDS_PREVIEW_CLOSE), &CPrintPreview::Close);
     barLayout->addStretch(1);
 
@@ -106,18 +106,18 @@ CPrintPreview::CPrintPreview(QMainWindow* frame, CVexmiraView* view)
 
 void CPrintPreview::HideFrameBars()
 {
-    QWidget* menu = m_frame->menuWidget();
+    QWidget* menu = m_pFrame->menuWidget();
     m_bMenuBarWasVisible = menu && !menu->isHidden();
     if (menu)
         menu->hide();
-    for (QToolBar* toolBar : m_frame->findChildren<QToolBar*>()) {
+    for (QToolBar* toolBar : m_pFrame->findChildren<QToolBar*>()) {
         if (!toolBar->isHidden()) {
             m_hiddenToolBars.append(toolBar);
             toolBar->hide();
         }
     }
     // The window's shortcuts give way to the preview's own keys.
-    for (QAction* action : m_frame->findChildren<QAction*>()) {
+    for (QAction* action : m_pFrame->findChildren<QAction*>()) {
         auto* owner = qobject_cast<QWidget*>(action->parent());
         if (action->shortcuts().isEmpty() || (owner && (owner == this || isAncestorOf(owner))))
             continue;
@@ -136,8 +136,8 @@ void CPrintPreview::RestoreFrameBars()
         if (toolBar)
             toolBar->show();
     }
-    if (m_bMenuBarWasVisible && m_frame->menuWidget())
-        m_frame->menuWidget()->show();
+    if (m_bMenuBarWasVisible && m_pFrame->menuWidget())
+        m_pFrame->menuWidget()->show();
 }
 
 void CPrintPreview::Close()
@@ -145,18 +145,18 @@ void CPrintPreview::Close()
     if (m_bClosed)
         return;
     m_bClosed = true;
-    if (m_frame->centralWidget() == this)
-        m_frame->takeCentralWidget();
-    setParent(m_frame);
+    if (m_pFrame->centralWidget() == this)
+        m_pFrame->takeCentralWidget();
+    setParent(m_pFrame);
     hide();
     if (m_view) {
-        m_frame->setCentralWidget(m_view);
+        m_pFrame->setCentralWidget(m_view);
         m_view->show();
     }
     RestoreFrameBars();
     if (m_view)
         m_view->setFocus();
-    if (QStatusBar* status = m_frame->findChild<QStatusBar*>())
+    if (QStatusBar* status = m_pFrame->findChild<QStatusBar*>())
         status->clearMessage();
     emit closed();
     deleteLater();
@@ -175,22 +175,22 @@ void CPrintPreview::PaintPages(QPrinter* printer)
 void CPrintPreview::ShowPages(unsigned pages)
 {
     m_nPages = pages;
-    m_pagesButton->setText(pages == 2 ? LoadString(AFX_IDS_ONEPAGE) : LoadString(AFX_IDS_TWOPAGE));
-    m_preview->setViewMode(pages == 2 ? QPrintPreviewWidget::AllPagesView : QPrintPreviewWidget::SinglePageView);
-    m_preview->updatePreview();
-    m_preview->setCurrentPage(1);
+    m_pPagesButton->setText(pages == 2 ? LoadString(AFX_IDS_ONEPAGE) : LoadString(AFX_IDS_TWOPAGE));
+    m_pPreview->setViewMode(pages == 2 ? QPrintPreviewWidget::AllPagesView : QPrintPreviewWidget::SinglePageView);
+    m_pPreview->updatePreview();
+    m_pPreview->setCurrentPage(1);
     ApplyZoom();
 }
 
 void CPrintPreview::ApplyZoom()
 {
-    m_preview->fitInView();
-    m_fitZoomFactor = m_preview->zoomFactor();
+    m_pPreview->fitInView();
+    m_fFitZoomFactor = m_pPreview->zoomFactor();
     if (m_nZoom > 0) {
-        m_preview->setZoomFactor(m_fitZoomFactor * std::pow(kZoomStep, m_nZoom));
+        m_pPreview->setZoomFactor(m_fFitZoomFactor * std::pow(kZoomStep, m_nZoom));
         // The picture sits at the top left of the page: show that corner
         // rather than the middle of the page.
-        if (auto* area = m_preview->findChild<QAbstractScrollArea*>()) {
+        if (auto* area = m_pPreview->findChild<QAbstractScrollArea*>()) {
             area->horizontalScrollBar()->setValue(area->horizontalScrollBar()->minimum());
             area->verticalScrollBar()->setValue(area->verticalScrollBar()->minimum());
         }
@@ -200,26 +200,26 @@ void CPrintPreview::ApplyZoom()
 
 void CPrintPreview::UpdateButtons()
 {
-    m_previousButton->setEnabled(CurrentPage() > 1);
-    m_zoomInButton->setEnabled(m_nZoom < kMaxZoom);
-    m_zoomOutButton->setEnabled(m_nZoom > 0);
+    m_pPreviousButton->setEnabled(CurrentPage() > 1);
+    m_pZoomInButton->setEnabled(m_nZoom < kMaxZoom);
+    m_pZoomOutButton->setEnabled(m_nZoom > 0);
 }
 
 void CPrintPreview::ShowPageInStatusBar()
 {
-    if (QStatusBar* status = m_frame->findChild<QStatusBar*>())
+    if (QStatusBar* status = m_pFrame->findChild<QStatusBar*>())
         status->showMessage(
             LoadString(AFX_IDS_PRINTPAGENUM).replace(QStringLiteral("%u"), QString::number(CurrentPage())));
 }
 
 int CPrintPreview::CurrentPage() const
 {
-    return m_preview->currentPage();
+    return m_pPreview->currentPage();
 }
 
 int CPrintPreview::PageCount() const
 {
-    return m_preview->pageCount();
+    return m_pPreview->pageCount();
 }
 
 void CPrintPreview::PrintAndClose()
@@ -234,14 +234,14 @@ void CPrintPreview::PrintAndClose()
 void CPrintPreview::NextPage()
 {
     const int next = CurrentPage() + (m_nPages == 2 ? 2 : 1);
-    m_preview->setCurrentPage(next <= PageCount() ? next : 1);
+    m_pPreview->setCurrentPage(next <= PageCount() ? next : 1);
     UpdateButtons();
     ShowPageInStatusBar();
 }
 
 void CPrintPreview::PreviousPage()
 {
-    m_preview->setCurrentPage(std::max(1, CurrentPage() - 1));
+    m_pPreview->setCurrentPage(std::max(1, CurrentPage() - 1));
     UpdateButtons();
     ShowPageInStatusBar();
 }

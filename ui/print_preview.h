@@ -32,7 +32,7 @@ public:
     int CurrentPage() const;
     int PageCount() const;
     unsigned PagesShown() const { return m_nPages; }
-    QPrintPreviewWidget* PreviewWidget() const { return m_preview; }
+    QPrintPreviewWidget* PreviewWidget() const { return m_pPreview; }
 
 signals:
     void closed();
@@ -55,18 +55,18 @@ private:
     void ZoomIn();
     void ZoomOut();
 
-    QMainWindow* m_frame;
+    QMainWindow* m_pFrame;
     QPointer<CVexmiraView> m_view;
     QSize m_clientSize;
-    QPrintPreviewWidget* m_preview = nullptr;
-    QPushButton* m_nextButton = nullptr;
-    QPushButton* m_previousButton = nullptr;
-    QPushButton* m_pagesButton = nullptr;
-    QPushButton* m_zoomInButton = nullptr;
-    QPushButton* m_zoomOutButton = nullptr;
+    QPrintPreviewWidget* m_pPreview = nullptr;
+    QPushButton* m_pNextButton = nullptr;
+    QPushButton* m_pPreviousButton = nullptr;
+    QPushButton* m_pPagesButton = nullptr;
+    QPushButton* m_pZoomInButton = nullptr;
+    QPushButton* m_pZoomOutButton = nullptr;
     unsigned m_nPages = 1;
     int m_nZoom = 0;
-    qreal m_fitZoomFactor = 1.0;
+    qreal m_fFitZoomFactor = 1.0;
 
     bool m_bMenuBarWasVisible = false;
     QList<QPointer<QToolBar>> m_hiddenToolBars;

@@ -21,9 +21,9 @@ CPrintStatusDlg::CPrintStatusDlg(const QString& jobName, const QString& printerN
         label->setAlignment(Qt::AlignCenter);
         layout->addWidget(label);
     }
-    m_pageLabel = new QLabel(this);
-    m_pageLabel->setAlignment(Qt::AlignCenter);
-    layout->addWidget(m_pageLabel);
+    m_pPageLabel = new QLabel(this);
+    m_pPageLabel->setAlignment(Qt::AlignCenter);
+    layout->addWidget(m_pPageLabel);
     auto* cancel = new QPushButton(LoadString(IDS_PRINT_CANCEL), this);
     connect(cancel, &QPushButton::clicked, this, &CPrintStatusDlg::reject);
     layout->addWidget(cancel, 0, Qt::AlignCenter);
@@ -31,7 +31,7 @@ CPrintStatusDlg::CPrintStatusDlg(const QString& jobName, const QString& printerN
 
 void CPrintStatusDlg::SetPage(int page)
 {
-    m_pageLabel->setText(LoadString(AFX_IDS_PRINTPAGENUM).replace(QStringLiteral("%u"), QString::number(page)));
+    m_pPageLabel->setText(LoadString(AFX_IDS_PRINTPAGENUM).replace(QStringLiteral("%u"), QString::number(page)));
 }
 
 // Closing the box or "Cancelar" only asks for the abort; the job closes the box.

@@ -24,7 +24,7 @@ protected:
     void reject() override;
 
 private:
-    QLabel* m_pageLabel = nullptr;
+    QLabel* m_pPageLabel = nullptr;
     bool m_bAborted = false;
 };
 

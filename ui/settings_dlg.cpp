@@ -67,8 +67,8 @@ void CSettingsDlg::setVisible(bool visible)
 {
     // The record is filled between construction and showing, so the
     // controls take their values only now.
-    if (visible && !m_initialised) {
-        m_initialised = true;
+    if (visible && !m_bInitialised) {
+        m_bInitialised = true;
         OnInitDialog();
     }
     QDialog::setVisible(visible);

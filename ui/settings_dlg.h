@@ -57,7 +57,7 @@ private:
 
     vexmira::SettingsRecord m_settings;
     CDialogTemplateBuilder m_items;
-    bool m_initialised = false;
+    bool m_bInitialised = false;
 };
 
 // Right click in the view: a dialog owned by the owner's window, filled from

@@ -19,7 +19,7 @@
 #include "res/string_table.h"
 #include "settings_dlg.h"
 
-CVexmiraView::CVexmiraView(QWidget* parent) : QFrame(parent), m_documentTitle(LoadString(AFX_IDS_UNTITLED))
+CVexmiraView::CVexmiraView(QWidget* parent) : QFrame(parent), m_strDocumentTitle(LoadString(AFX_IDS_UNTITLED))
 {
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -185,7 +185,7 @@ bool CVexmiraView::PrintOn(QPrinter& printer, int fromPage)
 bool CVexmiraView::RunPrintJob(QPrinter& printer, int fromPage)
 {
     const QSize clientSize = ClientSize();
-    CPrintJob job(printer, window(), m_documentTitle);
+    CPrintJob job(printer, window(), m_strDocumentTitle);
     const CPrintJob::Result result =
         job.Run(fromPage, [this, clientSize](QPainter& painter) { DrawPage(painter, clientSize); });
     if (result == CPrintJob::Result::Refused) {

@@ -38,7 +38,7 @@ public:
     bool PrintOn(QPrinter& printer, int fromPage = 1);
 
     // Name of the document, used as the print job's name.
-    void SetDocumentTitle(const QString& title) { m_documentTitle = title; }
+    void SetDocumentTitle(const QString& title) { m_strDocumentTitle = title; }
 
     // The printer that printing and preview use, chosen in the print and
     // print set-up dialogs; kept for this run only.
@@ -89,7 +89,7 @@ private:
     // size changes (uncovering the window costs one copy).
     QImage m_screenImage;
     std::uint64_t m_nScreenImageCompute = 0;
-    QString m_documentTitle;
+    QString m_strDocumentTitle;
     std::unique_ptr<QPrinter> m_printer;
     unsigned m_nPreviewPages = 0;
 };
