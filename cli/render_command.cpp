@@ -8,7 +8,9 @@
 
 #include "engine/escape_kernels.h"
 #include "engine/grid_renderer.h"
-#include "image_writer.h"
+#include "image_encoder.h"
+#include "interrupt_cleanup.h"
+#include "output_file.h"
 #include "render_options.h"
 
 namespace vexmira {
@@ -45,17 +47,20 @@ public:
         if (m_shown < 0 && std::chrono::steady_clock::now() - m_start < m_delay)
             return;
         m_shown = percent;
-        if (m_terminal)
+        if (m_terminal) {
             m_err << "\rvexmira-render: " << percent << '%' << std::flush;
-        else
+            SetProgressLineOpen(true);
+        } else
             m_err << "vexmira-render: " << percent << "%\n" << std::flush;
     }
 
     // Ends the rewritten line so that what follows starts on a line of its own.
     void Finish()
     {
-        if (m_terminal && m_shown >= 0)
+        if (m_terminal && m_shown >= 0) {
             m_err << '\n' << std::flush;
+            SetProgressLineOpen(false);
+        }
     }
 
 private:
@@ -91,56 +96,66 @@ int RunRender(const std::vector<std::string>& args, std::ostream& out, std::ostr
     const int columns = state.m_nWidth + 1;
     const int rows = state.m_nHeight + 1;
     std::string error;
-    auto writer = ImageWriter::Create(options.outputPath, columns, rows, error);
-    if (!writer) {
+    int status = 0;
+    auto file = OutputFile::Open(options.outputPath, error, status);
+    if (!file) {
         err << "vexmira-render: " << error << '\n';
-        return 2;
+        return status;
     }
+    // The picture itself goes to standard output: --stats goes to stderr.
+    std::ostream& statsOut = options.outputPath == "-" ? err : out;
 
     GridRenderer renderer;
     renderer.SetKernel(*kernel.kernel);
     renderer.SetThreadCount(options.threads);
+    const auto encoder = ImageEncoder::Create(options.format, columns, rows);
+    const TaskRunner runOnRenderer = [&renderer](int count, const std::function<void(int)>& task) {
+        renderer.RunTasks(count, task);
+    };
     const int bandRows = std::min(rows, BandRows(columns));
-    // Two bands: one being computed while the other is being written.
-    std::vector<std::uint32_t> bands[2];
-    bands[0].resize(static_cast<std::size_t>(bandRows) * columns);
-    bands[1].resize(bands[0].size());
+    std::vector<std::uint32_t> colours(static_cast<std::size_t>(bandRows) * columns);
+    // Two encoded bands: one being written while the next is computed and
+    // encoded into the other.
+    std::vector<std::uint8_t> encoded[2];
     std::uint64_t iterations = 0;
     std::chrono::steady_clock::duration computeTime{};
     ProgressLine progress(err, options.progress, errIsTerminal);
     std::future<bool> writing;
+    bool failed = false;
 
     // The file starts with the top row (grid row H), so bands go downwards.
     int band = 0;
     for (int top = rows; top > 0; top -= bandRows, band ^= 1) {
         const int bottom = std::max(0, top - bandRows);
-        std::uint32_t* colours = bands[band].data();
         const auto start = std::chrono::steady_clock::now();
-        iterations += renderer.RenderRows(state, bottom, top, colours, options.strip);
+        iterations += renderer.RenderRows(state, bottom, top, colours.data(), options.strip);
         computeTime += std::chrono::steady_clock::now() - start;
-        if (writing.valid() && !writing.get())
+        if (!encoder->EncodeBand(colours.data(), top - bottom, runOnRenderer, encoded[band])) {
+            failed = true;
             break;
-        writing = std::async(std::launch::async, [&writer, colours, top, bottom, columns] {
-            for (int j = top - 1; j >= bottom; --j) {
-                if (!writer->WriteRow(colours + static_cast<std::size_t>(j - bottom) * columns))
-                    return false;
-            }
-            return true;
-        });
+        }
+        if (writing.valid() && !writing.get()) {
+            failed = true;
+            break;
+        }
+        writing = std::async(std::launch::async,
+                             [&file, &bytes = encoded[band]] { return file->Write(bytes.data(), bytes.size()); });
         progress.Update(static_cast<std::uint64_t>(rows - bottom), static_cast<std::uint64_t>(rows));
     }
-    const bool written = writing.valid() && writing.get();
+    if (writing.valid() && !writing.get())
+        failed = true;
     progress.Finish();
-    if (!written || !writer->Commit()) {
-        err << "vexmira-render: " << writer->Error() << '\n';
+    if (failed || !file->Commit()) {
+        err << "vexmira-render: " << (file->Error().empty() ? "out of memory while encoding" : file->Error()) << '\n';
         return 1;
     }
 
     if (options.stats) {
         const double ms = std::chrono::duration<double, std::milli>(computeTime).count();
-        out << "points: " << static_cast<std::uint64_t>(columns) * rows << '\n'
-            << "iterations: " << iterations << '\n'
-            << "compute time: " << ms << " ms\n";
+        statsOut << "points: " << static_cast<std::uint64_t>(columns) * rows << '\n'
+                 << "iterations: " << iterations << '\n'
+                 << "threads: " << renderer.ThreadCount() << '\n'
+                 << "compute time: " << ms << " ms\n";
     }
     return 0;
 }

@@ -33,6 +33,13 @@ void GridRenderer::SetThreadCount(int threads)
     }
 }
 
+void GridRenderer::RunTasks(int count, const std::function<void(int)>& task)
+{
+    if (!m_pool)
+        m_pool = std::make_unique<WorkerPool>(m_threads);
+    m_pool->Run(count, task);
+}
+
 std::uint64_t GridRenderer::Render(const FractalState& state, GridImage& image, bool withStrip)
 {
     image.columns = state.m_nWidth + 1;

@@ -2,6 +2,7 @@
 #define VEXMIRA_ENGINE_GRID_RENDERER_H
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -34,6 +35,10 @@ public:
     // W + 1 colours, row rowBegin first.
     std::uint64_t RenderRows(const FractalState& state, int rowBegin, int rowEnd, std::uint32_t* out,
                              bool withStrip = true);
+
+    // task(n) for n = 0..count-1 on the renderer's threads, for work that
+    // goes with the picture (such as encoding a band just computed).
+    void RunTasks(int count, const std::function<void(int)>& task);
 
     // 0 or less: one thread per available core.
     void SetThreadCount(int threads);
