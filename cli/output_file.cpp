@@ -77,7 +77,8 @@ std::string CannotWrite(const std::string& shownPath, int err)
 
 }  // namespace
 
-std::unique_ptr<OutputFile> OutputFile::Open(const std::string& path, std::string& error, int& status)
+std::unique_ptr<OutputFile> OutputFile::Open(const std::string& path, std::string& error, int& status,
+                                             bool allowNameless)
 {
     const std::string shown = EscapedForMessage(path);
     if (path == "-")
@@ -113,7 +114,7 @@ std::unique_ptr<OutputFile> OutputFile::Open(const std::string& path, std::strin
 
     // The nameless file is named at the end through /proc; without /proc it
     // could not be named at all.
-    if (access("/proc/self/fd", X_OK) == 0) {
+    if (allowNameless && access("/proc/self/fd", X_OK) == 0) {
         const int fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
         if (fd >= 0) {
             if (exists) {

@@ -18,7 +18,10 @@ class OutputFile {
 public:
     // nullptr with error and status set (2: the name cannot be an output
     // file; 1: it cannot be written) when the output cannot be opened.
-    static std::unique_ptr<OutputFile> Open(const std::string& path, std::string& error, int& status);
+    // allowNameless false: always a named temporary file, as on file
+    // systems without O_TMPFILE.
+    static std::unique_ptr<OutputFile> Open(const std::string& path, std::string& error, int& status,
+                                            bool allowNameless = true);
 
     ~OutputFile();
     OutputFile(const OutputFile&) = delete;
