@@ -81,9 +81,16 @@ std::unique_ptr<OutputFile> OutputFile::Open(const std::string& path, std::strin
                                              bool allowNameless)
 {
     const std::string shown = EscapedForMessage(path);
-    if (path == "-")
+    if (path == "-") {
+        // Compressed or raw pixels would reach the terminal as control codes.
+        if (isatty(STDOUT_FILENO)) {
+            error = "-o -: standard output is a terminal; send the picture to a file or a pipe";
+            status = 2;
+            return nullptr;
+        }
         return std::unique_ptr<OutputFile>(
             new OutputFile("standard output", path, STDOUT_FILENO, Kind::InPlace, "", true));
+    }
 
     const std::string destination = FollowLinks(path);
     struct stat st;
