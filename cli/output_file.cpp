@@ -92,8 +92,26 @@ std::unique_ptr<OutputFile> OutputFile::Open(const std::string& path, std::strin
             new OutputFile("standard output", path, STDOUT_FILENO, Kind::InPlace, "", true));
     }
 
-    const std::string destination = FollowLinks(path);
+    // A device or a pipe cannot be replaced, only written; it is opened by
+    // the name given, as /dev/stdout only leads to it that way.
     struct stat st;
+    if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+        const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0) {
+            status = 1;
+            error = CannotWrite(shown, errno);
+            return nullptr;
+        }
+        if (isatty(fd)) {
+            close(fd);
+            error = "cannot write '" + shown + "': it is a terminal; send the picture to a file or a pipe";
+            status = 2;
+            return nullptr;
+        }
+        return std::unique_ptr<OutputFile>(new OutputFile(shown, path, fd, Kind::InPlace, "", true));
+    }
+
+    const std::string destination = FollowLinks(path);
     const bool exists = stat(destination.c_str(), &st) == 0;
     if ((exists && S_ISDIR(st.st_mode)) || destination.back() == '/') {
         error = "cannot write '" + shown + "': it is a folder, give a file name";
@@ -101,15 +119,6 @@ std::unique_ptr<OutputFile> OutputFile::Open(const std::string& path, std::strin
         return nullptr;
     }
     status = 1;
-    if (exists && !S_ISREG(st.st_mode)) {
-        // A device or a pipe cannot be replaced, only written.
-        const int fd = open(destination.c_str(), O_WRONLY | O_CLOEXEC);
-        if (fd < 0) {
-            error = CannotWrite(shown, errno);
-            return nullptr;
-        }
-        return std::unique_ptr<OutputFile>(new OutputFile(shown, destination, fd, Kind::InPlace, "", true));
-    }
 
     const std::string folder = FolderOf(destination);
     const long nameMax = pathconf(folder.c_str(), _PC_NAME_MAX);

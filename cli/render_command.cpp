@@ -17,12 +17,14 @@ namespace vexmira {
 
 namespace {
 
-// Rows per band: about 4 MiB of colours, so memory stays bounded however
-// large the picture is, and bands are small enough that computing one band
-// and writing the one before overlap well.
-int BandRows(int columns)
+// Rows per band: memory stays bounded however large the picture is, and
+// computing one band overlaps writing the one before. A PPM band is about
+// 1 MiB of colours: every byte of the buffers is touched, and fresh pages
+// cost more than the extra hand-overs. A PNG band is about 4 MiB, so that
+// it splits into enough pieces of deflate input to keep every thread busy.
+int BandRows(int columns, ImageFormat format)
 {
-    const std::size_t budget = std::size_t(4) << 20;
+    const std::size_t budget = std::size_t(format == ImageFormat::Png ? 4 : 1) << 20;
     return static_cast<int>(std::max<std::size_t>(1, budget / (sizeof(std::uint32_t) * columns)));
 }
 
@@ -112,7 +114,7 @@ int RunRender(const std::vector<std::string>& args, std::ostream& out, std::ostr
     const TaskRunner runOnRenderer = [&renderer](int count, const std::function<void(int)>& task) {
         renderer.RunTasks(count, task);
     };
-    const int bandRows = std::min(rows, BandRows(columns));
+    const int bandRows = std::min(rows, BandRows(columns, options.format));
     std::vector<std::uint32_t> colours(static_cast<std::size_t>(bandRows) * columns);
     // Two encoded bands: one being written while the next is computed and
     // encoded into the other.
