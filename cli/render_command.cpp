@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
-#include <future>
+#include <mutex>
 #include <ostream>
+#include <thread>
 
 #include "engine/escape_kernels.h"
 #include "engine/grid_renderer.h"
@@ -74,6 +76,73 @@ private:
     int m_shown = -1;
 };
 
+// One thread that writes each encoded band while the next is computed;
+// started once, as a thread per band would cost more than small bands gain.
+class BandWriter {
+public:
+    explicit BandWriter(OutputFile& file) : m_file(file), m_thread([this] { Loop(); }) {}
+    ~BandWriter()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+    BandWriter(const BandWriter&) = delete;
+    BandWriter& operator=(const BandWriter&) = delete;
+
+    // Waits until the band before is written, then hands this one over; the
+    // bytes must stay untouched until the next Start() or Finish(). False
+    // once a write has failed.
+    bool Start(const std::vector<std::uint8_t>& bytes)
+    {
+        if (!Finish())
+            return false;
+        {
+            std::lock_guard lock(m_mutex);
+            m_pending = &bytes;
+        }
+        m_changed.notify_all();
+        return true;
+    }
+
+    // Waits until every band handed over is written.
+    bool Finish()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_pending == nullptr; });
+        return m_ok;
+    }
+
+private:
+    void Loop()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_changed.wait(lock, [this] { return m_stopping || m_pending != nullptr; });
+            if (m_pending == nullptr)
+                return;
+            const std::vector<std::uint8_t>* bytes = m_pending;
+            lock.unlock();
+            const bool ok = m_file.Write(bytes->data(), bytes->size());
+            lock.lock();
+            m_ok = m_ok && ok;
+            m_pending = nullptr;
+            m_changed.notify_all();
+        }
+    }
+
+    OutputFile& m_file;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    const std::vector<std::uint8_t>* m_pending = nullptr;
+    bool m_ok = true;
+    bool m_stopping = false;
+    std::thread m_thread;  // last: starts once the rest is ready
+};
+
 }  // namespace
 
 int RunRender(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool errIsTerminal)
@@ -122,7 +191,7 @@ int RunRender(const std::vector<std::string>& args, std::ostream& out, std::ostr
     std::uint64_t iterations = 0;
     std::chrono::steady_clock::duration computeTime{};
     ProgressLine progress(err, options.progress, errIsTerminal);
-    std::future<bool> writing;
+    BandWriter writer(*file);
     bool failed = false;
 
     // The file starts with the top row (grid row H), so bands go downwards.
@@ -136,15 +205,13 @@ int RunRender(const std::vector<std::string>& args, std::ostream& out, std::ostr
             failed = true;
             break;
         }
-        if (writing.valid() && !writing.get()) {
+        if (!writer.Start(encoded[band])) {
             failed = true;
             break;
         }
-        writing = std::async(std::launch::async,
-                             [&file, &bytes = encoded[band]] { return file->Write(bytes.data(), bytes.size()); });
         progress.Update(static_cast<std::uint64_t>(rows - bottom), static_cast<std::uint64_t>(rows));
     }
-    if (writing.valid() && !writing.get())
+    if (!writer.Finish())
         failed = true;
     progress.Finish();
     if (failed || !file->Commit()) {
