@@ -58,6 +58,8 @@ private:
     std::vector<float> m_startX;
     std::vector<double> m_startY;
     std::vector<std::uint32_t> m_colourOfStep;  // index: escape step, 0 for inside
+    FractalState m_preparedFor;                 // the state m_startX and m_colourOfStep were built for
+    bool m_prepared = false;
 };
 
 }  // namespace vexmira
