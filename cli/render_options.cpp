@@ -169,7 +169,10 @@ const char* RenderUsage()
            "  --threads N                   worker threads, 1 to 256 (default: one per core)\n"
            "  --progress                    report progress on stderr (always on when stderr is a terminal)\n"
            "  --stats                       print points, iterations and compute time\n"
-           "  --help                        show this text\n";
+           "  --help                        show this text\n"
+           "\n"
+           "Exit status: 0 done; 1 the picture could not be written; 2 bad arguments;\n"
+           "128 + N when ended by signal N (SIGINT, SIGTERM, SIGHUP), leaving no partial file.\n";
 }
 
 ParseResult ParseRenderOptions(const std::vector<std::string>& args)
