@@ -1,6 +1,7 @@
 #include "image_encoder.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 
@@ -19,13 +20,24 @@ int RowsPerTask(std::size_t rowBytes)
     return static_cast<int>(std::max<std::size_t>(1, kBytesPerTask / rowBytes));
 }
 
+// Four colours make twelve bytes R,G,B,R,G,B..., stored as three
+// little-endian words instead of twelve single bytes.
 void ColoursToRgb(const std::uint32_t* colours, int count, std::uint8_t* out)
 {
-    for (int i = 0; i < count; ++i) {
+    int i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; i + 4 <= count; i += 4, out += 12) {
+            const std::uint32_t c0 = colours[i], c1 = colours[i + 1], c2 = colours[i + 2], c3 = colours[i + 3];
+            const std::uint32_t words[3] = {(c0 & 0xFFFFFF) | c1 << 24, (c1 >> 8 & 0xFFFF) | c2 << 16,
+                                            (c2 >> 16 & 0xFF) | c3 << 8};
+            std::memcpy(out, words, 12);
+        }
+    }
+    for (; i < count; ++i, out += 3) {
         const std::uint32_t c = colours[i];
-        out[3 * i] = static_cast<std::uint8_t>(c);
-        out[3 * i + 1] = static_cast<std::uint8_t>(c >> 8);
-        out[3 * i + 2] = static_cast<std::uint8_t>(c >> 16);
+        out[0] = static_cast<std::uint8_t>(c);
+        out[1] = static_cast<std::uint8_t>(c >> 8);
+        out[2] = static_cast<std::uint8_t>(c >> 16);
     }
 }
 

@@ -70,6 +70,17 @@ mode_t NewFileMode()
     return 0666 & ~mask;
 }
 
+// The replacement gets the old file's owner where the process may give it
+// (as root; otherwise it stays the writer's) and then its permission bits:
+// changing the owner may clear the set-id bits.
+void KeepOwnerAndMode(int fd, const struct stat& old)
+{
+    if (fchown(fd, old.st_uid, old.st_gid) != 0) {
+        // Not permitted: the file belongs to whoever writes it, as with cp.
+    }
+    fchmod(fd, old.st_mode & 07777);
+}
+
 std::string CannotWrite(const std::string& shownPath, int err)
 {
     return "cannot write '" + shownPath + "': " + std::strerror(err);
@@ -126,19 +137,13 @@ std::unique_ptr<OutputFile> OutputFile::Open(const std::string& path, std::strin
         error = CannotWrite(shown, ENAMETOOLONG);
         return nullptr;
     }
-    const int mode = exists ? static_cast<int>(st.st_mode & 07777) : -1;
-
     // The nameless file is named at the end through /proc; without /proc it
     // could not be named at all.
     if (allowNameless && access("/proc/self/fd", X_OK) == 0) {
         const int fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
         if (fd >= 0) {
-            if (exists) {
-                // Owner first: changing it may clear the set-id bits.
-                if (fchown(fd, st.st_uid, st.st_gid) != 0) {
-                }
-                fchmod(fd, static_cast<mode_t>(mode));
-            }
+            if (exists)
+                KeepOwnerAndMode(fd, st);
             return std::unique_ptr<OutputFile>(new OutputFile(shown, destination, fd, Kind::Nameless, "", exists));
         }
         if (errno != EISDIR && errno != EOPNOTSUPP && errno != EINVAL) {
@@ -154,10 +159,11 @@ std::unique_ptr<OutputFile> OutputFile::Open(const std::string& path, std::strin
         return nullptr;
     }
     SetRemoveOnInterrupt(temp.c_str());
-    if (exists && fchown(fd, st.st_uid, st.st_gid) != 0) {
-    }
     // mkstemp makes the file private; give it the mode it is to have.
-    fchmod(fd, exists ? static_cast<mode_t>(mode) : NewFileMode());
+    if (exists)
+        KeepOwnerAndMode(fd, st);
+    else
+        fchmod(fd, NewFileMode());
     return std::unique_ptr<OutputFile>(new OutputFile(shown, destination, fd, Kind::Named, temp, exists));
 }
 
