@@ -20,16 +20,30 @@ int RowsPerTask(std::size_t rowBytes)
     return static_cast<int>(std::max<std::size_t>(1, kBytesPerTask / rowBytes));
 }
 
-// Four colours make twelve bytes R,G,B,R,G,B..., stored as three
+// Four colours make twelve bytes R,G,B,R,G,B..., handled as three
 // little-endian words instead of twelve single bytes.
+constexpr bool kWordsWork = std::endian::native == std::endian::little;
+
+void PackFour(const std::uint32_t* c, std::uint32_t words[3])
+{
+    words[0] = (c[0] & 0xFFFFFF) | c[1] << 24;
+    words[1] = (c[1] >> 8 & 0xFFFF) | c[2] << 16;
+    words[2] = (c[2] >> 16 & 0xFF) | c[3] << 8;
+}
+
+// a - b in each of the four bytes, modulo 256, with no borrow between them.
+std::uint32_t SubtractBytes(std::uint32_t a, std::uint32_t b)
+{
+    return ((a | 0x80808080u) - (b & 0x7F7F7F7Fu)) ^ ((a ^ ~b) & 0x80808080u);
+}
+
 void ColoursToRgb(const std::uint32_t* colours, int count, std::uint8_t* out)
 {
     int i = 0;
-    if constexpr (std::endian::native == std::endian::little) {
+    if constexpr (kWordsWork) {
         for (; i + 4 <= count; i += 4, out += 12) {
-            const std::uint32_t c0 = colours[i], c1 = colours[i + 1], c2 = colours[i + 2], c3 = colours[i + 3];
-            const std::uint32_t words[3] = {(c0 & 0xFFFFFF) | c1 << 24, (c1 >> 8 & 0xFFFF) | c2 << 16,
-                                            (c2 >> 16 & 0xFF) | c3 << 8};
+            std::uint32_t words[3];
+            PackFour(colours + i, words);
             std::memcpy(out, words, 12);
         }
     }
@@ -38,6 +52,29 @@ void ColoursToRgb(const std::uint32_t* colours, int count, std::uint8_t* out)
         out[0] = static_cast<std::uint8_t>(c);
         out[1] = static_cast<std::uint8_t>(c >> 8);
         out[2] = static_cast<std::uint8_t>(c >> 16);
+    }
+}
+
+// The Up filter of a row: each byte minus the byte above it, modulo 256.
+void UpFilter(const std::uint32_t* row, const std::uint32_t* above, int count, std::uint8_t* out)
+{
+    int i = 0;
+    if constexpr (kWordsWork) {
+        for (; i + 4 <= count; i += 4, out += 12) {
+            std::uint32_t words[3], up[3];
+            PackFour(row + i, words);
+            PackFour(above + i, up);
+            for (int n = 0; n < 3; ++n)
+                words[n] = SubtractBytes(words[n], up[n]);
+            std::memcpy(out, words, 12);
+        }
+    }
+    for (; i < count; ++i, out += 3) {
+        const std::uint32_t c = row[i], a = above[i];
+        // Each byte's difference depends only on the bytes below it.
+        out[0] = static_cast<std::uint8_t>(c - a);
+        out[1] = static_cast<std::uint8_t>((c >> 8) - (a >> 8));
+        out[2] = static_cast<std::uint8_t>((c >> 16) - (a >> 16));
     }
 }
 
@@ -171,14 +208,10 @@ private:
             const std::uint32_t* above = r > 0 ? row + m_width : m_rowAbove.empty() ? nullptr : m_rowAbove.data();
             std::uint8_t* filtered = piece.filtered.data() + rowBytes * (r - begin);
             filtered[0] = above != nullptr ? 2 : 0;  // Up, or None
-            for (int i = 0; i < m_width; ++i) {
-                const std::uint32_t c = row[i];
-                const std::uint32_t a = above != nullptr ? above[i] : 0;
-                // Each byte's difference depends only on the bytes below it.
-                filtered[1 + 3 * i] = static_cast<std::uint8_t>(c - a);
-                filtered[2 + 3 * i] = static_cast<std::uint8_t>((c >> 8) - (a >> 8));
-                filtered[3 + 3 * i] = static_cast<std::uint8_t>((c >> 16) - (a >> 16));
-            }
+            if (above != nullptr)
+                UpFilter(row, above, m_width, filtered + 1);
+            else
+                ColoursToRgb(row, m_width, filtered + 1);
         }
         piece.adler = adler32_z(1, piece.filtered.data(), piece.rawBytes);
 
