@@ -11,13 +11,16 @@ namespace vexmira {
 
 namespace {
 
-// Bytes of pixel data per task: enough that a fresh deflate dictionary at
-// each task's start costs little, small enough that every thread gets work.
-constexpr std::size_t kBytesPerTask = std::size_t(512) << 10;
+// Bytes of pixel data per PNG task: enough that a fresh deflate dictionary
+// at each task's start costs little, small enough that every thread gets
+// work. A PPM task only copies bytes, so its tasks are small: the threads
+// then end a band together.
+constexpr std::size_t kPngBytesPerTask = std::size_t(512) << 10;
+constexpr std::size_t kPpmBytesPerTask = std::size_t(64) << 10;
 
-int RowsPerTask(std::size_t rowBytes)
+int RowsPerTask(std::size_t rowBytes, std::size_t bytesPerTask)
 {
-    return static_cast<int>(std::max<std::size_t>(1, kBytesPerTask / rowBytes));
+    return static_cast<int>(std::max<std::size_t>(1, bytesPerTask / rowBytes));
 }
 
 // Four colours make twelve bytes R,G,B,R,G,B..., handled as three
@@ -92,7 +95,7 @@ protected:
         out.resize(headerBytes + rowBytes * rows);
         std::memcpy(out.data(), header, headerBytes);
         std::uint8_t* pixels = out.data() + headerBytes;
-        const int rowsPerTask = RowsPerTask(rowBytes);
+        const int rowsPerTask = RowsPerTask(rowBytes, kPpmBytesPerTask);
         run((rows + rowsPerTask - 1) / rowsPerTask, [&](int task) {
             const int end = std::min(rows, (task + 1) * rowsPerTask);
             for (int r = task * rowsPerTask; r < end; ++r)
@@ -144,7 +147,7 @@ protected:
         if (first)
             PutHeader(out);
         const std::size_t rowBytes = 1 + static_cast<std::size_t>(m_width) * 3;
-        const int rowsPerTask = RowsPerTask(rowBytes);
+        const int rowsPerTask = RowsPerTask(rowBytes, kPngBytesPerTask);
         const int tasks = (rows + rowsPerTask - 1) / rowsPerTask;
         if (m_pieces.size() < static_cast<std::size_t>(tasks))
             m_pieces.resize(tasks);

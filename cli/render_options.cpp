@@ -166,7 +166,7 @@ const char* RenderUsage()
            "  --inside R,G,B                colour of points that never escape (default 255,255,255)\n"
            "  --max-iter N                  iteration limit (default 200)\n"
            "  --no-strip                    leave the palette strip out\n"
-           "  --threads N                   worker threads, 1 to 256 (default: one per core)\n"
+           "  --threads N                   worker threads, 1 to 256 (default: one per usable processor)\n"
            "  --progress                    report progress on stderr (always on when stderr is a terminal)\n"
            "  --stats                       print points, iterations and compute time\n"
            "  --help                        show this text\n"
