@@ -4,10 +4,12 @@
 
 #include <unistd.h>
 
+#include "interrupt_cleanup.h"
 #include "render_command.h"
 
 int main(int argc, char** argv)
 {
+    vexmira::InstallInterruptCleanup();
     const std::vector<std::string> args(argv + 1, argv + argc);
     return vexmira::RunRender(args, std::cout, std::cerr, isatty(STDERR_FILENO) != 0);
 }

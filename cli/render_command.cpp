@@ -2,25 +2,31 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
-#include <future>
+#include <mutex>
 #include <ostream>
+#include <thread>
 
 #include "engine/escape_kernels.h"
 #include "engine/grid_renderer.h"
-#include "image_writer.h"
+#include "image_encoder.h"
+#include "interrupt_cleanup.h"
+#include "output_file.h"
 #include "render_options.h"
 
 namespace vexmira {
 
 namespace {
 
-// Rows per band: about 4 MiB of colours, so memory stays bounded however
-// large the picture is, and bands are small enough that computing one band
-// and writing the one before overlap well.
-int BandRows(int columns)
+// Rows per band: memory stays bounded however large the picture is, and
+// computing one band overlaps writing the one before. A PPM band is about
+// 1 MiB of colours: every byte of the buffers is touched, and fresh pages
+// cost more than the extra hand-overs. A PNG band is about 4 MiB, so that
+// it splits into enough pieces of deflate input to keep every thread busy.
+int BandRows(int columns, ImageFormat format)
 {
-    const std::size_t budget = std::size_t(4) << 20;
+    const std::size_t budget = std::size_t(format == ImageFormat::Png ? 4 : 1) << 20;
     return static_cast<int>(std::max<std::size_t>(1, budget / (sizeof(std::uint32_t) * columns)));
 }
 
@@ -45,17 +51,20 @@ public:
         if (m_shown < 0 && std::chrono::steady_clock::now() - m_start < m_delay)
             return;
         m_shown = percent;
-        if (m_terminal)
+        if (m_terminal) {
             m_err << "\rvexmira-render: " << percent << '%' << std::flush;
-        else
+            SetProgressLineOpen(true);
+        } else
             m_err << "vexmira-render: " << percent << "%\n" << std::flush;
     }
 
     // Ends the rewritten line so that what follows starts on a line of its own.
     void Finish()
     {
-        if (m_terminal && m_shown >= 0)
+        if (m_terminal && m_shown >= 0) {
             m_err << '\n' << std::flush;
+            SetProgressLineOpen(false);
+        }
     }
 
 private:
@@ -65,6 +74,73 @@ private:
     std::chrono::seconds m_delay;
     std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
     int m_shown = -1;
+};
+
+// One thread that writes each encoded band while the next is computed;
+// started once, as a thread per band would cost more than small bands gain.
+class BandWriter {
+public:
+    explicit BandWriter(OutputFile& file) : m_file(file), m_thread([this] { Loop(); }) {}
+    ~BandWriter()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+    BandWriter(const BandWriter&) = delete;
+    BandWriter& operator=(const BandWriter&) = delete;
+
+    // Waits until the band before is written, then hands this one over; the
+    // bytes must stay untouched until the next Start() or Finish(). False
+    // once a write has failed.
+    bool Start(const std::vector<std::uint8_t>& bytes)
+    {
+        if (!Finish())
+            return false;
+        {
+            std::lock_guard lock(m_mutex);
+            m_pending = &bytes;
+        }
+        m_changed.notify_all();
+        return true;
+    }
+
+    // Waits until every band handed over is written.
+    bool Finish()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_pending == nullptr; });
+        return m_ok;
+    }
+
+private:
+    void Loop()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_changed.wait(lock, [this] { return m_stopping || m_pending != nullptr; });
+            if (m_pending == nullptr)
+                return;
+            const std::vector<std::uint8_t>* bytes = m_pending;
+            lock.unlock();
+            const bool ok = m_file.Write(bytes->data(), bytes->size());
+            lock.lock();
+            m_ok = m_ok && ok;
+            m_pending = nullptr;
+            m_changed.notify_all();
+        }
+    }
+
+    OutputFile& m_file;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    const std::vector<std::uint8_t>* m_pending = nullptr;
+    bool m_ok = true;
+    bool m_stopping = false;
+    std::thread m_thread;  // last: starts once the rest is ready
 };
 
 }  // namespace
@@ -91,56 +167,64 @@ int RunRender(const std::vector<std::string>& args, std::ostream& out, std::ostr
     const int columns = state.m_nWidth + 1;
     const int rows = state.m_nHeight + 1;
     std::string error;
-    auto writer = ImageWriter::Create(options.outputPath, columns, rows, error);
-    if (!writer) {
+    int status = 0;
+    auto file = OutputFile::Open(options.outputPath, error, status);
+    if (!file) {
         err << "vexmira-render: " << error << '\n';
-        return 2;
+        return status;
     }
+    // The picture itself goes to standard output: --stats goes to stderr.
+    std::ostream& statsOut = options.outputPath == "-" ? err : out;
 
     GridRenderer renderer;
     renderer.SetKernel(*kernel.kernel);
     renderer.SetThreadCount(options.threads);
-    const int bandRows = std::min(rows, BandRows(columns));
-    // Two bands: one being computed while the other is being written.
-    std::vector<std::uint32_t> bands[2];
-    bands[0].resize(static_cast<std::size_t>(bandRows) * columns);
-    bands[1].resize(bands[0].size());
+    const auto encoder = ImageEncoder::Create(options.format, columns, rows);
+    const TaskRunner runOnRenderer = [&renderer](int count, const std::function<void(int)>& task) {
+        renderer.RunTasks(count, task);
+    };
+    const int bandRows = std::min(rows, BandRows(columns, options.format));
+    std::vector<std::uint32_t> colours(static_cast<std::size_t>(bandRows) * columns);
+    // Two encoded bands: one being written while the next is computed and
+    // encoded into the other.
+    std::vector<std::uint8_t> encoded[2];
     std::uint64_t iterations = 0;
     std::chrono::steady_clock::duration computeTime{};
     ProgressLine progress(err, options.progress, errIsTerminal);
-    std::future<bool> writing;
+    BandWriter writer(*file);
+    bool failed = false;
 
     // The file starts with the top row (grid row H), so bands go downwards.
     int band = 0;
     for (int top = rows; top > 0; top -= bandRows, band ^= 1) {
         const int bottom = std::max(0, top - bandRows);
-        std::uint32_t* colours = bands[band].data();
         const auto start = std::chrono::steady_clock::now();
-        iterations += renderer.RenderRows(state, bottom, top, colours, options.strip);
+        iterations += renderer.RenderRows(state, bottom, top, colours.data(), options.strip);
         computeTime += std::chrono::steady_clock::now() - start;
-        if (writing.valid() && !writing.get())
+        if (!encoder->EncodeBand(colours.data(), top - bottom, runOnRenderer, encoded[band])) {
+            failed = true;
             break;
-        writing = std::async(std::launch::async, [&writer, colours, top, bottom, columns] {
-            for (int j = top - 1; j >= bottom; --j) {
-                if (!writer->WriteRow(colours + static_cast<std::size_t>(j - bottom) * columns))
-                    return false;
-            }
-            return true;
-        });
+        }
+        if (!writer.Start(encoded[band])) {
+            failed = true;
+            break;
+        }
         progress.Update(static_cast<std::uint64_t>(rows - bottom), static_cast<std::uint64_t>(rows));
     }
-    const bool written = writing.valid() && writing.get();
+    if (!writer.Finish())
+        failed = true;
     progress.Finish();
-    if (!written || !writer->Commit()) {
-        err << "vexmira-render: " << writer->Error() << '\n';
+    if (failed || !file->Commit()) {
+        err << "vexmira-render: " << (file->Error().empty() ? "out of memory while encoding" : file->Error()) << '\n';
         return 1;
     }
 
     if (options.stats) {
         const double ms = std::chrono::duration<double, std::milli>(computeTime).count();
-        out << "points: " << static_cast<std::uint64_t>(columns) * rows << '\n'
-            << "iterations: " << iterations << '\n'
-            << "compute time: " << ms << " ms\n";
+        statsOut << "points: " << static_cast<std::uint64_t>(columns) * rows << '\n'
+                 << "iterations: " << iterations << '\n'
+                 << "threads: " << renderer.ThreadCount() << '\n'
+                 << "compute time: " << ms << " ms\n";
     }
     return 0;
 }

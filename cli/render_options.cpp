@@ -1,5 +1,6 @@
 #include "render_options.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <functional>
@@ -7,7 +8,9 @@
 #include <system_error>
 
 #include "engine/drag_zoom.h"
+#include "engine/julia_renderer.h"
 #include "engine/palette.h"
+#include "message_text.h"
 
 namespace vexmira {
 
@@ -82,8 +85,7 @@ bool ReadColour(const std::string& text, Rgb& out)
 bool ReadGrid(const std::string& text, int& width, int& height)
 {
     const auto parts = Split(text, 'x');
-    return parts.size() == 2 && ReadInt(parts[0], 1, kMaxGridSide, width) &&
-           ReadInt(parts[1], 1, kMaxGridSide, height);
+    return parts.size() == 2 && ReadInt(parts[0], 1, kMaxGridSide, width) && ReadInt(parts[1], 1, kMaxGridSide, height);
 }
 
 // One zoom drag as the desktop view performs it: client size CW,CH, press at
@@ -109,6 +111,33 @@ bool ReadDrag(const std::string& text, DragOption& out)
     return true;
 }
 
+// The format a name's extension stands for, .png or .ppm in any letter case.
+bool FormatFromExtension(const std::string& path, ImageFormat& format)
+{
+    if (path.size() < 4)
+        return false;
+    std::string tail = path.substr(path.size() - 4);
+    for (char& c : tail)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (tail == ".png")
+        format = ImageFormat::Png;
+    else if (tail == ".ppm")
+        format = ImageFormat::Ppm;
+    else
+        return false;
+    return true;
+}
+
+// Finite corners are not enough: a window as wide as the float range has
+// an infinite width, and then every step and start value is meaningless.
+bool WindowIsUsable(const FractalState& state)
+{
+    const GridSteps steps = ComputeGridSteps(state);
+    return std::isfinite(state.m_xMin) && std::isfinite(state.m_xMax) && std::isfinite(state.m_yMin) &&
+           std::isfinite(state.m_yMax) && std::isfinite(steps.dx) && std::isfinite(steps.dy) &&
+           std::isfinite(StartX(state, steps, state.m_nWidth)) && std::isfinite(StartY(state, steps, state.m_nHeight));
+}
+
 struct ValueOption {
     const char* expected;  // what the error message says a good value looks like
     std::function<bool(const std::string&, RenderOptions&)> apply;
@@ -121,7 +150,8 @@ const char* RenderUsage()
     return "Usage: vexmira-render [options] -o FILE\n"
            "Renders the filled Julia set of z -> z^2 + C to a PNG or PPM file (by extension).\n"
            "\n"
-           "  -o FILE                       output file, .png or .ppm\n"
+           "  -o FILE                       output file, .png or .ppm; - for standard output\n"
+           "  --format png|ppm              image format (needed with -o -; otherwise overrides the extension)\n"
            "  --grid WxH                    logical grid size (default 640x480)\n"
            "  --c RE,IM                     the constant C (default 0.36,0.1)\n"
            "  --window XMIN,XMAX,YMIN,YMAX  plane window (default -1.8,1.8,-1.2,1.2)\n"
@@ -136,10 +166,13 @@ const char* RenderUsage()
            "  --inside R,G,B                colour of points that never escape (default 255,255,255)\n"
            "  --max-iter N                  iteration limit (default 200)\n"
            "  --no-strip                    leave the palette strip out\n"
-           "  --threads N                   worker threads, 1 to 256 (default: one per core)\n"
+           "  --threads N                   worker threads, 1 to 256 (default: one per usable processor)\n"
            "  --progress                    report progress on stderr (always on when stderr is a terminal)\n"
            "  --stats                       print points, iterations and compute time\n"
-           "  --help                        show this text\n";
+           "  --help                        show this text\n"
+           "\n"
+           "Exit status: 0 done; 1 the picture could not be written; 2 bad arguments;\n"
+           "128 + N when ended by signal N (SIGINT, SIGTERM, SIGHUP), leaving no partial file.\n";
 }
 
 ParseResult ParseRenderOptions(const std::vector<std::string>& args)
@@ -149,65 +182,91 @@ ParseResult ParseRenderOptions(const std::vector<std::string>& args)
     int colours = 256;
     int offset = 0;
     std::vector<DragOption> drags;
+    std::vector<std::string> dragTexts;
+    std::string windowText;
+    bool formatGiven = false;
 
     const std::map<std::string, ValueOption> valueOptions = {
-        {"-o", {"a file name", [](const std::string& v, RenderOptions& r) {
-                    r.outputPath = v;
-                    return !v.empty();
-                }}},
-        {"--grid", {"WxH with W and H from 1 to 65536", [](const std::string& v, RenderOptions& r) {
-                        return ReadGrid(v, r.state.m_nWidth, r.state.m_nHeight);
-                    }}},
-        {"--c", {"RE,IM (two finite numbers)", [](const std::string& v, RenderOptions& r) {
-                     std::vector<float> f;
-                     if (!ReadFloats(v, 2, f))
-                         return false;
-                     r.state.m_cx = f[0];
-                     r.state.m_cy = f[1];
-                     return true;
-                 }}},
-        {"--window", {"XMIN,XMAX,YMIN,YMAX (four finite numbers)", [](const std::string& v, RenderOptions& r) {
-                          std::vector<float> f;
-                          if (!ReadFloats(v, 4, f))
-                              return false;
-                          r.state.m_xMin = f[0];
-                          r.state.m_xMax = f[1];
-                          r.state.m_yMin = f[2];
-                          r.state.m_yMax = f[3];
-                          return true;
-                      }}},
-        {"--drag", {"CW,CH,PX,PY,RX,RY (whole numbers, CW and CH from 1 to 32767, positions from -32768 to 32767)",
-                    [&drags](const std::string& v, RenderOptions&) {
-                        DragOption drag;
-                        if (!ReadDrag(v, drag))
-                            return false;
-                        drags.push_back(drag);
-                        return true;
-                    }}},
-        {"--colors", {"256 or 511", [&colours](const std::string& v, RenderOptions&) {
-                          return (v == "256" || v == "511") && ReadInt(v, 256, 511, colours);
-                      }}},
-        {"--base1", {"R,G,B from 0 to 255", [](const std::string& v, RenderOptions& r) {
-                         return ReadColour(v, r.state.m_base1);
-                     }}},
-        {"--base2", {"R,G,B from 0 to 255", [](const std::string& v, RenderOptions& r) {
-                         return ReadColour(v, r.state.m_base2);
-                     }}},
-        {"--base3", {"R,G,B from 0 to 255", [](const std::string& v, RenderOptions& r) {
-                         return ReadColour(v, r.state.m_base3);
-                     }}},
-        {"--offset", {"a whole number from 0 to 255", [&offset](const std::string& v, RenderOptions&) {
-                          return ReadInt(v, 0, 255, offset);
-                      }}},
-        {"--inside", {"R,G,B from 0 to 255", [](const std::string& v, RenderOptions& r) {
-                          return ReadColour(v, r.state.m_inside);
-                      }}},
-        {"--threads", {"a whole number from 1 to 256", [](const std::string& v, RenderOptions& r) {
-                           return ReadInt(v, 1, kMaxThreads, r.threads);
-                       }}},
-        {"--max-iter", {"a whole number from 1 to 1000000", [](const std::string& v, RenderOptions& r) {
-                            return ReadInt(v, 1, kMaxIterLimit, r.state.m_nMaxIter);
-                        }}},
+        {"-o",
+         {"a file name",
+          [](const std::string& v, RenderOptions& r) {
+              r.outputPath = v;
+              return !v.empty();
+          }}},
+        {"--grid",
+         {"WxH with W and H from 1 to 65536",
+          [](const std::string& v, RenderOptions& r) { return ReadGrid(v, r.state.m_nWidth, r.state.m_nHeight); }}},
+        {"--c",
+         {"RE,IM (two finite numbers)",
+          [](const std::string& v, RenderOptions& r) {
+              std::vector<float> f;
+              if (!ReadFloats(v, 2, f))
+                  return false;
+              r.state.m_cx = f[0];
+              r.state.m_cy = f[1];
+              return true;
+          }}},
+        {"--format",
+         {"png or ppm",
+          [&formatGiven](const std::string& v, RenderOptions& r) {
+              formatGiven = true;
+              if (v == "png")
+                  r.format = ImageFormat::Png;
+              else if (v == "ppm")
+                  r.format = ImageFormat::Ppm;
+              else
+                  return false;
+              return true;
+          }}},
+        {"--window",
+         {"XMIN,XMAX,YMIN,YMAX (four finite numbers)",
+          [&windowText](const std::string& v, RenderOptions& r) {
+              windowText = v;
+              std::vector<float> f;
+              if (!ReadFloats(v, 4, f))
+                  return false;
+              r.state.m_xMin = f[0];
+              r.state.m_xMax = f[1];
+              r.state.m_yMin = f[2];
+              r.state.m_yMax = f[3];
+              return true;
+          }}},
+        {"--drag",
+         {"CW,CH,PX,PY,RX,RY (whole numbers, CW and CH from 1 to 32767, positions from -32768 to 32767)",
+          [&drags, &dragTexts](const std::string& v, RenderOptions&) {
+              DragOption drag;
+              if (!ReadDrag(v, drag))
+                  return false;
+              drags.push_back(drag);
+              dragTexts.push_back(v);
+              return true;
+          }}},
+        {"--colors",
+         {"256 or 511",
+          [&colours](const std::string& v, RenderOptions&) {
+              return (v == "256" || v == "511") && ReadInt(v, 256, 511, colours);
+          }}},
+        {"--base1",
+         {"R,G,B from 0 to 255",
+          [](const std::string& v, RenderOptions& r) { return ReadColour(v, r.state.m_base1); }}},
+        {"--base2",
+         {"R,G,B from 0 to 255",
+          [](const std::string& v, RenderOptions& r) { return ReadColour(v, r.state.m_base2); }}},
+        {"--base3",
+         {"R,G,B from 0 to 255",
+          [](const std::string& v, RenderOptions& r) { return ReadColour(v, r.state.m_base3); }}},
+        {"--offset",
+         {"a whole number from 0 to 255",
+          [&offset](const std::string& v, RenderOptions&) { return ReadInt(v, 0, 255, offset); }}},
+        {"--inside",
+         {"R,G,B from 0 to 255",
+          [](const std::string& v, RenderOptions& r) { return ReadColour(v, r.state.m_inside); }}},
+        {"--threads",
+         {"a whole number from 1 to 256",
+          [](const std::string& v, RenderOptions& r) { return ReadInt(v, 1, kMaxThreads, r.threads); }}},
+        {"--max-iter",
+         {"a whole number from 1 to 1000000",
+          [](const std::string& v, RenderOptions& r) { return ReadInt(v, 1, kMaxIterLimit, r.state.m_nMaxIter); }}},
     };
 
     for (std::size_t n = 0; n < args.size(); ++n) {
@@ -222,16 +281,17 @@ ParseResult ParseRenderOptions(const std::vector<std::string>& args)
             o.progress = true;
         } else if (const auto it = valueOptions.find(arg); it != valueOptions.end()) {
             if (n + 1 >= args.size()) {
-                result.error = arg + ": missing value, expected " + it->second.expected;
+                result.error = EscapedForMessage(arg) + ": missing value, expected " + it->second.expected;
                 return result;
             }
             const std::string& value = args[++n];
             if (!it->second.apply(value, o)) {
-                result.error = arg + ": bad value '" + value + "', expected " + it->second.expected;
+                result.error = EscapedForMessage(arg) + ": bad value '" + EscapedForMessage(value) + "', expected " +
+                               it->second.expected;
                 return result;
             }
         } else {
-            result.error = "unknown option '" + arg + "' (see --help)";
+            result.error = "unknown option '" + EscapedForMessage(arg) + "' (see --help)";
             return result;
         }
     }
@@ -241,10 +301,31 @@ ParseResult ParseRenderOptions(const std::vector<std::string>& args)
         result.error = "no output file given: use -o FILE.png or -o FILE.ppm";
         return result;
     }
+    if (o.outputPath == "-") {
+        if (!formatGiven) {
+            result.error = "-o -: the picture goes to standard output, so give its format with --format png|ppm";
+            return result;
+        }
+    } else if (!formatGiven && !FormatFromExtension(o.outputPath, o.format)) {
+        result.error = "cannot tell the image format of '" + EscapedForMessage(o.outputPath) +
+                       "': the name must end in .png or .ppm, or give --format png|ppm";
+        return result;
+    }
 
-    for (const DragOption& drag : drags) {
+    if (!WindowIsUsable(o.state)) {
+        result.error = "--window: bad value '" + EscapedForMessage(windowText) +
+                       "', the window is too large: its width or height overflows";
+        return result;
+    }
+    for (std::size_t n = 0; n < drags.size(); ++n) {
+        const DragOption& drag = drags[n];
         if (BeginDragZoom(o.state, drag.client, drag.pressX, drag.pressY))
             EndDragZoom(o.state, drag.client, drag.releaseX, drag.releaseY);
+        if (!WindowIsUsable(o.state)) {
+            result.error = "--drag: bad value '" + EscapedForMessage(dragTexts[n]) +
+                           "', the zoom makes the window too large: its width or height overflows";
+            return result;
+        }
     }
 
     // The palette is built last, from the final base colours and offset.

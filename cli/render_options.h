@@ -12,9 +12,12 @@ inline constexpr int kMaxGridSide = 65536;
 inline constexpr int kMaxIterLimit = 1000000;
 inline constexpr int kMaxThreads = 256;
 
+enum class ImageFormat { Png, Ppm };
+
 struct RenderOptions {
-    FractalState state;  // grid, C, window, palette and inside colour to render
-    std::string outputPath;
+    FractalState state;                     // grid, C, window, palette and inside colour to render
+    std::string outputPath;                 // "-": standard output
+    ImageFormat format = ImageFormat::Png;  // from --format, else from the name's extension
     bool strip = true;
     bool stats = false;
     bool progress = false;  // a progress line on stderr even when it is not a terminal

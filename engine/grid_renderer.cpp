@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstddef>
 
 #include "julia_renderer.h"
@@ -18,6 +19,21 @@ constexpr long long kPointsPerTask = 8192;
 // Beyond this the colour table would cost more to build than it saves.
 constexpr int kMaxColourTable = 1 << 16;
 
+// The start values of the columns and the colour table depend on these
+// members only; the bands of one picture share them, so they are built once
+// per picture. Floats are compared bit for bit (-0 and 0 are kept apart).
+bool SameColumns(const FractalState& a, const FractalState& b)
+{
+    return std::bit_cast<std::uint32_t>(a.m_xMin) == std::bit_cast<std::uint32_t>(b.m_xMin) &&
+           std::bit_cast<std::uint32_t>(a.m_xMax) == std::bit_cast<std::uint32_t>(b.m_xMax) && a.m_nWidth == b.m_nWidth;
+}
+
+bool SameColours(const FractalState& a, const FractalState& b)
+{
+    return a.m_nMaxIter == b.m_nMaxIter && a.m_nColors == b.m_nColors && a.m_inside == b.m_inside &&
+           a.m_palette == b.m_palette;
+}
+
 }  // namespace
 
 GridRenderer::GridRenderer() : m_kernel(StartupKernel().kernel), m_threads(AvailableCores()) {}
@@ -31,6 +47,13 @@ void GridRenderer::SetThreadCount(int threads)
         m_threads = wanted;
         m_pool.reset();
     }
+}
+
+void GridRenderer::RunTasks(int count, const std::function<void(int)>& task)
+{
+    if (!m_pool)
+        m_pool = std::make_unique<WorkerPool>(m_threads);
+    m_pool->Run(count, task);
 }
 
 std::uint64_t GridRenderer::Render(const FractalState& state, GridImage& image, bool withStrip)
@@ -58,22 +81,30 @@ std::uint64_t GridRenderer::RenderRows(const FractalState& state, int rowBegin, 
     const GridSteps steps = ComputeGridSteps(state);
     const int columns = state.m_nWidth + 1;
     const int rows = rowEnd - rowBegin;
+    const bool sameColumns = m_prepared && SameColumns(state, m_preparedFor);
+    if (!m_prepared || !SameColours(state, m_preparedFor))
+        PrepareColours(state);
+    m_preparedFor = state;
+    m_prepared = true;
     m_startY.resize(rows);
     if (m_doublePlane) {
         const DoubleGridSteps d = ComputeGridSteps(*m_doublePlane, state.m_nWidth, state.m_nHeight);
-        m_startXDouble.resize(columns);
-        for (int i = 0; i < columns; ++i)
-            m_startXDouble[i] = StartX(*m_doublePlane, d, i);
+        if (!sameColumns) {
+            m_startXDouble.resize(columns);
+            for (int i = 0; i < columns; ++i)
+                m_startXDouble[i] = StartX(*m_doublePlane, d, i);
+        }
         for (int j = 0; j < rows; ++j)
             m_startY[j] = StartY(*m_doublePlane, d, rowBegin + j);
     } else {
-        m_startX.resize(columns);
-        for (int i = 0; i < columns; ++i)
-            m_startX[i] = StartX(state, steps, i);
+        if (!sameColumns) {
+            m_startX.resize(columns);
+            for (int i = 0; i < columns; ++i)
+                m_startX[i] = StartX(state, steps, i);
+        }
         for (int j = 0; j < rows; ++j)
             m_startY[j] = StartY(state, steps, rowBegin + j);
     }
-    PrepareColours(state);
 
     if (!m_pool)
         m_pool = std::make_unique<WorkerPool>(m_threads);

@@ -2,6 +2,7 @@
 #define VEXMIRA_ENGINE_GRID_RENDERER_H
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -37,6 +38,10 @@ public:
     std::uint64_t RenderRows(const FractalState& state, int rowBegin, int rowEnd, std::uint32_t* out,
                              bool withStrip = true);
 
+    // task(n) for n = 0..count-1 on the renderer's threads, for work that
+    // goes with the picture (such as encoding a band just computed).
+    void RunTasks(int count, const std::function<void(int)>& task);
+
     // 0 or less: one thread per available core.
     void SetThreadCount(int threads);
     int ThreadCount() const { return m_threads; }
@@ -45,7 +50,11 @@ public:
     // and every step is computed in double (the grid size, the palette and
     // the limit still come from the state). Without, the state's own
     // arithmetic. Starts without.
-    void SetDoublePlane(const std::optional<DoublePlane>& plane) { m_doublePlane = plane; }
+    void SetDoublePlane(const std::optional<DoublePlane>& plane)
+    {
+        m_doublePlane = plane;
+        m_prepared = false;
+    }
     const std::optional<DoublePlane>& GetDoublePlane() const { return m_doublePlane; }
 
     // Starts with StartupKernel(); the kernel must run on this machine.
@@ -64,6 +73,8 @@ private:
     std::vector<double> m_startXDouble;
     std::vector<double> m_startY;
     std::vector<std::uint32_t> m_colourOfStep;  // index: escape step, 0 for inside
+    FractalState m_preparedFor;                 // the state the column starts and m_colourOfStep were built for
+    bool m_prepared = false;
 };
 
 }  // namespace vexmira

@@ -1,5 +1,9 @@
 #include "worker_pool.h"
 
+#include <cerrno>
+
+#include <sched.h>
+
 namespace vexmira {
 
 WorkerPool::WorkerPool(int threads)
@@ -76,8 +80,25 @@ void WorkerPool::WorkerLoop()
     }
 }
 
+// hardware_concurrency() counts every processor of the machine; the
+// affinity mask holds those this process may run on (taskset, cpusets of
+// containers). The mask is grown until it holds every processor the kernel
+// knows of.
 int AvailableCores()
 {
+    for (int size = 1024; size <= (1 << 20); size *= 2) {
+        cpu_set_t* set = CPU_ALLOC(size);
+        if (set == nullptr)
+            break;
+        const std::size_t bytes = CPU_ALLOC_SIZE(size);
+        const int result = sched_getaffinity(0, bytes, set);
+        const int count = result == 0 ? CPU_COUNT_S(bytes, set) : 0;
+        CPU_FREE(set);
+        if (result == 0)
+            return count > 0 ? count : 1;
+        if (errno != EINVAL)
+            break;
+    }
     const unsigned cores = std::thread::hardware_concurrency();
     return cores == 0 ? 1 : static_cast<int>(cores);
 }

@@ -44,7 +44,8 @@ private:
     bool m_stopping = false;
 };
 
-// The cores this process may use, at least 1.
+// The processors the calling thread may run on (its affinity mask), at
+// least 1.
 int AvailableCores();
 
 }  // namespace vexmira

@@ -1,13 +1,20 @@
 #include "cli/render_command.h"
 
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -112,9 +119,9 @@ TEST_F(RenderCommandTest, DefaultPpmHoldsThePictureTopRowFirst)
 TEST_F(RenderCommandTest, OptionsReachTheStateAndNoStripLeavesTheCornerToTheFractal)
 {
     const fs::path out = m_dir / "custom.PPM";
-    ASSERT_EQ(Run({"--grid", "300x200", "--c", "-0.8,0.4", "--window", "1,-1,0.5,-0.5", "--colors", "511",
-                   "--base1", "10,20,30", "--offset", "7", "--inside", "1,2,3", "--max-iter", "50", "--no-strip",
-                   "-o", out.string(), "--stats"}),
+    ASSERT_EQ(Run({"--grid",     "300x200", "--c",        "-0.8,0.4", "--window",   "1,-1,0.5,-0.5", "--colors",
+                   "511",        "--base1", "10,20,30",   "--offset", "7",          "--inside",      "1,2,3",
+                   "--max-iter", "50",      "--no-strip", "-o",       out.string(), "--stats"}),
               0)
         << m_err;
     FractalState s;
@@ -155,7 +162,10 @@ struct BadInputCase {
     const char* messagePart;
 };
 
-void PrintTo(const BadInputCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BadInputCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class RenderBadInputTest : public RenderCommandTest, public ::testing::WithParamInterface<BadInputCase> {};
 
@@ -163,11 +173,23 @@ TEST_P(RenderBadInputTest, AnswersWithOneLineAndWritesNothing)
 {
     const BadInputCase& c = GetParam();
     std::vector<std::string> args;
-    for (const std::string& a : c.args)
-        args.push_back(a == "OUT" ? (m_dir / "out.png").string() : a == "NODIR" ? (m_dir / "no/such/dir/x.png").string() : a);
+    for (const std::string& a : c.args) {
+        if (a == "OUT")
+            args.push_back((m_dir / "out.png").string());
+        else if (a == "NODIR")
+            args.push_back((m_dir / "no/such/dir/x.png").string());
+        else if (a == "DIR")
+            args.push_back(m_dir.string());
+        else if (a == "LONGNAME")
+            args.push_back((m_dir / (std::string(252, 'n') + ".png")).string());
+        else
+            args.push_back(a);
+    }
     EXPECT_EQ(Run(args), c.status);
     EXPECT_NE(m_err.find(c.messagePart), std::string::npos) << m_err;
     EXPECT_EQ(m_err.find('\n'), m_err.size() - 1) << "one line: " << m_err;
+    for (std::size_t n = 0; n + 1 < m_err.size(); ++n)
+        EXPECT_TRUE(static_cast<unsigned char>(m_err[n]) >= 0x20 && m_err[n] != 0x7F) << "raw control at " << n;
     EXPECT_TRUE(FilesInDir().empty());
 }
 
@@ -197,7 +219,25 @@ const BadInputCase kBadInputs[] = {
     {"threads_too_many", {"--threads", "257", "-o", "OUT"}, 2, "--threads"},
     {"threads_not_a_number", {"--threads", "two", "-o", "OUT"}, 2, "--threads"},
     {"unknown_extension", {"-o", "OUT.jpg"}, 2, "must end in .png or .ppm"},
-    {"unwritable_folder", {"-o", "NODIR"}, 2, "cannot write"},
+    {"window_width_overflows",
+     {"--window", "-3.4e38,3.4e38,-1,1", "-o", "OUT"},
+     2,
+     "--window: bad value '-3.4e38,3.4e38,-1,1'"},
+    {"window_height_overflows", {"--window", "-1,1,3.4e38,-3.4e38", "-o", "OUT"}, 2, "--window: bad value"},
+    {"drag_makes_window_infinite",
+     {"--window", "-1e37,1e37,-1,1", "--drag", "1,1,0,0,32767,1", "-o", "OUT"},
+     2,
+     "--drag: bad value '1,1,0,0,32767,1'"},
+    {"format_unknown", {"--format", "jpeg", "-o", "OUT"}, 2, "--format: bad value 'jpeg', expected png or ppm"},
+    {"stdout_without_format", {"-o", "-"}, 2, "--format png|ppm"},
+    {"output_is_a_folder", {"--format", "png", "-o", "DIR"}, 2, "is a folder"},
+    {"newline_in_argument_is_escaped", {"--grid", "4\n5", "-o", "OUT"}, 2, "--grid: bad value '4\\n5'"},
+    {"terminal_escape_is_escaped", {"--gr\x1b[2Jid", "4x4", "-o", "OUT"}, 2, "unknown option '--gr\\x1b[2Jid'"},
+    {"c1_control_is_escaped", {"-o", "OUT\xc2\x9b.jpg"}, 2, "\\xc2\\x9b.jpg"},
+    // Failures to write: status 1, whatever the step that fails.
+    {"unwritable_folder", {"-o", "NODIR"}, 1, "cannot write"},
+    {"name_too_long", {"-o", "LONGNAME"}, 1, "File name too long"},
+    {"device_full", {"--format", "ppm", "-o", "/dev/full"}, 1, "cannot write '/dev/full': No space left on device"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, RenderBadInputTest, ::testing::ValuesIn(kBadInputs),
@@ -225,15 +265,27 @@ struct DragCase {
     float xMin, xMax, yMin, yMax;
 };
 
-void PrintTo(const DragCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const DragCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 const DragCase kDragCases[] = {
     {"one_drag", {"--drag", "640,480,160,120,480,360"}, -0.9f, 0.9f, -0.6f, 0.6f},
     {"leftward_reverses", {"--drag", "640,480,480,120,160,360"}, 0.9f, -0.9f, 0.6f, -0.6f},
     // The window option comes later on the line but is applied first.
-    {"applied_after_window", {"--drag", "100,100,0,0,50,50", "--window", "0,4,0,2"}, 0.0f, 2.0f, 0.833333313f, 2.16666675f},
-    {"repeated_in_order", {"--drag", "640,480,160,120,480,360", "--drag", "640,480,160,120,480,360"},
-     -0.45f, 0.45f, -0.3f, 0.3f},
+    {"applied_after_window",
+     {"--drag", "100,100,0,0,50,50", "--window", "0,4,0,2"},
+     0.0f,
+     2.0f,
+     0.833333313f,
+     2.16666675f},
+    {"repeated_in_order",
+     {"--drag", "640,480,160,120,480,360", "--drag", "640,480,160,120,480,360"},
+     -0.45f,
+     0.45f,
+     -0.3f,
+     0.3f},
     {"press_outside_is_ignored", {"--drag", "640,480,640,0,0,0"}, -1.8f, 1.8f, -1.2f, 1.2f},
     {"release_outside_counts", {"--drag", "640,480,160,120,800,600"}, -0.9f, 2.69999981f, -1.80000007f, 0.6f},
 };
@@ -258,15 +310,213 @@ TEST_P(RenderDragTest, WindowAfterTheDrags)
 INSTANTIATE_TEST_SUITE_P(Cases, RenderDragTest, ::testing::ValuesIn(kDragCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Runs the executable with args; before it starts, prepare() runs in the
+// child (limits, signal dispositions). Its stderr is readable from errFd
+// when asked for, else it goes to errPath.
+struct Child {
+    pid_t pid = -1;
+    int errFd = -1;
+};
+
+Child Spawn(const std::vector<std::string>& args, const std::function<void()>& prepare, bool pipeErr,
+            const fs::path& errPath = "/dev/null")
+{
+    int fds[2] = {-1, -1};
+    if (pipeErr && pipe(fds) != 0)
+        return {};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int err = pipeErr ? fds[1] : open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(err, STDERR_FILENO);
+        if (prepare)
+            prepare();
+        std::vector<char*> argv;
+        std::string exe = VEXMIRA_RENDER_EXE;
+        argv.push_back(exe.data());
+        std::vector<std::string> copies = args;
+        for (std::string& a : copies)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(exe.c_str(), argv.data());
+        _exit(127);
+    }
+    if (pipeErr)
+        close(fds[1]);
+    return {pid, pipeErr ? fds[0] : -1};
+}
+
+int WaitStatus(pid_t pid)
+{
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+}
+
+std::string ReadAll(int fd)
+{
+    std::string text;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(fd, buffer, sizeof buffer)) > 0)
+        text.append(buffer, static_cast<std::size_t>(n));
+    return text;
+}
+
+std::string FileText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The file size limit makes the writes fail part-way through the picture,
+// after the temporary file was made and filled for a while.
 TEST_F(RenderCommandTest, ExistingFileSurvivesAFailedRun)
 {
+    for (const char* name : {"keep.ppm", "keep.png"}) {
+        const fs::path out = m_dir / name;
+        std::ofstream(out) << "precious";
+        const fs::path errFile = m_dir / "err.txt";
+        const Child child = Spawn(
+            {"--grid", "2000x1500", "-o", out.string()},
+            [] {
+                signal(SIGXFSZ, SIG_IGN);
+                const rlimit limit{200000, 200000};
+                setrlimit(RLIMIT_FSIZE, &limit);
+            },
+            false, errFile);
+        EXPECT_EQ(WaitStatus(child.pid), 1) << name;
+        const std::string message = FileText(errFile);
+        EXPECT_EQ(message, "vexmira-render: cannot write '" + out.string() + "': File too large\n");
+        EXPECT_EQ(FileText(out), "precious");
+        fs::remove(errFile);
+        EXPECT_EQ(FilesInDir(), std::vector<fs::path>{out}) << "no temporary file left behind";
+        fs::remove(out);
+    }
+}
+
+// A render long enough to be interrupted part-way: the first progress line
+// shows the temporary file is being written.
+class RenderInterruptTest : public RenderCommandTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(RenderInterruptTest, LeavesTheOldFileAndNoTemporaryFile)
+{
+    const int signal = GetParam();
     const fs::path out = m_dir / "keep.ppm";
     std::ofstream(out) << "precious";
-    EXPECT_EQ(Run({"--grid", "bad", "-o", out.string()}), 2);
-    std::ifstream in(out);
-    std::string content;
-    in >> content;
-    EXPECT_EQ(content, "precious");
+    const Child child =
+        Spawn({"--grid", "6000x6000", "--max-iter", "2000", "--threads", "2", "--progress", "-o", out.string()},
+              nullptr, true);
+    ASSERT_GT(child.pid, 0);
+    std::string shown;
+    char c;
+    while (read(child.errFd, &c, 1) == 1 && c != '\n')
+        shown += c;
+    ASSERT_EQ(shown.rfind("vexmira-render: ", 0), 0u) << shown;
+    ASSERT_NE(shown, "vexmira-render: 100%") << "the render must still be running";
+    kill(child.pid, signal);
+    const std::string rest = ReadAll(child.errFd);
+    close(child.errFd);
+    EXPECT_EQ(WaitStatus(child.pid), 128 + signal);
+    EXPECT_NE(rest.find(std::string("vexmira-render: interrupted by SIG") + sigabbrev_np(signal) + "\n"),
+              std::string::npos)
+        << rest;
+    EXPECT_EQ(FileText(out), "precious");
+    EXPECT_EQ(FilesInDir(), std::vector<fs::path>{out});
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, RenderInterruptTest, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+
+TEST_F(RenderCommandTest, SymbolicLinkGetsItsTargetReplaced)
+{
+    fs::create_directories(m_dir / "pictures");
+    const fs::path target = m_dir / "pictures" / "julia.png";
+    std::ofstream(target) << "old";
+    // A relative link, resolved from the link's own folder.
+    fs::create_symlink("pictures/julia.png", m_dir / "link.png");
+    ASSERT_EQ(Run({"--grid", "64x48", "-o", (m_dir / "link.png").string()}), 0) << m_err;
+    EXPECT_TRUE(fs::is_symlink(m_dir / "link.png"));
+    EXPECT_EQ(FileText(target).substr(1, 3), "PNG");
+    EXPECT_EQ(fs::directory_iterator(m_dir / "pictures")->path(), target) << "nothing else in the folder";
+
+    // A dangling link names the file to create.
+    fs::create_symlink("pictures/new.ppm", m_dir / "dangling.ppm");
+    ASSERT_EQ(Run({"--grid", "64x48", "-o", (m_dir / "dangling.ppm").string()}), 0) << m_err;
+    EXPECT_TRUE(fs::is_symlink(m_dir / "dangling.ppm"));
+    EXPECT_EQ(FileText(m_dir / "pictures" / "new.ppm").substr(0, 2), "P6");
+}
+
+struct ModeCase {
+    const char* name;
+    bool existing;
+    mode_t mode;   // of the existing file
+    mode_t umask;  // in effect while rendering
+    mode_t expected;
+};
+
+void PrintTo(const ModeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class RenderModeTest : public RenderCommandTest, public ::testing::WithParamInterface<ModeCase> {};
+
+TEST_P(RenderModeTest, ExistingFileKeepsItsPermissionBits)
+{
+    const ModeCase& c = GetParam();
+    const fs::path out = m_dir / "mode.ppm";
+    if (c.existing) {
+        std::ofstream(out) << "old";
+        chmod(out.c_str(), c.mode);
+    }
+    const mode_t before = umask(c.umask);
+    const int status = Run({"--grid", "16x12", "-o", out.string()});
+    umask(before);
+    ASSERT_EQ(status, 0) << m_err;
+    struct stat st;
+    ASSERT_EQ(stat(out.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.expected);
+}
+
+const ModeCase kModeCases[] = {
+    {"private_file_stays_private", true, 0600, 022, 0600},
+    {"group_writable_file_stays_so", true, 0664, 077, 0664},
+    {"new_file_follows_the_umask", false, 0, 022, 0644},
+    {"new_file_under_a_strict_umask", false, 0, 077, 0600},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, RenderModeTest, ::testing::ValuesIn(kModeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The longest names a file system allows, new and replacing an existing file
+// (which goes through a temporary name of its own).
+TEST_F(RenderCommandTest, LongestValidNameWorks)
+{
+    for (std::size_t length : {250, 255}) {
+        const fs::path out = m_dir / (std::string(length - 4, 'n') + ".ppm");
+        for (const char* round : {"new", "replacing"}) {
+            ASSERT_EQ(Run({"--grid", "16x12", "-o", out.string()}), 0) << length << " " << round << ": " << m_err;
+            EXPECT_EQ(FilesInDir(), std::vector<fs::path>{out});
+        }
+        fs::remove(out);
+    }
+}
+
+TEST_F(RenderCommandTest, ThreadsFollowTheAffinityMask)
+{
+    cpu_set_t saved;
+    ASSERT_EQ(sched_getaffinity(0, sizeof saved, &saved), 0);
+    int first = 0;
+    while (!CPU_ISSET(first, &saved))
+        ++first;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    const int status = Run({"--grid", "16x12", "--stats", "-o", (m_dir / "t.ppm").string()});
+    sched_setaffinity(0, sizeof saved, &saved);
+    ASSERT_EQ(status, 0) << m_err;
+    EXPECT_NE(m_out.find("threads: 1\n"), std::string::npos) << m_out;
 }
 
 TEST_F(RenderCommandTest, ExecutableRunsAndReportsItsStatus)
@@ -298,37 +548,100 @@ Ppm ReadPng(const fs::path& path)
     return ppm;
 }
 
+Ppm DecodePng(const std::string& bytes)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    Ppm ppm;
+    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
+        ADD_FAILURE() << "not a PNG: " << image.message;
+        return ppm;
+    }
+    image.format = PNG_FORMAT_RGB;
+    ppm.width = static_cast<int>(image.width);
+    ppm.height = static_cast<int>(image.height);
+    ppm.rgb.resize(PNG_IMAGE_SIZE(image));
+    EXPECT_TRUE(png_image_finish_read(&image, nullptr, ppm.rgb.data(), 0, nullptr)) << image.message;
+    png_image_free(&image);
+    return ppm;
+}
+
+// The picture goes down a pipe, as to a decoder; stats go to stderr then.
+TEST_F(RenderCommandTest, StandardOutputCarriesThePicture)
+{
+    FractalState s;
+    s.m_nWidth = 300;
+    s.m_nHeight = 200;
+    GridImage grid;
+    GridRenderer().Render(s, grid);
+    for (const char* format : {"png", "ppm"}) {
+        const std::string command = std::string(VEXMIRA_RENDER_EXE) + " --grid 300x200 --stats --format " + format +
+                                    " -o - 2>" + (m_dir / "err.txt").string();
+        FILE* pipe = popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        const std::string bytes = ReadAll(fileno(pipe));
+        EXPECT_EQ(WEXITSTATUS(pclose(pipe)), 0);
+        if (std::string(format) == "png") {
+            ExpectPpmShowsGrid(DecodePng(bytes), grid);
+        } else {
+            std::ofstream(m_dir / "copy.ppm", std::ios::binary) << bytes;
+            ExpectPpmShowsGrid(ReadPpm(m_dir / "copy.ppm"), grid);
+        }
+        EXPECT_NE(FileText(m_dir / "err.txt").find("points: 60501\n"), std::string::npos);
+    }
+}
+
 // Wide enough that the picture is written in several bands.
 const std::vector<std::string> kBandedGrid = {"--grid", "4100x300", "--window", "-0.5,0.5,0.3,-0.3"};
 
-FractalState BandedState()
+struct BandedCase {
+    const char* name;
+    int width, height;
+};
+
+void PrintTo(const BandedCase& c, std::ostream* os)
 {
+    *os << c.name;
+}
+
+class RenderBandedTest : public RenderCommandTest, public ::testing::WithParamInterface<BandedCase> {};
+
+// Each band is split into pieces deflated apart and joined: the PNG must
+// decode to exactly the PPM's pixels across band and piece boundaries.
+TEST_P(RenderBandedTest, PictureIsWholeInBothFormatsWhateverTheThreads)
+{
+    const BandedCase& c = GetParam();
     FractalState s;
-    s.m_nWidth = 4100;
-    s.m_nHeight = 300;
+    s.m_nWidth = c.width;
+    s.m_nHeight = c.height;
     s.m_xMin = -0.5f;
     s.m_xMax = 0.5f;
     s.m_yMin = 0.3f;
     s.m_yMax = -0.3f;
-    return s;
-}
-
-TEST_F(RenderCommandTest, BandedPictureIsWholeInBothFormatsWhateverTheThreads)
-{
     GridImage grid;
-    GridRenderer().Render(BandedState(), grid);
-    std::vector<unsigned char> firstPpm;
+    GridRenderer().Render(s, grid);
+    const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
     for (const char* threads : {"1", "3"}) {
         for (const char* extension : {".ppm", ".png"}) {
             const fs::path out = m_dir / (std::string("banded-") + threads + extension);
-            std::vector<std::string> args = kBandedGrid;
-            args.insert(args.end(), {"--threads", threads, "-o", out.string()});
-            ASSERT_EQ(Run(args), 0) << m_err;
+            ASSERT_EQ(Run({"--grid", size, "--window", "-0.5,0.5,0.3,-0.3", "--threads", threads, "-o", out.string()}),
+                      0)
+                << m_err;
             const Ppm image = std::string(extension) == ".ppm" ? ReadPpm(out) : ReadPng(out);
             ExpectPpmShowsGrid(image, grid);
         }
     }
 }
+
+const BandedCase kBandedCases[] = {
+    {"two_wide_bands", 4100, 300},
+    {"five_tall_bands", 500, 9000},
+    {"one_point", 1, 1},
+    {"one_column", 1, 3000},
+};
+
+INSTANTIATE_TEST_SUITE_P(Sizes, RenderBandedTest, ::testing::ValuesIn(kBandedCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RenderCommandTest, ProgressLineOnlyWhenAskedOrLongOnATerminal)
 {
@@ -366,8 +679,8 @@ TEST_F(RenderCommandTest, KernelForcedThroughTheEnvironment)
     for (const EscapeKernel& kernel : AllKernels()) {
         const fs::path out = m_dir / (std::string(kernel.name) + ".ppm");
         const fs::path errFile = m_dir / "err.txt";
-        const std::string command = std::string("VEXMIRA_KERNEL=") + kernel.name + " " + exe + grid + out.string() +
-                                    " 2>" + errFile.string();
+        const std::string command =
+            std::string("VEXMIRA_KERNEL=") + kernel.name + " " + exe + grid + out.string() + " 2>" + errFile.string();
         const int status = WEXITSTATUS(std::system(command.c_str()));
         std::ifstream errIn(errFile);
         const std::string errText((std::istreambuf_iterator<char>(errIn)), std::istreambuf_iterator<char>());

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
 namespace vexmira {
 namespace {
@@ -37,6 +38,25 @@ INSTANTIATE_TEST_SUITE_P(Sizes, WorkerPoolTest,
                              return std::to_string(info.param.threads) + "_threads_" +
                                     std::to_string(info.param.tasks) + "_tasks";
                          });
+
+// The count follows the affinity mask (taskset, container cpusets), not the
+// processors of the machine.
+TEST(AvailableCoresTest, CountsTheProcessorsOfTheAffinityMask)
+{
+    cpu_set_t saved;
+    ASSERT_EQ(sched_getaffinity(0, sizeof saved, &saved), 0);
+    EXPECT_EQ(AvailableCores(), CPU_COUNT(&saved));
+    int first = 0;
+    while (!CPU_ISSET(first, &saved))
+        ++first;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    const int cores = AvailableCores();
+    sched_setaffinity(0, sizeof saved, &saved);
+    EXPECT_EQ(cores, 1);
+}
 
 }  // namespace
 }  // namespace vexmira

@@ -1,0 +1,280 @@
+#include "output_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <random>
+
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "interrupt_cleanup.h"
+#include "message_text.h"
+
+namespace vexmira {
+
+namespace {
+
+// Symbolic links along the last part of the name are followed one by one, so
+// that the link's target is the file replaced. A dangling link names the
+// file to create, as a shell's redirection does.
+std::string FollowLinks(std::string path)
+{
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat st;
+        if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return path;
+        std::string target(PATH_MAX, '\0');
+        const ssize_t length = readlink(path.c_str(), target.data(), target.size());
+        if (length <= 0 || static_cast<std::size_t>(length) >= target.size())
+            return path;
+        target.resize(static_cast<std::size_t>(length));
+        const auto slash = path.rfind('/');
+        path = target[0] == '/' || slash == std::string::npos ? target : path.substr(0, slash + 1) + target;
+    }
+    return path;
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string LastPart(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// A name of the same length as mkstemp's, short enough for any folder
+// whatever the length of the final name.
+std::string TemporaryName(const std::string& folder)
+{
+    static std::mt19937 random{std::random_device{}()};
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::string name = folder + "/.vexmira-";
+    for (int n = 0; n < 6; ++n)
+        name += kLetters[random() % (sizeof(kLetters) - 1)];
+    return name;
+}
+
+mode_t NewFileMode()
+{
+    const mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+// The replacement gets the old file's owner where the process may give it
+// (as root; otherwise it stays the writer's) and then its permission bits:
+// changing the owner may clear the set-id bits.
+void KeepOwnerAndMode(int fd, const struct stat& old)
+{
+    if (fchown(fd, old.st_uid, old.st_gid) != 0) {
+        // Not permitted: the file belongs to whoever writes it, as with cp.
+    }
+    fchmod(fd, old.st_mode & 07777);
+}
+
+std::string CannotWrite(const std::string& shownPath, int err)
+{
+    return "cannot write '" + shownPath + "': " + std::strerror(err);
+}
+
+}  // namespace
+
+std::unique_ptr<OutputFile> OutputFile::Open(const std::string& path, std::string& error, int& status,
+                                             bool allowNameless)
+{
+    const std::string shown = EscapedForMessage(path);
+    if (path == "-") {
+        // Compressed or raw pixels would reach the terminal as control codes.
+        if (isatty(STDOUT_FILENO)) {
+            error = "-o -: standard output is a terminal; send the picture to a file or a pipe";
+            status = 2;
+            return nullptr;
+        }
+        return std::unique_ptr<OutputFile>(
+            new OutputFile("standard output", path, STDOUT_FILENO, Kind::InPlace, "", true));
+    }
+
+    // A device or a pipe cannot be replaced, only written; it is opened by
+    // the name given, as /dev/stdout only leads to it that way.
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+        const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0) {
+            status = 1;
+            error = CannotWrite(shown, errno);
+            return nullptr;
+        }
+        if (isatty(fd)) {
+            close(fd);
+            error = "cannot write '" + shown + "': it is a terminal; send the picture to a file or a pipe";
+            status = 2;
+            return nullptr;
+        }
+        return std::unique_ptr<OutputFile>(new OutputFile(shown, path, fd, Kind::InPlace, "", true));
+    }
+
+    const std::string destination = FollowLinks(path);
+    const bool exists = stat(destination.c_str(), &st) == 0;
+    if ((exists && S_ISDIR(st.st_mode)) || destination.back() == '/') {
+        error = "cannot write '" + shown + "': it is a folder, give a file name";
+        status = 2;
+        return nullptr;
+    }
+    status = 1;
+
+    const std::string folder = FolderOf(destination);
+    const long nameMax = pathconf(folder.c_str(), _PC_NAME_MAX);
+    if (LastPart(destination).size() > static_cast<std::size_t>(nameMax > 0 ? nameMax : NAME_MAX)) {
+        error = CannotWrite(shown, ENAMETOOLONG);
+        return nullptr;
+    }
+    // The nameless file is named at the end through /proc; without /proc it
+    // could not be named at all.
+    if (allowNameless && access("/proc/self/fd", X_OK) == 0) {
+        const int fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            if (exists)
+                KeepOwnerAndMode(fd, st);
+            return std::unique_ptr<OutputFile>(new OutputFile(shown, destination, fd, Kind::Nameless, "", exists));
+        }
+        if (errno != EISDIR && errno != EOPNOTSUPP && errno != EINVAL) {
+            error = CannotWrite(shown, errno);
+            return nullptr;
+        }
+    }
+
+    std::string temp = folder + "/.vexmira-XXXXXX";
+    const int fd = mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) {
+        error = CannotWrite(shown, errno);
+        return nullptr;
+    }
+    SetRemoveOnInterrupt(temp.c_str());
+    // mkstemp makes the file private; give it the mode it is to have.
+    if (exists)
+        KeepOwnerAndMode(fd, st);
+    else
+        fchmod(fd, NewFileMode());
+    return std::unique_ptr<OutputFile>(new OutputFile(shown, destination, fd, Kind::Named, temp, exists));
+}
+
+OutputFile::OutputFile(std::string shownPath, std::string destination, int fd, Kind kind, std::string tempPath,
+                       bool destinationExisted)
+    : m_shownPath(std::move(shownPath)),
+      m_destination(std::move(destination)),
+      m_fd(fd),
+      m_kind(kind),
+      m_tempPath(std::move(tempPath)),
+      m_destinationExisted(destinationExisted)
+{
+}
+
+OutputFile::~OutputFile()
+{
+    if (m_fd > STDERR_FILENO)
+        close(m_fd);
+    if (m_kind == Kind::Named && !m_committed) {
+        unlink(m_tempPath.c_str());
+        SetRemoveOnInterrupt(nullptr);
+    }
+}
+
+bool OutputFile::Fail(int err)
+{
+    if (m_error.empty())
+        m_error = CannotWrite(m_shownPath, err);
+    return false;
+}
+
+bool OutputFile::Write(const void* data, std::size_t size)
+{
+    if (!m_error.empty())
+        return false;
+    const char* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = write(m_fd, bytes, size);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return Fail(errno);
+        }
+        bytes += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool OutputFile::GiveNameNameless()
+{
+    const std::string self = "/proc/self/fd/" + std::to_string(m_fd);
+    // A new file gets its name in one step, and nothing else ever exists.
+    if (!m_destinationExisted) {
+        if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, m_destination.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            return true;
+        if (errno != EEXIST)
+            return Fail(errno);
+    }
+    // An existing file is replaced by a rename, which needs a name to start
+    // from; it exists only for the moment between the two calls.
+    const std::string folder = FolderOf(m_destination);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string temp = TemporaryName(folder);
+        SetRemoveOnInterrupt(temp.c_str());
+        if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+            SetRemoveOnInterrupt(nullptr);
+            if (errno == EEXIST)
+                continue;
+            return Fail(errno);
+        }
+        const bool renamed = rename(temp.c_str(), m_destination.c_str()) == 0;
+        const int err = errno;
+        if (!renamed)
+            unlink(temp.c_str());
+        SetRemoveOnInterrupt(nullptr);
+        return renamed || Fail(err);
+    }
+    return Fail(EEXIST);
+}
+
+bool OutputFile::Commit()
+{
+    if (!m_error.empty())
+        return false;
+    if (m_kind == Kind::InPlace) {
+        m_committed = true;
+        if (m_fd <= STDERR_FILENO)
+            return true;
+        const int fd = m_fd;
+        m_fd = -1;
+        return close(fd) == 0 || Fail(errno);
+    }
+    if (m_kind == Kind::Nameless) {
+        if (!GiveNameNameless())
+            return false;
+        m_committed = true;
+        const int fd = m_fd;
+        m_fd = -1;
+        close(fd);
+        return true;
+    }
+    const int fd = m_fd;
+    m_fd = -1;
+    if (close(fd) != 0)
+        return Fail(errno);
+    if (rename(m_tempPath.c_str(), m_destination.c_str()) != 0)
+        return Fail(errno);
+    m_committed = true;
+    SetRemoveOnInterrupt(nullptr);
+    return true;
+}
+
+}  // namespace vexmira

@@ -1,0 +1,54 @@
+#ifndef VEXMIRA_CLI_OUTPUT_FILE_H
+#define VEXMIRA_CLI_OUTPUT_FILE_H
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+namespace vexmira {
+
+// Where the picture's bytes go. A regular file (new, or existing and then
+// replaced) appears whole or not at all: the bytes go to a temporary file in
+// the same folder, nameless where the file system allows it (O_TMPFILE), and
+// Commit() gives it the final name. A symbolic link is followed, so its
+// target is replaced; an existing file keeps its permission bits. "-" is
+// standard output, and an existing device or pipe is written in place.
+// Destroyed without a successful Commit(), it leaves no temporary file.
+class OutputFile {
+public:
+    // nullptr with error and status set (2: the name cannot be an output
+    // file; 1: it cannot be written) when the output cannot be opened.
+    // allowNameless false: always a named temporary file, as on file
+    // systems without O_TMPFILE.
+    static std::unique_ptr<OutputFile> Open(const std::string& path, std::string& error, int& status,
+                                            bool allowNameless = true);
+
+    ~OutputFile();
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    bool Write(const void* data, std::size_t size);
+    bool Commit();
+    const std::string& Error() const { return m_error; }
+
+private:
+    enum class Kind { Nameless, Named, InPlace };
+
+    OutputFile(std::string shownPath, std::string destination, int fd, Kind kind, std::string tempPath,
+               bool destinationExisted);
+    bool Fail(int err);
+    bool GiveNameNameless();
+
+    std::string m_shownPath;    // as given, escaped, for messages
+    std::string m_destination;  // the path that gets the picture, links followed
+    int m_fd;
+    Kind m_kind;
+    std::string m_tempPath;  // Named: the temporary file's name
+    bool m_destinationExisted;
+    bool m_committed = false;
+    std::string m_error;
+};
+
+}  // namespace vexmira
+
+#endif
