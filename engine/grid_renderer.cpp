@@ -1,6 +1,7 @@
 #include "grid_renderer.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstddef>
 
@@ -55,6 +56,12 @@ std::uint64_t GridRenderer::RenderRows(const FractalState& state, int rowBegin, 
 {
     if (rowEnd <= rowBegin)
         return 0;
+    if (m_supersample > 1) {
+        const std::uint64_t iterations = RenderRowsSupersampled(state, rowBegin, rowEnd, out);
+        if (withStrip)
+            PaintStrip(state, rowBegin, rowEnd, out);
+        return iterations;
+    }
     const GridSteps steps = ComputeGridSteps(state);
     const int columns = state.m_nWidth + 1;
     const int rows = rowEnd - rowBegin;
@@ -103,6 +110,75 @@ std::uint64_t GridRenderer::RenderRows(const FractalState& state, int rowBegin, 
 
     if (withStrip)
         PaintStrip(state, rowBegin, rowEnd, out);
+    return iterations.load();
+}
+
+std::uint64_t GridRenderer::RenderRowsSupersampled(const FractalState& state, int rowBegin, int rowEnd,
+                                                   std::uint32_t* out)
+{
+    const int n = m_supersample;
+    const GridSteps steps = ComputeGridSteps(state);
+    const int columns = state.m_nWidth + 1;
+    const int rows = rowEnd - rowBegin;
+    // Sample a of a column sits ((a + 1/2)/n - 1/2) grid steps from it, in the
+    // arithmetic of grid points: single precision across, double down.
+    m_startX.resize(static_cast<std::size_t>(columns) * n);
+    for (int i = 0; i < columns; ++i) {
+        const float x0 = StartX(state, steps, i);
+        for (int a = 0; a < n; ++a)
+            m_startX[static_cast<std::size_t>(i) * n + a] = x0 + static_cast<float>((a + 0.5) / n - 0.5) * steps.dx;
+    }
+    m_startY.resize(static_cast<std::size_t>(rows) * n);
+    for (int j = 0; j < rows; ++j) {
+        const double y0 = StartY(state, steps, rowBegin + j);
+        for (int b = 0; b < n; ++b)
+            m_startY[static_cast<std::size_t>(j) * n + b] = y0 + ((b + 0.5) / n - 0.5) * static_cast<double>(steps.dy);
+    }
+    PrepareColours(state);
+
+    if (!m_pool)
+        m_pool = std::make_unique<WorkerPool>(m_threads);
+    const long long samplesPerRow = static_cast<long long>(columns) * n * n;
+    const int rowsPerTask = static_cast<int>(std::max<long long>(1, kPointsPerTask / samplesPerRow));
+    const int tasks = (rows + rowsPerTask - 1) / rowsPerTask;
+    std::atomic<std::uint64_t> iterations{0};
+
+    m_pool->Run(tasks, [&](int task) {
+        const int first = task * rowsPerTask;
+        const int count = std::min(rowsPerTask, rows - first);
+        const int sampleColumns = columns * n;
+        EscapeBand band;
+        band.startX = m_startX.data();
+        band.startY = m_startY.data() + static_cast<std::size_t>(first) * n;
+        band.columns = sampleColumns;
+        band.rows = count * n;
+        band.cx = state.m_cx;
+        band.cy = state.m_cy;
+        band.maxIter = state.m_nMaxIter;
+        std::vector<std::int32_t> escapeSteps(static_cast<std::size_t>(band.columns) * band.rows);
+        m_kernel->run(band, escapeSteps.data());
+
+        const std::uint32_t tableEnd = static_cast<std::uint32_t>(m_colourOfStep.size());
+        std::uint64_t sum = 0;
+        for (int j = 0; j < count; ++j) {
+            std::uint32_t* row = out + static_cast<std::size_t>(first + j) * columns;
+            for (int i = 0; i < columns; ++i) {
+                std::array<double, 3> light{};
+                for (int b = 0; b < n; ++b) {
+                    const std::int32_t* cell =
+                        escapeSteps.data() + static_cast<std::size_t>(j * n + b) * sampleColumns + i * n;
+                    for (int a = 0; a < n; ++a) {
+                        const std::uint32_t k = static_cast<std::uint32_t>(cell[a]);
+                        sum += k == 0 ? static_cast<std::uint64_t>(std::max(state.m_nMaxIter, 0)) : k;
+                        m_light.Add(k < tableEnd ? m_colourOfStep[k] : PointColour(state, steps, static_cast<int>(k)),
+                                    light);
+                    }
+                }
+                row[i] = m_light.Mean(light, n * n);
+            }
+        }
+        iterations.fetch_add(sum, std::memory_order_relaxed);
+    });
     return iterations.load();
 }
 

@@ -8,6 +8,7 @@
 #include "escape_kernels.h"
 #include "fractal_state.h"
 #include "grid_image.h"
+#include "linear_light.h"
 
 namespace vexmira {
 
@@ -39,20 +40,29 @@ public:
     void SetThreadCount(int threads);
     int ThreadCount() const { return m_threads; }
 
+    // 1 (the default): each pixel is its grid point. From 2 to 8: each pixel
+    // is the mean, in linear light, of n x n samples spread evenly over the
+    // grid cell centred on its grid point; the palette strip stays as it is.
+    void SetSupersample(int n) { m_supersample = n < 1 ? 1 : n; }
+    int Supersample() const { return m_supersample; }
+
     // Starts with StartupKernel(); the kernel must run on this machine.
     void SetKernel(const EscapeKernel& kernel) { m_kernel = &kernel; }
     const EscapeKernel& Kernel() const { return *m_kernel; }
 
 private:
+    std::uint64_t RenderRowsSupersampled(const FractalState& state, int rowBegin, int rowEnd, std::uint32_t* out);
     static void PaintStrip(const FractalState& state, int rowBegin, int rowEnd, std::uint32_t* out);
     void PrepareColours(const FractalState& state);
 
     const EscapeKernel* m_kernel;
     int m_threads;
+    int m_supersample = 1;
     std::unique_ptr<WorkerPool> m_pool;
     std::vector<float> m_startX;
     std::vector<double> m_startY;
     std::vector<std::uint32_t> m_colourOfStep;  // index: escape step, 0 for inside
+    LinearLight m_light;
 };
 
 }  // namespace vexmira
