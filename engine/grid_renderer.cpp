@@ -1,6 +1,7 @@
 #include "grid_renderer.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
 #include <cstddef>
@@ -78,6 +79,12 @@ std::uint64_t GridRenderer::RenderRows(const FractalState& state, int rowBegin, 
 {
     if (rowEnd <= rowBegin)
         return 0;
+    if (m_supersample > 1) {
+        const std::uint64_t iterations = RenderRowsSupersampled(state, rowBegin, rowEnd, out);
+        if (withStrip)
+            PaintStrip(state, rowBegin, rowEnd, out);
+        return iterations;
+    }
     const GridSteps steps = ComputeGridSteps(state);
     const int columns = state.m_nWidth + 1;
     const int rows = rowEnd - rowBegin;
@@ -143,6 +150,93 @@ std::uint64_t GridRenderer::RenderRows(const FractalState& state, int rowBegin, 
 
     if (withStrip)
         PaintStrip(state, rowBegin, rowEnd, out);
+    return iterations.load();
+}
+
+std::uint64_t GridRenderer::RenderRowsSupersampled(const FractalState& state, int rowBegin, int rowEnd,
+                                                   std::uint32_t* out)
+{
+    const int n = m_supersample;
+    const GridSteps steps = ComputeGridSteps(state);
+    const int columns = state.m_nWidth + 1;
+    const int rows = rowEnd - rowBegin;
+    // Sample a of a column sits ((a + 1/2)/n - 1/2) grid steps from it, in the
+    // arithmetic of grid points: single precision across and double down, or
+    // double throughout in the double mode.
+    const auto offset = [n](int a) { return (a + 0.5) / n - 0.5; };
+    m_sampleY.resize(static_cast<std::size_t>(rows) * n);
+    if (m_doublePlane) {
+        const DoubleGridSteps d = ComputeGridSteps(*m_doublePlane, state.m_nWidth, state.m_nHeight);
+        m_sampleXDouble.resize(static_cast<std::size_t>(columns) * n);
+        for (int i = 0; i < columns; ++i) {
+            for (int a = 0; a < n; ++a)
+                m_sampleXDouble[static_cast<std::size_t>(i) * n + a] = StartX(*m_doublePlane, d, i) + offset(a) * d.dx;
+        }
+        for (int j = 0; j < rows; ++j) {
+            for (int b = 0; b < n; ++b)
+                m_sampleY[static_cast<std::size_t>(j) * n + b] =
+                    StartY(*m_doublePlane, d, rowBegin + j) + offset(b) * d.dy;
+        }
+    } else {
+        m_sampleX.resize(static_cast<std::size_t>(columns) * n);
+        for (int i = 0; i < columns; ++i) {
+            for (int a = 0; a < n; ++a)
+                m_sampleX[static_cast<std::size_t>(i) * n + a] =
+                    StartX(state, steps, i) + static_cast<float>(offset(a)) * steps.dx;
+        }
+        for (int j = 0; j < rows; ++j) {
+            for (int b = 0; b < n; ++b)
+                m_sampleY[static_cast<std::size_t>(j) * n + b] =
+                    StartY(state, steps, rowBegin + j) + offset(b) * static_cast<double>(steps.dy);
+        }
+    }
+    // The colour table now belongs to this state, which need not be the one
+    // recorded for the plain path: that path builds everything anew.
+    PrepareColours(state);
+    m_prepared = false;
+
+    const long long samplesPerRow = static_cast<long long>(columns) * n * n;
+    const int rowsPerTask = static_cast<int>(std::max<long long>(1, kPointsPerTask / samplesPerRow));
+    const int tasks = (rows + rowsPerTask - 1) / rowsPerTask;
+    std::atomic<std::uint64_t> iterations{0};
+
+    RunTasks(tasks, [&](int task) {
+        const int first = task * rowsPerTask;
+        const int count = std::min(rowsPerTask, rows - first);
+        const int sampleColumns = columns * n;
+        std::vector<std::int32_t> escapeSteps(static_cast<std::size_t>(sampleColumns) * count * n);
+        const double* sampleY = m_sampleY.data() + static_cast<std::size_t>(first) * n;
+        if (m_doublePlane) {
+            const EscapeBandDouble band{m_sampleXDouble.data(), sampleY,           sampleColumns,    count * n,
+                                        m_doublePlane->cx,      m_doublePlane->cy, state.m_nMaxIter};
+            m_kernel->runDouble(band, escapeSteps.data());
+        } else {
+            const EscapeBand band{m_sampleX.data(), sampleY,    sampleColumns,   count * n,
+                                  state.m_cx,       state.m_cy, state.m_nMaxIter};
+            m_kernel->run(band, escapeSteps.data());
+        }
+
+        const std::uint32_t tableEnd = static_cast<std::uint32_t>(m_colourOfStep.size());
+        std::uint64_t sum = 0;
+        for (int j = 0; j < count; ++j) {
+            std::uint32_t* row = out + static_cast<std::size_t>(first + j) * columns;
+            for (int i = 0; i < columns; ++i) {
+                std::array<double, 3> light{};
+                for (int b = 0; b < n; ++b) {
+                    const std::int32_t* cell =
+                        escapeSteps.data() + static_cast<std::size_t>(j * n + b) * sampleColumns + i * n;
+                    for (int a = 0; a < n; ++a) {
+                        const std::uint32_t k = static_cast<std::uint32_t>(cell[a]);
+                        sum += k == 0 ? static_cast<std::uint64_t>(std::max(state.m_nMaxIter, 0)) : k;
+                        m_light.Add(k < tableEnd ? m_colourOfStep[k] : PointColour(state, steps, static_cast<int>(k)),
+                                    light);
+                    }
+                }
+                row[i] = m_light.Mean(light, n * n);
+            }
+        }
+        iterations.fetch_add(sum, std::memory_order_relaxed);
+    });
     return iterations.load();
 }
 

@@ -11,6 +11,7 @@
 #include "fractal_state.h"
 #include "grid_image.h"
 #include "julia_renderer.h"
+#include "linear_light.h"
 
 namespace vexmira {
 
@@ -56,17 +57,24 @@ public:
         m_prepared = false;
     }
     const std::optional<DoublePlane>& GetDoublePlane() const { return m_doublePlane; }
+    // 1 (the default): each pixel is its grid point. From 2 to 8: each pixel
+    // is the mean, in linear light, of n x n samples spread evenly over the
+    // grid cell centred on its grid point; the palette strip stays as it is.
+    void SetSupersample(int n) { m_supersample = n < 1 ? 1 : n; }
+    int Supersample() const { return m_supersample; }
 
     // Starts with StartupKernel(); the kernel must run on this machine.
     void SetKernel(const EscapeKernel& kernel) { m_kernel = &kernel; }
     const EscapeKernel& Kernel() const { return *m_kernel; }
 
 private:
+    std::uint64_t RenderRowsSupersampled(const FractalState& state, int rowBegin, int rowEnd, std::uint32_t* out);
     static void PaintStrip(const FractalState& state, int rowBegin, int rowEnd, std::uint32_t* out);
     void PrepareColours(const FractalState& state);
 
     const EscapeKernel* m_kernel;
     int m_threads;
+    int m_supersample = 1;
     std::unique_ptr<WorkerPool> m_pool;
     std::optional<DoublePlane> m_doublePlane;
     std::vector<float> m_startX;
@@ -75,6 +83,12 @@ private:
     std::vector<std::uint32_t> m_colourOfStep;  // index: escape step, 0 for inside
     FractalState m_preparedFor;                 // the state the column starts and m_colourOfStep were built for
     bool m_prepared = false;
+    // Sample start values of the supersampled path, kept apart from the
+    // column starts above so that neither path rebuilds the other's.
+    std::vector<float> m_sampleX;
+    std::vector<double> m_sampleXDouble;
+    std::vector<double> m_sampleY;
+    LinearLight m_light;
 };
 
 }  // namespace vexmira

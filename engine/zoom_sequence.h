@@ -1,0 +1,42 @@
+#ifndef VEXMIRA_ENGINE_ZOOM_SEQUENCE_H
+#define VEXMIRA_ENGINE_ZOOM_SEQUENCE_H
+
+#include <string>
+
+namespace vexmira {
+
+// A rectangle of the plane: the values at grid columns 0 and W and rows 0
+// and H, in either order.
+struct PlaneWindow {
+    double xMin = 0.0;
+    double xMax = 0.0;
+    double yMin = 0.0;
+    double yMax = 0.0;
+    friend bool operator==(const PlaneWindow&, const PlaneWindow&) = default;
+};
+
+// The frames of a zoom from one window to another: width and height change
+// by the same factor from each frame to the next, and the centre moves by
+// equal steps, so that it moves in step with the logarithm of the width.
+// The first frame is the start window and the last the target, exactly.
+class ZoomSequence {
+public:
+    // An empty error when the two windows can be joined in frames frames
+    // (at least 2): widths, and heights, must have the same sign and not be 0.
+    static std::string Check(const PlaneWindow& start, const PlaneWindow& target, int frames);
+
+    ZoomSequence(const PlaneWindow& start, const PlaneWindow& target, int frames);
+
+    int Frames() const { return m_frames; }
+    // frame counts from 0.
+    PlaneWindow Window(int frame) const;
+
+private:
+    PlaneWindow m_start;
+    PlaneWindow m_target;
+    int m_frames;
+};
+
+}  // namespace vexmira
+
+#endif

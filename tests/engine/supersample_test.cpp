@@ -1,0 +1,122 @@
+#include <array>
+#include <cmath>
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "engine/grid_renderer.h"
+#include "engine/julia_renderer.h"
+#include "engine/linear_light.h"
+
+namespace vexmira {
+namespace {
+
+TEST(LinearLightTest, EveryByteSurvivesTheRoundTrip)
+{
+    const LinearLight light;
+    for (int v = 0; v < 256; ++v)
+        EXPECT_EQ(light.Encode(light.Decode(static_cast<std::uint8_t>(v))), v) << v;
+}
+
+struct MeanCase {
+    const char* name;
+    std::uint32_t first, second;
+    std::uint32_t mean;
+};
+
+// Half black, half full: half the light, which sRGB encodes as 187.5 and
+// rounds to 188; a mean of the bytes would give 128.
+const MeanCase kMeans[] = {
+    {"black_and_white", 0x000000, 0xFFFFFF, 0xBCBCBC},
+    {"red_and_blue", 0x0000FF, 0xFF0000, 0xBC00BC},
+    {"same_colour_stays", 0x2D5400, 0x2D5400, 0x2D5400},
+};
+
+void PrintTo(const MeanCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class LinearMeanTest : public ::testing::TestWithParam<MeanCase> {};
+
+TEST_P(LinearMeanTest, TwoColoursMeetInLinearLight)
+{
+    const LinearLight light;
+    std::array<double, 3> sum{};
+    light.Add(GetParam().first, sum);
+    light.Add(GetParam().second, sum);
+    EXPECT_EQ(light.Mean(sum, 2), GetParam().mean);
+}
+
+INSTANTIATE_TEST_SUITE_P(Means, LinearMeanTest, ::testing::ValuesIn(kMeans),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// C = 0 makes the filled set the unit disc: inside points keep the inside
+// colour, outside ones escape, and only cells that the circle crosses mix.
+class SupersampleDiscTest : public ::testing::Test {
+protected:
+    SupersampleDiscTest()
+    {
+        state.m_nWidth = 96;
+        state.m_nHeight = 72;
+        state.m_cx = 0.0f;
+        state.m_cy = 0.0f;
+    }
+
+    GridImage Render(int n)
+    {
+        GridRenderer renderer;
+        renderer.SetSupersample(n);
+        GridImage image;
+        renderer.Render(state, image, false);
+        return image;
+    }
+
+    FractalState state;
+};
+
+TEST_F(SupersampleDiscTest, OnlyCellsOnTheCircleMix)
+{
+    const GridImage plain = Render(1);
+    const GridImage smooth = Render(3);
+    const GridSteps steps = ComputeGridSteps(state);
+    std::set<std::uint32_t> pure;
+    for (int k = 0; k <= state.m_nMaxIter; ++k)
+        pure.insert(PointColour(state, steps, k));
+
+    int mixedOnCircle = 0;
+    for (int j = 0; j < plain.rows; ++j) {
+        for (int i = 0; i < plain.columns; ++i) {
+            const double r = std::hypot(StartX(state, steps, i), StartY(state, steps, j));
+            const double cell = std::hypot(steps.dx, steps.dy);
+            const bool mixed = pure.count(smooth.At(i, j)) == 0;
+            if (r < 1.0 - cell) {
+                EXPECT_EQ(smooth.At(i, j), state.m_inside.ToColorRef()) << i << ", " << j;
+            }
+            if (std::abs(r - 1.0) < cell / 2 && mixed)
+                ++mixedOnCircle;
+        }
+    }
+    EXPECT_GT(mixedOnCircle, 20);
+    // The corners lie far outside, where every sample escapes at one step.
+    EXPECT_EQ(smooth.At(0, 0), plain.At(0, 0));
+    EXPECT_EQ(smooth.At(plain.columns - 1, plain.rows - 1), plain.At(plain.columns - 1, plain.rows - 1));
+}
+
+TEST_F(SupersampleDiscTest, StripStaysUnaveraged)
+{
+    GridRenderer plain;
+    GridRenderer smooth;
+    smooth.SetSupersample(4);
+    GridImage a, b;
+    plain.Render(state, a);
+    smooth.Render(state, b);
+    const int stripColumns = PaletteStripColumns(state);
+    for (int j = 0; j < kPaletteStripRows; ++j) {
+        for (int i = 0; i < stripColumns && i < a.columns; ++i)
+            ASSERT_EQ(b.At(i, j), a.At(i, j)) << i << ", " << j;
+    }
+}
+
+}  // namespace
+}  // namespace vexmira
