@@ -207,7 +207,7 @@ std::uint64_t GridRenderer::RenderRowsSupersampled(const FractalState& state, in
         std::vector<std::int32_t> escapeSteps(static_cast<std::size_t>(sampleColumns) * count * n);
         const double* sampleY = m_sampleY.data() + static_cast<std::size_t>(first) * n;
         if (m_doublePlane) {
-            const EscapeBandDouble band{m_sampleXDouble.data(), sampleY,           sampleColumns,    count * n,
+            const EscapeBandDouble band{m_sampleXDouble.data(), sampleY,           sampleColumns,   count * n,
                                         m_doublePlane->cx,      m_doublePlane->cy, state.m_nMaxIter};
             m_kernel->runDouble(band, escapeSteps.data());
         } else {

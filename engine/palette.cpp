@@ -22,8 +22,7 @@ std::uint8_t MixComponent(int p, int q, int u, int offset)
 
 Rgb Mix(const Rgb& p, const Rgb& q, int u, int offset)
 {
-    return Rgb{MixComponent(p.r, q.r, u, offset), MixComponent(p.g, q.g, u, offset),
-               MixComponent(p.b, q.b, u, offset)};
+    return Rgb{MixComponent(p.r, q.r, u, offset), MixComponent(p.g, q.g, u, offset), MixComponent(p.b, q.b, u, offset)};
 }
 
 // Writes the blocks in order: block n runs over entries 85*n + 1 .. 85*n + 85,

@@ -47,7 +47,10 @@ const PaletteCase kPaletteCases[] = {
     {"p511_offset_100_last", 511, kB1, kB2, kB3, 100, 510, {228, 229, 100}},
 };
 
-void PrintTo(const PaletteCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PaletteCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class PaletteTest : public ::testing::TestWithParam<PaletteCase> {};
 
