@@ -90,8 +90,8 @@ protected:
                 std::vector<std::uint8_t>& out) override
     {
         char header[64];
-        const int headerBytes = first ? std::snprintf(header, sizeof header, "P6\n%d %d\n255\n", m_width, m_height) : 0;
-        const std::size_t rowBytes = static_cast<std::size_t>(m_width) * 3;
+        const int headerBytes = first ? std::snprintf(header, sizeof header, "P6\n%d %d\n255\n", m_nWidth, m_nHeight) : 0;
+        const std::size_t rowBytes = static_cast<std::size_t>(m_nWidth) * 3;
         out.resize(headerBytes + rowBytes * rows);
         std::memcpy(out.data(), header, headerBytes);
         std::uint8_t* pixels = out.data() + headerBytes;
@@ -99,7 +99,7 @@ protected:
         run((rows + rowsPerTask - 1) / rowsPerTask, [&](int task) {
             const int end = std::min(rows, (task + 1) * rowsPerTask);
             for (int r = task * rowsPerTask; r < end; ++r)
-                ColoursToRgb(colours + static_cast<std::size_t>(rows - 1 - r) * m_width, m_width,
+                ColoursToRgb(colours + static_cast<std::size_t>(rows - 1 - r) * m_nWidth, m_nWidth,
                              pixels + rowBytes * r);
         });
         return true;
@@ -146,7 +146,7 @@ protected:
         out.clear();
         if (first)
             PutHeader(out);
-        const std::size_t rowBytes = 1 + static_cast<std::size_t>(m_width) * 3;
+        const std::size_t rowBytes = 1 + static_cast<std::size_t>(m_nWidth) * 3;
         const int rowsPerTask = RowsPerTask(rowBytes, kPngBytesPerTask);
         const int tasks = (rows + rowsPerTask - 1) / rowsPerTask;
         if (m_pieces.size() < static_cast<std::size_t>(tasks))
@@ -157,7 +157,7 @@ protected:
             Deflate(colours, rows, begin, end, last && end == rows, m_pieces[task]);
         });
         // The band's lowest row is the row above the next band's first.
-        m_rowAbove.assign(colours, colours + m_width);
+        m_rowAbove.assign(colours, colours + m_nWidth);
         for (int task = 0; task < tasks; ++task) {
             const Piece& piece = m_pieces[task];
             if (!piece.ok)
@@ -189,8 +189,8 @@ private:
         static const std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
         out.insert(out.end(), kSignature, kSignature + 8);
         std::vector<std::uint8_t> header;
-        PutBigEndian(header, static_cast<std::uint32_t>(m_width));
-        PutBigEndian(header, static_cast<std::uint32_t>(m_height));
+        PutBigEndian(header, static_cast<std::uint32_t>(m_nWidth));
+        PutBigEndian(header, static_cast<std::uint32_t>(m_nHeight));
         // 8 bits per sample, RGB, deflate, adaptive filtering, no interlace.
         header.insert(header.end(), {8, 2, 0, 0, 0});
         PutChunk(out, "IHDR", header.data(), header.size());
@@ -201,20 +201,20 @@ private:
 
     void Deflate(const std::uint32_t* colours, int rows, int begin, int end, bool finish, Piece& piece) const
     {
-        const std::size_t rowBytes = 1 + static_cast<std::size_t>(m_width) * 3;
+        const std::size_t rowBytes = 1 + static_cast<std::size_t>(m_nWidth) * 3;
         piece.rawBytes = rowBytes * (end - begin);
         piece.filtered.resize(piece.rawBytes);
         for (int r = begin; r < end; ++r) {
-            const std::uint32_t* row = colours + static_cast<std::size_t>(rows - 1 - r) * m_width;
+            const std::uint32_t* row = colours + static_cast<std::size_t>(rows - 1 - r) * m_nWidth;
             // The row above: the next one up in the band, or the last one of
             // the band before; the top row of the picture has none.
-            const std::uint32_t* above = r > 0 ? row + m_width : m_rowAbove.empty() ? nullptr : m_rowAbove.data();
+            const std::uint32_t* above = r > 0 ? row + m_nWidth : m_rowAbove.empty() ? nullptr : m_rowAbove.data();
             std::uint8_t* filtered = piece.filtered.data() + rowBytes * (r - begin);
             filtered[0] = above != nullptr ? 2 : 0;  // Up, or None
             if (above != nullptr)
-                UpFilter(row, above, m_width, filtered + 1);
+                UpFilter(row, above, m_nWidth, filtered + 1);
             else
-                ColoursToRgb(row, m_width, filtered + 1);
+                ColoursToRgb(row, m_nWidth, filtered + 1);
         }
         piece.adler = adler32_z(1, piece.filtered.data(), piece.rawBytes);
 
@@ -254,9 +254,9 @@ std::unique_ptr<ImageEncoder> ImageEncoder::Create(ImageFormat format, int width
 bool ImageEncoder::EncodeBand(const std::uint32_t* colours, int rows, const TaskRunner& run,
                               std::vector<std::uint8_t>& out)
 {
-    const bool first = m_rowsDone == 0;
-    m_rowsDone += rows;
-    return Encode(colours, rows, first, m_rowsDone >= m_height, run, out);
+    const bool first = m_nRowsDone == 0;
+    m_nRowsDone += rows;
+    return Encode(colours, rows, first, m_nRowsDone >= m_nHeight, run, out);
 }
 
 }  // namespace vexmira

@@ -32,15 +32,15 @@ public:
     bool EncodeBand(const std::uint32_t* colours, int rows, const TaskRunner& run, std::vector<std::uint8_t>& out);
 
 protected:
-    ImageEncoder(int width, int height) : m_width(width), m_height(height) {}
+    ImageEncoder(int width, int height) : m_nWidth(width), m_nHeight(height) {}
     virtual bool Encode(const std::uint32_t* colours, int rows, bool first, bool last, const TaskRunner& run,
                         std::vector<std::uint8_t>& out) = 0;
 
-    const int m_width;
-    const int m_height;
+    const int m_nWidth;
+    const int m_nHeight;
 
 private:
-    int m_rowsDone = 0;
+    int m_nRowsDone = 0;
 };
 
 }  // namespace vexmira

@@ -169,39 +169,39 @@ std::unique_ptr<OutputFile> OutputFile::Open(const std::string& path, std::strin
 
 OutputFile::OutputFile(std::string shownPath, std::string destination, int fd, Kind kind, std::string tempPath,
                        bool destinationExisted)
-    : m_shownPath(std::move(shownPath)),
-      m_destination(std::move(destination)),
-      m_fd(fd),
+    : m_strShownPath(std::move(shownPath)),
+      m_strDestination(std::move(destination)),
+      m_nFd(fd),
       m_kind(kind),
-      m_tempPath(std::move(tempPath)),
-      m_destinationExisted(destinationExisted)
+      m_strTempPath(std::move(tempPath)),
+      m_bDestinationExisted(destinationExisted)
 {
 }
 
 OutputFile::~OutputFile()
 {
-    if (m_fd > STDERR_FILENO)
-        close(m_fd);
-    if (m_kind == Kind::Named && !m_committed) {
-        unlink(m_tempPath.c_str());
+    if (m_nFd > STDERR_FILENO)
+        close(m_nFd);
+    if (m_kind == Kind::Named && !m_bCommitted) {
+        unlink(m_strTempPath.c_str());
         SetRemoveOnInterrupt(nullptr);
     }
 }
 
 bool OutputFile::Fail(int err)
 {
-    if (m_error.empty())
-        m_error = CannotWrite(m_shownPath, err);
+    if (m_strError.empty())
+        m_strError = CannotWrite(m_strShownPath, err);
     return false;
 }
 
 bool OutputFile::Write(const void* data, std::size_t size)
 {
-    if (!m_error.empty())
+    if (!m_strError.empty())
         return false;
     const char* bytes = static_cast<const char*>(data);
     while (size > 0) {
-        const ssize_t n = write(m_fd, bytes, size);
+        const ssize_t n = write(m_nFd, bytes, size);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -215,17 +215,17 @@ bool OutputFile::Write(const void* data, std::size_t size)
 
 bool OutputFile::GiveNameNameless()
 {
-    const std::string self = "/proc/self/fd/" + std::to_string(m_fd);
+    const std::string self = "/proc/self/fd/" + std::to_string(m_nFd);
     // A new file gets its name in one step, and nothing else ever exists.
-    if (!m_destinationExisted) {
-        if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, m_destination.c_str(), AT_SYMLINK_FOLLOW) == 0)
+    if (!m_bDestinationExisted) {
+        if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, m_strDestination.c_str(), AT_SYMLINK_FOLLOW) == 0)
             return true;
         if (errno != EEXIST)
             return Fail(errno);
     }
     // An existing file is replaced by a rename, which needs a name to start
     // from; it exists only for the moment between the two calls.
-    const std::string folder = FolderOf(m_destination);
+    const std::string folder = FolderOf(m_strDestination);
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string temp = TemporaryName(folder);
         SetRemoveOnInterrupt(temp.c_str());
@@ -235,7 +235,7 @@ bool OutputFile::GiveNameNameless()
                 continue;
             return Fail(errno);
         }
-        const bool renamed = rename(temp.c_str(), m_destination.c_str()) == 0;
+        const bool renamed = rename(temp.c_str(), m_strDestination.c_str()) == 0;
         const int err = errno;
         if (!renamed)
             unlink(temp.c_str());
@@ -247,32 +247,32 @@ bool OutputFile::GiveNameNameless()
 
 bool OutputFile::Commit()
 {
-    if (!m_error.empty())
+    if (!m_strError.empty())
         return false;
     if (m_kind == Kind::InPlace) {
-        m_committed = true;
-        if (m_fd <= STDERR_FILENO)
+        m_bCommitted = true;
+        if (m_nFd <= STDERR_FILENO)
             return true;
-        const int fd = m_fd;
-        m_fd = -1;
+        const int fd = m_nFd;
+        m_nFd = -1;
         return close(fd) == 0 || Fail(errno);
     }
     if (m_kind == Kind::Nameless) {
         if (!GiveNameNameless())
             return false;
-        m_committed = true;
-        const int fd = m_fd;
-        m_fd = -1;
+        m_bCommitted = true;
+        const int fd = m_nFd;
+        m_nFd = -1;
         close(fd);
         return true;
     }
-    const int fd = m_fd;
-    m_fd = -1;
+    const int fd = m_nFd;
+    m_nFd = -1;
     if (close(fd) != 0)
         return Fail(errno);
-    if (rename(m_tempPath.c_str(), m_destination.c_str()) != 0)
+    if (rename(m_strTempPath.c_str(), m_strDestination.c_str()) != 0)
         return Fail(errno);
-    m_committed = true;
+    m_bCommitted = true;
     SetRemoveOnInterrupt(nullptr);
     return true;
 }

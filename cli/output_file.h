@@ -29,7 +29,7 @@ public:
 
     bool Write(const void* data, std::size_t size);
     bool Commit();
-    const std::string& Error() const { return m_error; }
+    const std::string& Error() const { return m_strError; }
 
 private:
     enum class Kind { Nameless, Named, InPlace };
@@ -39,14 +39,14 @@ private:
     bool Fail(int err);
     bool GiveNameNameless();
 
-    std::string m_shownPath;    // as given, escaped, for messages
-    std::string m_destination;  // the path that gets the picture, links followed
-    int m_fd;
+    std::string m_strShownPath;    // as given, escaped, for messages
+    std::string m_strDestination;  // the path that gets the picture, links followed
+    int m_nFd;
     Kind m_kind;
-    std::string m_tempPath;  // Named: the temporary file's name
-    bool m_destinationExisted;
-    bool m_committed = false;
-    std::string m_error;
+    std::string m_strTempPath;  // Named: the temporary file's name
+    bool m_bDestinationExisted;
+    bool m_bCommitted = false;
+    std::string m_strError;
 };
 
 }  // namespace vexmira

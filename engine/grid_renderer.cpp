@@ -37,15 +37,15 @@ bool SameColours(const FractalState& a, const FractalState& b)
 
 }  // namespace
 
-GridRenderer::GridRenderer() : m_kernel(StartupKernel().kernel), m_threads(AvailableCores()) {}
+GridRenderer::GridRenderer() : m_pKernel(StartupKernel().kernel), m_nThreads(AvailableCores()) {}
 
 GridRenderer::~GridRenderer() = default;
 
 void GridRenderer::SetThreadCount(int threads)
 {
     const int wanted = threads > 0 ? threads : AvailableCores();
-    if (wanted != m_threads) {
-        m_threads = wanted;
+    if (wanted != m_nThreads) {
+        m_nThreads = wanted;
         m_pool.reset();
     }
 }
@@ -53,7 +53,7 @@ void GridRenderer::SetThreadCount(int threads)
 void GridRenderer::RunTasks(int count, const std::function<void(int)>& task)
 {
     if (!m_pool)
-        m_pool = std::make_unique<WorkerPool>(m_threads);
+        m_pool = std::make_unique<WorkerPool>(m_nThreads);
     m_pool->Run(count, task);
 }
 
@@ -79,7 +79,7 @@ std::uint64_t GridRenderer::RenderRows(const FractalState& state, int rowBegin, 
 {
     if (rowEnd <= rowBegin)
         return 0;
-    if (m_supersample > 1) {
+    if (m_nSupersample > 1) {
         const std::uint64_t iterations = RenderRowsSupersampled(state, rowBegin, rowEnd, out);
         if (withStrip)
             PaintStrip(state, rowBegin, rowEnd, out);
@@ -88,11 +88,11 @@ std::uint64_t GridRenderer::RenderRows(const FractalState& state, int rowBegin, 
     const GridSteps steps = ComputeGridSteps(state);
     const int columns = state.m_nWidth + 1;
     const int rows = rowEnd - rowBegin;
-    const bool sameColumns = m_prepared && SameColumns(state, m_preparedFor);
-    if (!m_prepared || !SameColours(state, m_preparedFor))
+    const bool sameColumns = m_bPrepared && SameColumns(state, m_preparedFor);
+    if (!m_bPrepared || !SameColours(state, m_preparedFor))
         PrepareColours(state);
     m_preparedFor = state;
-    m_prepared = true;
+    m_bPrepared = true;
     m_startY.resize(rows);
     if (m_doublePlane) {
         const DoubleGridSteps d = ComputeGridSteps(*m_doublePlane, state.m_nWidth, state.m_nHeight);
@@ -114,7 +114,7 @@ std::uint64_t GridRenderer::RenderRows(const FractalState& state, int rowBegin, 
     }
 
     if (!m_pool)
-        m_pool = std::make_unique<WorkerPool>(m_threads);
+        m_pool = std::make_unique<WorkerPool>(m_nThreads);
     const int rowsPerTask = static_cast<int>(std::max<long long>(1, kPointsPerTask / columns));
     const int tasks = (rows + rowsPerTask - 1) / rowsPerTask;
     std::atomic<std::uint64_t> iterations{0};
@@ -129,11 +129,11 @@ std::uint64_t GridRenderer::RenderRows(const FractalState& state, int rowBegin, 
         if (m_doublePlane) {
             const EscapeBandDouble band{m_startXDouble.data(), m_startY.data() + first, columns,         count,
                                         m_doublePlane->cx,     m_doublePlane->cy,       state.m_nMaxIter};
-            m_kernel->runDouble(band, escapeSteps);
+            m_pKernel->runDouble(band, escapeSteps);
         } else {
             const EscapeBand band{m_startX.data(), m_startY.data() + first, columns, count, state.m_cx,
                                   state.m_cy,      state.m_nMaxIter};
-            m_kernel->run(band, escapeSteps);
+            m_pKernel->run(band, escapeSteps);
         }
 
         const std::size_t points = static_cast<std::size_t>(count) * columns;
@@ -156,7 +156,7 @@ std::uint64_t GridRenderer::RenderRows(const FractalState& state, int rowBegin, 
 std::uint64_t GridRenderer::RenderRowsSupersampled(const FractalState& state, int rowBegin, int rowEnd,
                                                    std::uint32_t* out)
 {
-    const int n = m_supersample;
+    const int n = m_nSupersample;
     const GridSteps steps = ComputeGridSteps(state);
     const int columns = state.m_nWidth + 1;
     const int rows = rowEnd - rowBegin;
@@ -193,7 +193,7 @@ std::uint64_t GridRenderer::RenderRowsSupersampled(const FractalState& state, in
     // The colour table now belongs to this state, which need not be the one
     // recorded for the plain path: that path builds everything anew.
     PrepareColours(state);
-    m_prepared = false;
+    m_bPrepared = false;
 
     const long long samplesPerRow = static_cast<long long>(columns) * n * n;
     const int rowsPerTask = static_cast<int>(std::max<long long>(1, kPointsPerTask / samplesPerRow));
@@ -209,11 +209,11 @@ std::uint64_t GridRenderer::RenderRowsSupersampled(const FractalState& state, in
         if (m_doublePlane) {
             const EscapeBandDouble band{m_sampleXDouble.data(), sampleY,           sampleColumns,   count * n,
                                         m_doublePlane->cx,      m_doublePlane->cy, state.m_nMaxIter};
-            m_kernel->runDouble(band, escapeSteps.data());
+            m_pKernel->runDouble(band, escapeSteps.data());
         } else {
             const EscapeBand band{m_sampleX.data(), sampleY,    sampleColumns,   count * n,
                                   state.m_cx,       state.m_cy, state.m_nMaxIter};
-            m_kernel->run(band, escapeSteps.data());
+            m_pKernel->run(band, escapeSteps.data());
         }
 
         const std::uint32_t tableEnd = static_cast<std::uint32_t>(m_colourOfStep.size());

@@ -45,7 +45,7 @@ public:
 
     // 0 or less: one thread per available core.
     void SetThreadCount(int threads);
-    int ThreadCount() const { return m_threads; }
+    int ThreadCount() const { return m_nThreads; }
 
     // With a plane, the double mode: its window and C replace the state's
     // and every step is computed in double (the grid size, the palette and
@@ -54,27 +54,27 @@ public:
     void SetDoublePlane(const std::optional<DoublePlane>& plane)
     {
         m_doublePlane = plane;
-        m_prepared = false;
+        m_bPrepared = false;
     }
     const std::optional<DoublePlane>& GetDoublePlane() const { return m_doublePlane; }
     // 1 (the default): each pixel is its grid point. From 2 to 8: each pixel
     // is the mean, in linear light, of n x n samples spread evenly over the
     // grid cell centred on its grid point; the palette strip stays as it is.
-    void SetSupersample(int n) { m_supersample = n < 1 ? 1 : n; }
-    int Supersample() const { return m_supersample; }
+    void SetSupersample(int n) { m_nSupersample = n < 1 ? 1 : n; }
+    int Supersample() const { return m_nSupersample; }
 
     // Starts with StartupKernel(); the kernel must run on this machine.
-    void SetKernel(const EscapeKernel& kernel) { m_kernel = &kernel; }
-    const EscapeKernel& Kernel() const { return *m_kernel; }
+    void SetKernel(const EscapeKernel& kernel) { m_pKernel = &kernel; }
+    const EscapeKernel& Kernel() const { return *m_pKernel; }
 
 private:
     std::uint64_t RenderRowsSupersampled(const FractalState& state, int rowBegin, int rowEnd, std::uint32_t* out);
     static void PaintStrip(const FractalState& state, int rowBegin, int rowEnd, std::uint32_t* out);
     void PrepareColours(const FractalState& state);
 
-    const EscapeKernel* m_kernel;
-    int m_threads;
-    int m_supersample = 1;
+    const EscapeKernel* m_pKernel;
+    int m_nThreads;
+    int m_nSupersample = 1;
     std::unique_ptr<WorkerPool> m_pool;
     std::optional<DoublePlane> m_doublePlane;
     std::vector<float> m_startX;
@@ -82,7 +82,7 @@ private:
     std::vector<double> m_startY;
     std::vector<std::uint32_t> m_colourOfStep;  // index: escape step, 0 for inside
     FractalState m_preparedFor;                 // the state the column starts and m_colourOfStep were built for
-    bool m_prepared = false;
+    bool m_bPrepared = false;
     // Sample start values of the supersampled path, kept apart from the
     // column starts above so that neither path rebuilds the other's.
     std::vector<float> m_sampleX;

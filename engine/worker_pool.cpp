@@ -16,7 +16,7 @@ WorkerPool::~WorkerPool()
 {
     {
         std::lock_guard lock(m_mutex);
-        m_stopping = true;
+        m_bStopping = true;
     }
     m_wake.notify_all();
     for (std::thread& worker : m_workers)
@@ -34,27 +34,27 @@ void WorkerPool::Run(int count, const std::function<void(int)>& task)
     }
     {
         std::lock_guard lock(m_mutex);
-        m_task = &task;
-        m_count = count;
+        m_pTask = &task;
+        m_nCount = count;
         m_next.store(0, std::memory_order_relaxed);
-        m_busy = static_cast<int>(m_workers.size());
-        ++m_generation;
+        m_nBusy = static_cast<int>(m_workers.size());
+        ++m_nGeneration;
     }
     m_wake.notify_all();
     TakeTasks();
     // A worker that wakes late finds no task left and reports at once.
     std::unique_lock lock(m_mutex);
-    m_done.wait(lock, [this] { return m_busy == 0; });
-    m_task = nullptr;
+    m_done.wait(lock, [this] { return m_nBusy == 0; });
+    m_pTask = nullptr;
 }
 
 void WorkerPool::TakeTasks()
 {
     for (;;) {
         const int n = m_next.fetch_add(1, std::memory_order_relaxed);
-        if (n >= m_count)
+        if (n >= m_nCount)
             return;
-        (*m_task)(n);
+        (*m_pTask)(n);
     }
 }
 
@@ -64,16 +64,16 @@ void WorkerPool::WorkerLoop()
     for (;;) {
         {
             std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [&] { return m_stopping || m_generation != seen; });
-            if (m_stopping)
+            m_wake.wait(lock, [&] { return m_bStopping || m_nGeneration != seen; });
+            if (m_bStopping)
                 return;
-            seen = m_generation;
+            seen = m_nGeneration;
         }
         TakeTasks();
         bool last = false;
         {
             std::lock_guard lock(m_mutex);
-            last = --m_busy == 0;
+            last = --m_nBusy == 0;
         }
         if (last)
             m_done.notify_one();

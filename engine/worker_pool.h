@@ -36,12 +36,12 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_done;
-    const std::function<void(int)>* m_task = nullptr;
-    int m_count = 0;
+    const std::function<void(int)>* m_pTask = nullptr;
+    int m_nCount = 0;
     std::atomic<int> m_next{0};
-    std::uint64_t m_generation = 0;
-    int m_busy = 0;
-    bool m_stopping = false;
+    std::uint64_t m_nGeneration = 0;
+    int m_nBusy = 0;
+    bool m_bStopping = false;
 };
 
 // The processors the calling thread may run on (its affinity mask), at

@@ -37,7 +37,7 @@ std::string ZoomSequence::Check(const PlaneWindow& start, const PlaneWindow& tar
 }
 
 ZoomSequence::ZoomSequence(const PlaneWindow& start, const PlaneWindow& target, int frames)
-    : m_start(start), m_target(target), m_frames(frames)
+    : m_start(start), m_target(target), m_nFrames(frames)
 {
 }
 
@@ -45,9 +45,9 @@ PlaneWindow ZoomSequence::Window(int frame) const
 {
     if (frame <= 0)
         return m_start;
-    if (frame >= m_frames - 1)
+    if (frame >= m_nFrames - 1)
         return m_target;
-    const double t = static_cast<double>(frame) / (m_frames - 1);
+    const double t = static_cast<double>(frame) / (m_nFrames - 1);
     const double width = GeometricSpan(m_start.xMax - m_start.xMin, m_target.xMax - m_target.xMin, t);
     const double height = GeometricSpan(m_start.yMax - m_start.yMin, m_target.yMax - m_target.yMin, t);
     const double centreX = Lerp((m_start.xMin + m_start.xMax) / 2, (m_target.xMin + m_target.xMax) / 2, t);

@@ -27,14 +27,14 @@ public:
 
     ZoomSequence(const PlaneWindow& start, const PlaneWindow& target, int frames);
 
-    int Frames() const { return m_frames; }
+    int Frames() const { return m_nFrames; }
     // frame counts from 0.
     PlaneWindow Window(int frame) const;
 
 private:
     PlaneWindow m_start;
     PlaneWindow m_target;
-    int m_frames;
+    int m_nFrames;
 };
 
 }  // namespace vexmira
