@@ -90,7 +90,8 @@ protected:
                 std::vector<std::uint8_t>& out) override
     {
         char header[64];
-        const int headerBytes = first ? std::snprintf(header, sizeof header, "P6\n%d %d\n255\n", m_nWidth, m_nHeight) : 0;
+        const int headerBytes =
+            first ? std::snprintf(header, sizeof header, "P6\n%d %d\n255\n", m_nWidth, m_nHeight) : 0;
         const std::size_t rowBytes = static_cast<std::size_t>(m_nWidth) * 3;
         out.resize(headerBytes + rowBytes * rows);
         std::memcpy(out.data(), header, headerBytes);
