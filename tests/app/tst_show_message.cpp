@@ -1,5 +1,5 @@
-#include <QMessageBox>
 #include <QAbstractButton>
+#include <QMessageBox>
 #include <QtTest>
 
 #include "app/show_message.h"
