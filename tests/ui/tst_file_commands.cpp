@@ -8,6 +8,10 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrinterInfo>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -48,6 +52,7 @@ private slots:
     void openDialogOffersEveryFile();
     void saveAsDialogProposesTheName();
     void printToAMissingPrinterEndsWithStatusOne();
+    void printFromTheCommandLinePrintsTheDefaultGrid();
 
 private:
     QString MakeFile(const QString& name, const QByteArray& content = {});
@@ -397,4 +402,35 @@ void FileCommandsTest::printToAMissingPrinterEndsWithStatusOne()
 }
 
 QTEST_MAIN(FileCommandsTest)
+// A print request on the command line prints from a frame that is never
+// shown; the picture, one printer pixel per grid step plus the closing edge,
+// must be that of the 640x480 default grid.
+void FileCommandsTest::printFromTheCommandLinePrintsTheDefaultGrid()
+{
+    if (!QPrinterInfo::defaultPrinter().isNull())
+        QSKIP("a default printer would get the page; the test prints to PDF through the print dialog");
+    const QString path = MakeFile(QStringLiteral("dibujo"));
+    const QString pdf = m_dir->filePath(QStringLiteral("dibujo.pdf"));
+    CVexmiraApp printing([](CVexmiraApp& app, CVexmiraDoc& doc) { return new CMainFrame(app, doc); },
+                         CProfileStore(m_dir->filePath(QStringLiteral("otro.ini"))));
+    ModalDialogDriver<QPrintDialog> driver([&](QPrintDialog& dialog) {
+        auto* fileName = dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
+        QVERIFY(fileName != nullptr);
+        fileName->setText(pdf);
+        dialog.accept();
+    });
+    QCOMPARE(printing.Run({QStringLiteral("/p"), path}), 0);
+    QCOMPARE(driver.Shown(), 1);
+    QVERIFY(m_catcher->texts.isEmpty());
+    QFile printed(pdf);
+    QVERIFY(printed.open(QIODevice::ReadOnly));
+    // The PDF writer keeps object dictionaries as plain text; a soft mask
+    // would be a second image.
+    static const QRegularExpression kImage(QStringLiteral(R"(/Subtype\s*/Image\s*/Width\s+(\d+)\s*/Height\s+(\d+))"));
+    QStringList sizes;
+    for (const QRegularExpressionMatch& image : kImage.globalMatch(QString::fromLatin1(printed.readAll())))
+        sizes << image.captured(1) + u'x' + image.captured(2);
+    QCOMPARE(sizes, QStringList{QStringLiteral("641x481")});
+}
+
 #include "tst_file_commands.moc"
