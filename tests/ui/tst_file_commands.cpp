@@ -430,7 +430,7 @@ void FileCommandsTest::printFromTheCommandLinePrintsTheDefaultGrid()
     QStringList sizes;
     for (const QRegularExpressionMatch& image : kImage.globalMatch(QString::fromLatin1(printed.readAll())))
         sizes << image.captured(1) + u'x' + image.captured(2);
-    QCOMPARE(sizes, QStringList{QStringLiteral("641x481")});
+    QCOMPARE(sizes.join(u' '), QStringLiteral("641x481"));
 }
 
 #include "tst_file_commands.moc"
