@@ -2,7 +2,6 @@
 // or options that render; every accepted picture small enough to render
 // here comes out the same from each kernel this processor runs as from the
 // scalar loop.
-#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -20,6 +19,13 @@ namespace {
 constexpr std::int64_t kMaxPoints = 4096;
 constexpr std::int64_t kMaxWork = 2'000'000;
 
+// Whether text holds a byte that a terminal or a log reader may take for
+// the end of a line.
+bool BreaksLines(const std::string& text)
+{
+    return text.find_first_of("\n\r\v\f") != std::string::npos;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -27,11 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::string> args = vexmira_fuzz::SplitArguments(data, size);
     const vexmira::ParseResult parsed = vexmira::ParseRenderOptions(args);
     if (!parsed.error.empty()) {
-        // The message quotes the bad value as it is, so only an argument
-        // with a line break may break it.
-        const bool argsBreakLines = std::any_of(
-            args.begin(), args.end(), [](const std::string& arg) { return arg.find('\n') != std::string::npos; });
-        if (!argsBreakLines && parsed.error.find('\n') != std::string::npos)
+        // Bad values are quoted escaped, so no argument may break the line.
+        if (BreaksLines(parsed.error))
             vexmira_fuzz::Finding("an error of more than one line: " + parsed.error);
         return 0;
     }

@@ -70,7 +70,10 @@ CMainFrame::CMainFrame(CVexmiraApp& app, CVexmiraDoc& doc, QWidget* parent)
                                                 m_wndToolBar->sizeHint().height() + statusBar()->sizeHint().height());
     // Lay the children out now: a command-line print request prints from a
     // frame that is never shown, with the view's size as the picture's size.
-    layout()->setGeometry(rect());
+    // activate() places the menu bar too; the layout's own setGeometry()
+    // leaves it out and gives its height to the view.
+    layout()->invalidate();
+    layout()->activate();
 }
 
 QAction* CMainFrame::AddAction(int command)

@@ -1,4 +1,5 @@
 #include <memory>
+#include <optional>
 
 #include <QDir>
 #include <QFile>
@@ -9,9 +10,9 @@
 #include <QtTest>
 
 #include "app/profile_store.h"
-#include "app/show_message.h"
 #include "app/vexmira_app.h"
 #include "app/vexmira_doc.h"
+#include "tests/qt_test_helpers/ui_test_helpers.h"
 
 // Start-up and exit of the application with the settings file in a
 // temporary folder and a plain window standing in for the main frame.
@@ -54,8 +55,7 @@ private:
     QString ReadSettings() const;
 
     std::unique_ptr<QTemporaryDir> m_dir;
-    QStringList m_messages;
-    MessageSink m_previousSink;
+    std::optional<MessageCatcher> m_catcher;
 };
 
 void AppStartTest::initTestCase()
@@ -68,13 +68,12 @@ void AppStartTest::init()
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_dir->filePath(QStringLiteral("config")));
-    m_messages.clear();
-    m_previousSink = SetMessageSink([this](QWidget*, const QString& text) { m_messages << text; });
+    m_catcher.emplace();
 }
 
 void AppStartTest::cleanup()
 {
-    SetMessageSink(m_previousSink);
+    m_catcher.reset();
     m_dir.reset();
 }
 
@@ -122,7 +121,7 @@ void AppStartTest::firstStartCreatesTheFileAndExitWritesNothing()
     QCOMPARE(app->ExitInstance(0), 0);
     const QSettings stored(SettingsFile(), QSettings::IniFormat);
     QCOMPARE(stored.allKeys(), QStringList());
-    QVERIFY(m_messages.isEmpty());
+    QVERIFY(m_catcher->texts.isEmpty());
 }
 
 void AppStartTest::recentFilesAndPreviewPagesSurviveARun()
@@ -186,10 +185,11 @@ void AppStartTest::unregisterRemovesTheSettings()
     QCOMPARE(app->ExitInstance(0), 0);
     QVERIFY(!QFile::exists(SettingsFile()));
     QVERIFY(!QFileInfo::exists(OrganisationFolder()));
-    QCOMPARE(m_messages.size(), messages);
+    QCOMPARE(m_catcher->texts.size(), messages);
     if (messages == 1) {
-        QCOMPARE(m_messages.first(), QString::fromUtf8("Se quitaron las entradas del Registro del sistema y eliminaron "
-                                                       "los archivos INI (si existían)."));
+        QCOMPARE(m_catcher->texts.first(),
+                 QString::fromUtf8("Se quitaron las entradas del Registro del sistema y eliminaron "
+                                   "los archivos INI (si existían)."));
     }
 }
 
@@ -228,7 +228,7 @@ void AppStartTest::damagedFileGivesDefaults()
     QVERIFY(app->InitInstance({}));
     QCOMPARE(app->PreviewPages(), 0u);
     app->ExitInstance(0);
-    QVERIFY(m_messages.isEmpty());
+    QVERIFY(m_catcher->texts.isEmpty());
 }
 
 void AppStartTest::unusableSettingsFileGivesDefaultsSilently()
@@ -240,7 +240,7 @@ void AppStartTest::unusableSettingsFileGivesDefaultsSilently()
     app->AddToRecentFileList(QStringLiteral("/x/uno"));
     QCOMPARE(app->ExitInstance(0), 0);
     QVERIFY(QFileInfo(SettingsFile()).isDir());
-    QVERIFY(m_messages.isEmpty());
+    QVERIFY(m_catcher->texts.isEmpty());
 }
 
 void AppStartTest::damagedHeaderReadsTheSameEveryTime_data()
@@ -274,7 +274,7 @@ void AppStartTest::damagedHeaderReadsTheSameEveryTime()
     }
     QCOMPARE(app->RecentFiles().Entries(), first.recentFiles);
     QCOMPARE(app->PreviewPages(), 2u);
-    QVERIFY(m_messages.isEmpty());
+    QVERIFY(m_catcher->texts.isEmpty());
 }
 
 void AppStartTest::startWithAFileOpensIt_data()
@@ -309,7 +309,7 @@ void AppStartTest::startWithAFileOpensIt()
     QCOMPARE(app->GetDocument()->GetPathName(), path);
     QVERIFY(app->GetMainWnd()->isVisible());
     QCOMPARE(app->RecentFiles()[0], path);
-    QVERIFY(m_messages.isEmpty());
+    QVERIFY(m_catcher->texts.isEmpty());
 }
 
 void AppStartTest::startThatEndsAtOnceGivesItsExitStatus_data()
@@ -356,7 +356,7 @@ void AppStartTest::startThatEndsAtOnceGivesItsExitStatus()
     });
     QCOMPARE(app->Run(args), status);
     QVERIFY(app->GetMainWnd() == nullptr);
-    QCOMPARE(m_messages, message.isEmpty() ? QStringList() : QStringList{message});
+    QCOMPARE(m_catcher->texts, message.isEmpty() ? QStringList() : QStringList{message});
 }
 
 void AppStartTest::startWithAMissingFileEndsWithoutAWindow()
@@ -366,7 +366,7 @@ void AppStartTest::startWithAMissingFileEndsWithoutAWindow()
     QVERIFY(!app->InitInstance({path}));
     QVERIFY(app->StartFailed());
     QVERIFY(app->GetMainWnd() == nullptr);
-    QCOMPARE(m_messages, QStringList{QString::fromUtf8("No se encontró %1.").arg(path)});
+    QCOMPARE(m_catcher->texts, QStringList{QString::fromUtf8("No se encontró %1.").arg(path)});
     app->SetPreviewPages(2);
     app->ExitInstance(0);
     const QSettings stored(SettingsFile(), QSettings::IniFormat);
@@ -430,7 +430,7 @@ void AppStartTest::frameThatCannotBeCreatedEndsTheStart()
     CVexmiraApp app([](CVexmiraApp&, CVexmiraDoc&) { return nullptr; });
     QVERIFY(!app.InitInstance({}));
     QVERIFY(app.GetMainWnd() == nullptr);
-    QCOMPARE(m_messages, QStringList{QString::fromUtf8("Imposible crear el documento vacío.")});
+    QCOMPARE(m_catcher->texts, QStringList{QString::fromUtf8("Imposible crear el documento vacío.")});
 }
 
 QTEST_MAIN(AppStartTest)

@@ -1,4 +1,5 @@
 #include <memory>
+#include <optional>
 
 #include <QDir>
 #include <QFile>
@@ -10,8 +11,8 @@
 #include <QtTest>
 
 #include "app/file_dialog.h"
-#include "app/show_message.h"
 #include "app/vexmira_app.h"
+#include "tests/qt_test_helpers/ui_test_helpers.h"
 
 // The program's file dialogs, on a temporary folder.
 class FileDialogTest : public QObject {
@@ -31,8 +32,7 @@ private:
     QString MakeFile(const QString& name, const QByteArray& content);
 
     std::unique_ptr<QTemporaryDir> m_dir;
-    QStringList m_messages;
-    MessageSink m_previousSink;
+    std::optional<MessageCatcher> m_catcher;
 };
 
 void FileDialogTest::initTestCase()
@@ -47,13 +47,12 @@ void FileDialogTest::init()
     QVERIFY(m_dir->isValid());
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_dir->filePath(QStringLiteral("config")));
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir->filePath(QStringLiteral("config")));
-    m_messages.clear();
-    m_previousSink = SetMessageSink([this](QWidget*, const QString& text) { m_messages << text; });
+    m_catcher.emplace();
 }
 
 void FileDialogTest::cleanup()
 {
-    SetMessageSink(m_previousSink);
+    m_catcher.reset();
     m_dir.reset();
 }
 
@@ -91,10 +90,10 @@ void FileDialogTest::saveRefusesAFolderThatDoesNotExist()
     QCOMPARE(dialog.result() == QDialog::Accepted, accepted);
     QCOMPARE(dialog.isVisible(), !accepted);
     if (accepted) {
-        QVERIFY(m_messages.isEmpty());
+        QVERIFY(m_catcher->texts.isEmpty());
         QCOMPARE(dialog.selectedFiles(), QStringList{m_dir->filePath(name)});
     } else {
-        QCOMPARE(m_messages,
+        QCOMPARE(m_catcher->texts,
                  QStringList{QString::fromUtf8("%1\nLa carpeta no existe. Compruebe que la ruta es correcta.")
                                  .arg(m_dir->filePath(missingFolder))});
     }

@@ -1,10 +1,11 @@
+#include <QAbstractButton>
 #include <QMessageBox>
-#include <QPushButton>
-#include <QTimer>
 #include <QtTest>
 
 #include "app/show_message.h"
 #include "res/resource_ids.h"
+#include "tests/qt_test_helpers/modal_dialog_driver.h"
+#include "tests/qt_test_helpers/ui_test_helpers.h"
 
 class ShowMessageTest : public QObject {
     Q_OBJECT
@@ -20,16 +21,17 @@ void ShowMessageTest::showsAWarningBoxWithOneOkButton()
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     int buttons = 0;
-    QTimer::singleShot(0, this, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        QVERIFY(box != nullptr);
-        caption = box->windowTitle();
-        text = box->text();
-        icon = box->icon();
-        buttons = static_cast<int>(box->buttons().size());
-        box->button(QMessageBox::Ok)->click();
+    ModalDialogDriver<QMessageBox> driver([&](QMessageBox& box) {
+        caption = box.windowTitle();
+        text = box.text();
+        icon = box.icon();
+        buttons = static_cast<int>(box.buttons().size());
+        QAbstractButton* ok = box.button(QMessageBox::Ok);
+        QVERIFY(ok != nullptr);
+        ok->click();
     });
     ShowMessage(nullptr, AFX_IDP_FAILED_TO_CREATE_DOC);
+    QCOMPARE(driver.Shown(), 1);
     QCOMPARE(caption, QStringLiteral("Vexmira"));
     QCOMPARE(text, QString::fromUtf8("Imposible crear el documento vacío."));
     QCOMPARE(icon, QMessageBox::Warning);
@@ -39,10 +41,12 @@ void ShowMessageTest::showsAWarningBoxWithOneOkButton()
 void ShowMessageTest::sinkReceivesTheTextOfAStringNumber()
 {
     QStringList seen;
-    const MessageSink previous = SetMessageSink([&](QWidget*, const QString& t) { seen << t; });
-    ShowMessage(nullptr, AFX_IDP_FAILED_TO_START_PRINT);
-    ShowMessage(nullptr, QStringLiteral("directo"));
-    SetMessageSink(previous);
+    {
+        const MessageCatcher catcher;
+        ShowMessage(nullptr, AFX_IDP_FAILED_TO_START_PRINT);
+        ShowMessage(nullptr, QStringLiteral("directo"));
+        seen = catcher.texts;
+    }
     QCOMPARE(seen, (QStringList{QString::fromUtf8("Imposible iniciar impresión."), QStringLiteral("directo")}));
 }
 

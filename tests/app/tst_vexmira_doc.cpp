@@ -1,4 +1,5 @@
 #include <memory>
+#include <optional>
 
 #include <QFile>
 #include <QSignalSpy>
@@ -7,8 +8,8 @@
 #include <QtTest>
 
 #include "app/document_host.h"
-#include "app/show_message.h"
 #include "app/vexmira_doc.h"
+#include "tests/qt_test_helpers/ui_test_helpers.h"
 
 namespace {
 
@@ -48,9 +49,7 @@ private slots:
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
     CFakeHost m_host;
-    QStringList m_messages;
-    QList<QWidget*> m_messageParents;
-    MessageSink m_previousSink;
+    std::optional<MessageCatcher> m_catcher;
 };
 
 void VexmiraDocTest::init()
@@ -58,17 +57,12 @@ void VexmiraDocTest::init()
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     m_host = CFakeHost();
-    m_messages.clear();
-    m_messageParents.clear();
-    m_previousSink = SetMessageSink([this](QWidget* parent, const QString& text) {
-        m_messages << text;
-        m_messageParents << parent;
-    });
+    m_catcher.emplace();
 }
 
 void VexmiraDocTest::cleanup()
 {
-    SetMessageSink(m_previousSink);
+    m_catcher.reset();
     m_dir.reset();
 }
 
@@ -103,7 +97,7 @@ void VexmiraDocTest::saveAsProposesAName()
     QCOMPARE(m_host.recent, QStringList{m_host.answer});
     QCOMPARE(QFileInfo(m_host.answer).size(), 0);
     QVERIFY(changed.count() >= 1);
-    QVERIFY(m_messages.isEmpty());
+    QVERIFY(m_catcher->texts.isEmpty());
 }
 
 void VexmiraDocTest::cancelledSaveAsChangesNothing()
@@ -117,7 +111,7 @@ void VexmiraDocTest::cancelledSaveAsChangesNothing()
     QVERIFY(doc.GetPathName().isEmpty());
     QVERIFY(m_host.recent.isEmpty());
     QCOMPARE(changed.count(), 0);
-    QVERIFY(m_messages.isEmpty());
+    QVERIFY(m_catcher->texts.isEmpty());
 }
 
 void VexmiraDocTest::failedSaveReportsToTheHostWindow()
@@ -127,8 +121,8 @@ void VexmiraDocTest::failedSaveReportsToTheHostWindow()
     CVexmiraDoc doc(m_host);
     m_host.answer = m_dir->filePath(QStringLiteral("falta/nuevo.xyz"));
     doc.OnFileSaveAs();
-    QCOMPARE(m_messages, QStringList{QString::fromUtf8("No se encontró %1.").arg(m_host.answer)});
-    QCOMPARE(m_messageParents, QList<QWidget*>{&window});
+    QCOMPARE(m_catcher->texts, QStringList{QString::fromUtf8("No se encontró %1.").arg(m_host.answer)});
+    QCOMPARE(m_catcher->parents, QList<QWidget*>{&window});
     QVERIFY(doc.GetPathName().isEmpty());
     QVERIFY(m_host.recent.isEmpty());
 }
@@ -143,7 +137,7 @@ void VexmiraDocTest::openReadsNothingAndReportsAMissingFile()
     file.close();
     QVERIFY(doc.OnOpenDocument(path));
     QVERIFY(!doc.OnOpenDocument(path + QStringLiteral(".no")));
-    QCOMPARE(m_messages, QStringList{QString::fromUtf8("No se encontró %1.").arg(path + QStringLiteral(".no"))});
+    QCOMPARE(m_catcher->texts, QStringList{QString::fromUtf8("No se encontró %1.").arg(path + QStringLiteral(".no"))});
     QVERIFY(doc.GetPathName().isEmpty());
     QVERIFY(m_host.recent.isEmpty());
     doc.SetPathName(path);

@@ -2,20 +2,25 @@
 #include <unistd.h>
 
 #include <memory>
+#include <optional>
 
 #include <QAction>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrinterInfo>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QtTest>
 
-#include "app/show_message.h"
 #include "app/vexmira_app.h"
 #include "app/vexmira_doc.h"
 #include "res/resource_ids.h"
+#include "tests/qt_test_helpers/modal_dialog_driver.h"
+#include "tests/qt_test_helpers/ui_test_helpers.h"
 #include "ui/main_frame.h"
 #include "ui/vexmira_view.h"
 
@@ -47,6 +52,7 @@ private slots:
     void openDialogOffersEveryFile();
     void saveAsDialogProposesTheName();
     void printToAMissingPrinterEndsWithStatusOne();
+    void printFromTheCommandLinePrintsTheDefaultGrid();
 
 private:
     QString MakeFile(const QString& name, const QByteArray& content = {});
@@ -61,8 +67,7 @@ private:
     QString m_nextSave;
     QStringList m_proposed;
     int m_openDialogs = 0;
-    QStringList m_messages;
-    MessageSink m_previousSink;
+    std::optional<MessageCatcher> m_catcher;
     QString m_previousDir;
 };
 
@@ -90,8 +95,7 @@ void FileCommandsTest::init()
                                m_proposed << proposed;
                                return m_nextSave;
                            }});
-    m_messages.clear();
-    m_previousSink = SetMessageSink([this](QWidget*, const QString& text) { m_messages << text; });
+    m_catcher.emplace();
     QVERIFY(m_app->InitInstance({}));
     m_frame = qobject_cast<CMainFrame*>(m_app->GetMainWnd());
     m_doc = m_app->GetDocument();
@@ -101,7 +105,7 @@ void FileCommandsTest::init()
 void FileCommandsTest::cleanup()
 {
     m_app.reset();
-    SetMessageSink(m_previousSink);
+    m_catcher.reset();
     QDir::setCurrent(m_previousDir);
     m_dir.reset();
 }
@@ -134,7 +138,7 @@ void FileCommandsTest::saveOnUntitledAsksForANameAndWritesAnEmptyFile()
     m_app->ExitInstance(0);
     const QSettings stored(m_app->ProfileStore().FileName(), QSettings::IniFormat);
     QCOMPARE(stored.value(QStringLiteral("Recent File List/File1")).toString(), m_nextSave);
-    QVERIFY(m_messages.isEmpty());
+    QVERIFY(m_catcher->texts.isEmpty());
 }
 
 void FileCommandsTest::saveAgainWritesWithoutADialog()
@@ -165,7 +169,7 @@ void FileCommandsTest::openingAFileReadsNothingAndKeepsThePicture()
     QCOMPARE(state.m_xMin, before.m_xMin);
     QCOMPARE(state.m_nWidth, before.m_nWidth);
     QVERIFY(state.m_palette == before.m_palette);
-    QVERIFY(m_messages.isEmpty());
+    QVERIFY(m_catcher->texts.isEmpty());
 }
 
 void FileCommandsTest::saveNeverEmptiesAFileThatWasOnlyOpened()
@@ -197,7 +201,7 @@ void FileCommandsTest::openingTheCurrentFileAgainChangesNothing()
     QVERIFY(m_app->OpenDocumentFile(m_dir->filePath(QStringLiteral("x/../mapa.txt"))));
     QCOMPARE(m_app->RecentFiles().Entries(), order);
     QCOMPARE(m_doc->GetPathName(), current);
-    QVERIFY(m_messages.isEmpty());
+    QVERIFY(m_catcher->texts.isEmpty());
 }
 
 void FileCommandsTest::nameDifferingInCaseIsAnotherDocument()
@@ -211,7 +215,7 @@ void FileCommandsTest::nameDifferingInCaseIsAnotherDocument()
     QCOMPARE(m_app->RecentFiles().Entries(), (QStringList{upper, lower}));
     // A name in another case that names no file is not the current one.
     QVERIFY(!m_app->OpenDocumentFile(m_dir->filePath(QStringLiteral("Doc3.txt"))));
-    QCOMPARE(m_messages, QStringList{QString::fromUtf8("No se encontró %1.").arg(m_dir->filePath("Doc3.txt"))});
+    QCOMPARE(m_catcher->texts, QStringList{QString::fromUtf8("No se encontró %1.").arg(m_dir->filePath("Doc3.txt"))});
     QCOMPARE(m_doc->GetPathName(), upper);
 }
 
@@ -246,7 +250,7 @@ void FileCommandsTest::quotesInANameAreKept()
     QCOMPARE(m_doc->GetPathName(), quoted);
     QCOMPARE(m_frame->windowTitle(), QStringLiteral("informe \"final\".txt - Vexmira"));
     QCOMPARE(m_app->RecentFiles()[0], quoted);
-    QVERIFY(m_messages.isEmpty());
+    QVERIFY(m_catcher->texts.isEmpty());
 }
 
 void FileCommandsTest::fiveOpensKeepTheLastFourInTheMenu()
@@ -274,7 +278,7 @@ void FileCommandsTest::recentEntryWhoseFileWasDeletedIsRemoved()
     QVERIFY(m_app->OpenDocumentFile(kept));
     QVERIFY(QFile::remove(gone));
     m_frame->RecentFileAction(1)->trigger();
-    QCOMPARE(m_messages, QStringList{QString::fromUtf8("No se encontró %1.").arg(gone)});
+    QCOMPARE(m_catcher->texts, QStringList{QString::fromUtf8("No se encontró %1.").arg(gone)});
     QCOMPARE(m_app->RecentFiles().Entries(), QStringList{kept});
     QVERIFY(!m_frame->RecentFileAction(1)->isVisible());
     QCOMPARE(m_doc->GetTitle(), QStringLiteral("queda.txt"));
@@ -299,7 +303,7 @@ void FileCommandsTest::openingAMissingFileKeepsTheDocument()
     const QString path = MakeFile(QStringLiteral("a.txt"));
     QVERIFY(m_app->OpenDocumentFile(path));
     QVERIFY(!m_app->OpenDocumentFile(path + QStringLiteral("/debajo")));
-    QCOMPARE(m_messages, QStringList{path + QString::fromUtf8("/debajo contiene una ruta no válida.")});
+    QCOMPARE(m_catcher->texts, QStringList{path + QString::fromUtf8("/debajo contiene una ruta no válida.")});
     QCOMPARE(m_doc->GetPathName(), path);
     QCOMPARE(m_app->RecentFiles().Entries(), QStringList{path});
 }
@@ -314,7 +318,7 @@ void FileCommandsTest::openingALinkOpensItsTarget()
     QCOMPARE(m_doc->GetTitle(), QStringLiteral("destino.txt"));
     QVERIFY(QFile::remove(target));
     QVERIFY(!m_app->OpenDocumentFile(link));
-    QCOMPARE(m_messages, QStringList{QString::fromUtf8("No se encontró %1.").arg(link)});
+    QCOMPARE(m_catcher->texts, QStringList{QString::fromUtf8("No se encontró %1.").arg(link)});
 }
 
 void FileCommandsTest::failedSaveAsKeepsAFileThatWasThere()
@@ -324,7 +328,7 @@ void FileCommandsTest::failedSaveAsKeepsAFileThatWasThere()
     QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     m_nextSave = pipe;
     Trigger(ID_FILE_SAVE_AS);
-    QCOMPARE(m_messages, QStringList{QStringLiteral("Error desconocido al acceder a %1.").arg(pipe)});
+    QCOMPARE(m_catcher->texts, QStringList{QStringLiteral("Error desconocido al acceder a %1.").arg(pipe)});
     QVERIFY(QFileInfo(pipe).exists());
     QCOMPARE(m_doc->GetTitle(), QString::fromUtf8("Sin título"));
     QVERIFY(m_app->RecentFiles().IsEmpty());
@@ -338,7 +342,7 @@ void FileCommandsTest::failedSaveAsKeepsAReadOnlyFile()
     QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner));
     m_nextSave = path;
     Trigger(ID_FILE_SAVE_AS);
-    QCOMPARE(m_messages, QStringList{QStringLiteral("Acceso denegado a %1.").arg(path)});
+    QCOMPARE(m_catcher->texts, QStringList{QStringLiteral("Acceso denegado a %1.").arg(path)});
     QCOMPARE(Content(path), QByteArray("valioso"));
 }
 
@@ -349,19 +353,18 @@ void FileCommandsTest::openDialogOffersEveryFile()
     QStringList filters;
     QStringList modelFilters;
     QFileDialog::FileMode mode = QFileDialog::AnyFile;
-    QTimer::singleShot(0, this, [&] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        QVERIFY(dialog != nullptr);
-        title = dialog->windowTitle();
-        filters = dialog->nameFilters();
-        mode = dialog->fileMode();
-        if (auto* model = dialog->findChild<QFileSystemModel*>())
+    ModalDialogDriver<QFileDialog> driver([&](QFileDialog& dialog) {
+        title = dialog.windowTitle();
+        filters = dialog.nameFilters();
+        mode = dialog.fileMode();
+        if (auto* model = dialog.findChild<QFileSystemModel*>())
             modelFilters = model->nameFilters();
-        dialog->reject();
+        dialog.reject();
     });
     CVexmiraApp defaults([](CVexmiraApp&, CVexmiraDoc&) { return nullptr; },
                          CProfileStore(m_dir->filePath(QStringLiteral("otro.ini"))));
     QCOMPARE(defaults.PromptOpenFileName(), QString());
+    QCOMPARE(driver.Shown(), 1);
     QCOMPARE(title, QStringLiteral("Abrir"));
     QCOMPARE(filters, QStringList{QStringLiteral("Todos los archivos (*.*)")});
     QCOMPARE(mode, QFileDialog::ExistingFile);
@@ -373,17 +376,16 @@ void FileCommandsTest::saveAsDialogProposesTheName()
     QString title;
     QStringList selected;
     bool confirms = false;
-    QTimer::singleShot(0, this, [&] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        QVERIFY(dialog != nullptr);
-        title = dialog->windowTitle();
-        selected = dialog->selectedFiles();
-        confirms = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
-        dialog->reject();
+    ModalDialogDriver<QFileDialog> driver([&](QFileDialog& dialog) {
+        title = dialog.windowTitle();
+        selected = dialog.selectedFiles();
+        confirms = !dialog.testOption(QFileDialog::DontConfirmOverwrite);
+        dialog.reject();
     });
     CVexmiraApp defaults([](CVexmiraApp&, CVexmiraDoc&) { return nullptr; },
                          CProfileStore(m_dir->filePath(QStringLiteral("otro.ini"))));
     QCOMPARE(defaults.PromptSaveFileName(m_dir->filePath(QStringLiteral("Sin"))), QString());
+    QCOMPARE(driver.Shown(), 1);
     QCOMPARE(title, QStringLiteral("Guardar como"));
     QCOMPARE(selected, QStringList{m_dir->filePath(QStringLiteral("Sin"))});
     QVERIFY(confirms);
@@ -395,9 +397,40 @@ void FileCommandsTest::printToAMissingPrinterEndsWithStatusOne()
     CVexmiraApp printing([](CVexmiraApp& app, CVexmiraDoc& doc) { return new CMainFrame(app, doc); },
                          CProfileStore(m_dir->filePath(QStringLiteral("otro.ini"))));
     QCOMPARE(printing.Run({QStringLiteral("/pt"), path, QStringLiteral("ninguna impresora se llama asi")}), 1);
-    QCOMPARE(m_messages, QStringList{QString::fromUtf8("Imposible iniciar impresión.")});
+    QCOMPARE(m_catcher->texts, QStringList{QString::fromUtf8("Imposible iniciar impresión.")});
     QVERIFY(printing.GetMainWnd() == nullptr);
 }
 
 QTEST_MAIN(FileCommandsTest)
+// A print request on the command line prints from a frame that is never
+// shown; the picture, one printer pixel per grid step plus the closing edge,
+// must be that of the 640x480 default grid.
+void FileCommandsTest::printFromTheCommandLinePrintsTheDefaultGrid()
+{
+    if (!QPrinterInfo::defaultPrinter().isNull())
+        QSKIP("a default printer would get the page; the test prints to PDF through the print dialog");
+    const QString path = MakeFile(QStringLiteral("dibujo"));
+    const QString pdf = m_dir->filePath(QStringLiteral("dibujo.pdf"));
+    CVexmiraApp printing([](CVexmiraApp& app, CVexmiraDoc& doc) { return new CMainFrame(app, doc); },
+                         CProfileStore(m_dir->filePath(QStringLiteral("otro.ini"))));
+    ModalDialogDriver<QPrintDialog> driver([&](QPrintDialog& dialog) {
+        auto* fileName = dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
+        QVERIFY(fileName != nullptr);
+        fileName->setText(pdf);
+        dialog.accept();
+    });
+    QCOMPARE(printing.Run({QStringLiteral("/p"), path}), 0);
+    QCOMPARE(driver.Shown(), 1);
+    QVERIFY(m_catcher->texts.isEmpty());
+    QFile printed(pdf);
+    QVERIFY(printed.open(QIODevice::ReadOnly));
+    // The PDF writer keeps object dictionaries as plain text; a soft mask
+    // would be a second image.
+    static const QRegularExpression kImage(QStringLiteral(R"(/Subtype\s*/Image\s*/Width\s+(\d+)\s*/Height\s+(\d+))"));
+    QStringList sizes;
+    for (const QRegularExpressionMatch& image : kImage.globalMatch(QString::fromLatin1(printed.readAll())))
+        sizes << image.captured(1) + u'x' + image.captured(2);
+    QCOMPARE(sizes.join(u' '), QStringLiteral("641x481"));
+}
+
 #include "tst_file_commands.moc"

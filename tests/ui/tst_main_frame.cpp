@@ -308,7 +308,8 @@ void MainFrameTest::lockPanesShowOnlyWhileTheirKeyIsOn()
 }
 
 // A command-line print request prints from a frame that is never shown; the
-// picture is sized by the view's client area, so that must be laid out.
+// picture is sized by the view's client area, so that must be laid out, menu
+// bar included, to the size of the default grid.
 void MainFrameTest::hiddenFrameHasItsViewLaidOut()
 {
     CVexmiraApp app([](CVexmiraApp& a, CVexmiraDoc& doc) { return new CMainFrame(a, doc); },
@@ -318,8 +319,7 @@ void MainFrameTest::hiddenFrameHasItsViewLaidOut()
     QVERIFY(frame != nullptr);
     QVERIFY(!frame->isVisible());
     const QSize client = frame->View()->ClientSize();
-    QVERIFY2(client.width() >= 600 && client.height() >= 440,
-             qPrintable(QStringLiteral("%1x%2").arg(client.width()).arg(client.height())));
+    QCOMPARE(client, QSize(640, 480));
 }
 
 void MainFrameTest::f10OpensTheArchivoMenu()

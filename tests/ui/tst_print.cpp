@@ -12,10 +12,10 @@
 #include <QPrinterInfo>
 
 #include "picture_reference.h"
+#include "tests/qt_test_helpers/ui_test_helpers.h"
 #include "ui/print_job.h"
 #include "ui/print_status_dlg.h"
 #include "ui/vexmira_view.h"
-#include "ui_test_helpers.h"
 
 namespace {
 

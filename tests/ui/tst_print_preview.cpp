@@ -10,10 +10,10 @@
 #include <QTest>
 #include <QToolBar>
 
-#include "modal_dialog_driver.h"
+#include "tests/qt_test_helpers/modal_dialog_driver.h"
+#include "tests/qt_test_helpers/ui_test_helpers.h"
 #include "ui/print_preview.h"
 #include "ui/vexmira_view.h"
-#include "ui_test_helpers.h"
 
 namespace {
 

@@ -18,10 +18,10 @@
 #include "app/up_down_ctrl.h"
 #include "engine/fractal_state.h"
 #include "engine/settings_record.h"
-#include "modal_dialog_driver.h"
 #include "res/dialog_templates.h"
+#include "tests/qt_test_helpers/modal_dialog_driver.h"
+#include "tests/qt_test_helpers/ui_test_helpers.h"
 #include "ui/settings_dlg.h"
-#include "ui_test_helpers.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <QStandardPaths>
 #include <QTest>
 
-#include "modal_dialog_driver.h"
 #include "picture_reference.h"
 #include "res/resource_ids.h"
+#include "tests/qt_test_helpers/modal_dialog_driver.h"
+#include "tests/qt_test_helpers/ui_test_helpers.h"
 #include "ui/settings_dlg.h"
 #include "ui/vexmira_view.h"
-#include "ui_test_helpers.h"
 
 namespace {
 
