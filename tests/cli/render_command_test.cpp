@@ -739,12 +739,6 @@ TEST_F(RenderCommandTest, KernelForcedThroughTheEnvironment)
     EXPECT_FALSE(fs::exists(refused));
 }
 
-std::vector<unsigned char> FileBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // Options whose neutral value must leave today's bytes untouched, on a
 // picture with a zoom, a custom C and both strip and inside points.
 const std::vector<std::string> kNeutralOptions[] = {
@@ -768,7 +762,7 @@ TEST_P(RenderNeutralOptionTest, GivesTodaysBytes)
         args.insert(args.end(), GetParam().begin(), GetParam().end());
         args.insert(args.end(), {"-o", (m_dir / ("option-" + std::string(name))).string()});
         ASSERT_EQ(Run(args), 0) << m_err;
-        EXPECT_EQ(FileBytes(m_dir / name), FileBytes(m_dir / ("option-" + std::string(name)))) << name;
+        EXPECT_EQ(FileText(m_dir / name), FileText(m_dir / ("option-" + std::string(name)))) << name;
     }
 }
 
@@ -882,9 +876,9 @@ TEST_P(RenderSequenceTest, FramesNamedInOrderFromStartToTarget)
     args = single;
     args.insert(args.end(), {"--window", "-0.25,0.15,-0.1,0.2", "-o", (m_dir / "target.ppm").string()});
     ASSERT_EQ(Run(args), 0) << m_err;
-    EXPECT_EQ(FileBytes(m_dir / "seq" / "zoom-0001.ppm"), FileBytes(m_dir / "start.ppm"));
-    EXPECT_EQ(FileBytes(m_dir / "seq" / "zoom-0006.ppm"), FileBytes(m_dir / "target.ppm"));
-    EXPECT_NE(FileBytes(m_dir / "seq" / "zoom-0003.ppm"), FileBytes(m_dir / "start.ppm"));
+    EXPECT_EQ(FileText(m_dir / "seq" / "zoom-0001.ppm"), FileText(m_dir / "start.ppm"));
+    EXPECT_EQ(FileText(m_dir / "seq" / "zoom-0006.ppm"), FileText(m_dir / "target.ppm"));
+    EXPECT_NE(FileText(m_dir / "seq" / "zoom-0003.ppm"), FileText(m_dir / "start.ppm"));
 
     // A range writes only its frames, byte for byte those of the full run.
     fs::create_directories(m_dir / "part");
@@ -897,10 +891,48 @@ TEST_P(RenderSequenceTest, FramesNamedInOrderFromStartToTarget)
     std::sort(names.begin(), names.end());
     ASSERT_EQ(names, (std::vector<std::string>{"zoom-0002.ppm", "zoom-0003.ppm", "zoom-0004.ppm"}));
     for (const std::string& name : names)
-        EXPECT_EQ(FileBytes(m_dir / "part" / name), FileBytes(m_dir / "seq" / name)) << name;
+        EXPECT_EQ(FileText(m_dir / "part" / name), FileText(m_dir / "seq" / name)) << name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Precisions, RenderSequenceTest, ::testing::Values("single", "double"));
+
+TEST_F(RenderCommandTest, InterruptedSequenceLeavesOnlyCompleteFrames)
+{
+    const int size = 400;
+    const Child child =
+        Spawn({"--grid", std::to_string(size) + "x" + std::to_string(size), "--max-iter", "3000", "--threads", "2",
+               "--frames", "200", "--to", "-0.1,0.1,-0.1,0.1", "--progress", "-o", (m_dir / "zoom.ppm").string()},
+              nullptr, true);
+    ASSERT_GT(child.pid, 0);
+    // Wait until a few frames are done (a line of 10% or more), then stop it.
+    std::string line;
+    char c;
+    while (read(child.errFd, &c, 1) == 1) {
+        if (c != '\n') {
+            line += c;
+            continue;
+        }
+        if (line != "vexmira-render: 0%" && line.size() >= std::string("vexmira-render: 10%").size())
+            break;
+        line.clear();
+    }
+    ASSERT_NE(line, "vexmira-render: 100%") << "the sequence must still be running";
+    kill(child.pid, SIGTERM);
+    ReadAll(child.errFd);
+    close(child.errFd);
+    EXPECT_EQ(WaitStatus(child.pid), 128 + SIGTERM);
+
+    const std::vector<fs::path> files = FilesInDir();
+    // The line of 10% comes when frame 20 is computed, before it is written.
+    EXPECT_GE(files.size(), 19u);
+    EXPECT_LT(files.size(), 200u);
+    const std::size_t bytes = std::string("P6\n401 401\n255\n").size() + std::size_t(size + 1) * (size + 1) * 3;
+    for (std::size_t n = 1; n <= files.size(); ++n) {
+        const fs::path frame = m_dir / FrameFileName("zoom.ppm", static_cast<int>(n), 200);
+        ASSERT_TRUE(fs::exists(frame)) << "frames in order, no gap and no temporary file: " << frame;
+        EXPECT_EQ(fs::file_size(frame), bytes) << frame;
+    }
+}
 
 TEST_F(RenderCommandTest, SequenceHasOneProgressLineFromItsFirstFrame)
 {
