@@ -10,6 +10,7 @@
 
 #include "engine/escape_kernels.h"
 #include "engine/grid_renderer.h"
+#include "engine/zoom_sequence.h"
 #include "image_encoder.h"
 #include "interrupt_cleanup.h"
 #include "output_file.h"
@@ -46,7 +47,8 @@ public:
             return;
         const int percent = static_cast<int>(done * 100 / total);
         const int step = m_terminal ? 1 : 10;
-        if (percent / step == m_shown / step)
+        // m_shown starts at -1, and -1 / 10 is 0: compare only once a value was shown.
+        if (m_shown >= 0 && percent / step == m_shown / step)
             return;
         if (m_shown < 0 && std::chrono::steady_clock::now() - m_start < m_delay)
             return;
@@ -143,6 +145,67 @@ private:
     std::thread m_thread;  // last: starts once the rest is ready
 };
 
+// What one picture adds to the --stats figures.
+struct PictureTotals {
+    std::uint64_t iterations = 0;
+    std::chrono::steady_clock::duration computeTime{};
+};
+
+// Renders one picture of state band by band into path through the atomic
+// output file. progressBase and progressTotal place its rows within the
+// whole run, for the one progress line of a sequence.
+int RenderPicture(GridRenderer& renderer, const FractalState& state, const RenderOptions& options,
+                  const std::string& path, ProgressLine& progress, std::uint64_t progressBase,
+                  std::uint64_t progressTotal, PictureTotals& totals, std::ostream& err)
+{
+    const int columns = state.m_nWidth + 1;
+    const int rows = state.m_nHeight + 1;
+    std::string error;
+    int status = 0;
+    auto file = OutputFile::Open(path, error, status);
+    if (!file) {
+        err << "vexmira-render: " << error << '\n';
+        return status;
+    }
+    const auto encoder = ImageEncoder::Create(options.format, columns, rows);
+    const TaskRunner runOnRenderer = [&renderer](int count, const std::function<void(int)>& task) {
+        renderer.RunTasks(count, task);
+    };
+    const int bandRows = std::min(rows, BandRows(columns, options.format));
+    std::vector<std::uint32_t> colours(static_cast<std::size_t>(bandRows) * columns);
+    // Two encoded bands: one being written while the next is computed and
+    // encoded into the other.
+    std::vector<std::uint8_t> encoded[2];
+    BandWriter writer(*file);
+    bool failed = false;
+
+    // The file starts with the top row (grid row H), so bands go downwards.
+    int band = 0;
+    for (int top = rows; top > 0; top -= bandRows, band ^= 1) {
+        const int bottom = std::max(0, top - bandRows);
+        const auto start = std::chrono::steady_clock::now();
+        totals.iterations += renderer.RenderRows(state, bottom, top, colours.data(), options.strip);
+        totals.computeTime += std::chrono::steady_clock::now() - start;
+        if (!encoder->EncodeBand(colours.data(), top - bottom, runOnRenderer, encoded[band])) {
+            failed = true;
+            break;
+        }
+        if (!writer.Start(encoded[band])) {
+            failed = true;
+            break;
+        }
+        progress.Update(progressBase + static_cast<std::uint64_t>(rows - bottom), progressTotal);
+    }
+    if (!writer.Finish())
+        failed = true;
+    if (failed || !file->Commit()) {
+        progress.Finish();
+        err << "vexmira-render: " << (file->Error().empty() ? "out of memory while encoding" : file->Error()) << '\n';
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int RunRender(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool errIsTerminal)
@@ -163,66 +226,63 @@ int RunRender(const std::vector<std::string>& args, std::ostream& out, std::ostr
         return 2;
     }
 
-    const FractalState& state = options.state;
-    const int columns = state.m_nWidth + 1;
-    const int rows = state.m_nHeight + 1;
-    std::string error;
-    int status = 0;
-    auto file = OutputFile::Open(options.outputPath, error, status);
-    if (!file) {
-        err << "vexmira-render: " << error << '\n';
-        return status;
-    }
     // The picture itself goes to standard output: --stats goes to stderr.
     std::ostream& statsOut = options.outputPath == "-" ? err : out;
-
     GridRenderer renderer;
     renderer.SetKernel(*kernel.kernel);
     renderer.SetThreadCount(options.threads);
-    const auto encoder = ImageEncoder::Create(options.format, columns, rows);
-    const TaskRunner runOnRenderer = [&renderer](int count, const std::function<void(int)>& task) {
-        renderer.RunTasks(count, task);
-    };
-    const int bandRows = std::min(rows, BandRows(columns, options.format));
-    std::vector<std::uint32_t> colours(static_cast<std::size_t>(bandRows) * columns);
-    // Two encoded bands: one being written while the next is computed and
-    // encoded into the other.
-    std::vector<std::uint8_t> encoded[2];
-    std::uint64_t iterations = 0;
-    std::chrono::steady_clock::duration computeTime{};
+    renderer.SetSupersample(options.supersample);
+    if (options.doublePrecision)
+        renderer.SetDoublePlane(options.plane);
     ProgressLine progress(err, options.progress, errIsTerminal);
-    BandWriter writer(*file);
-    bool failed = false;
+    PictureTotals totals;
+    FractalState state = options.state;
+    const auto rows = static_cast<std::uint64_t>(state.m_nHeight + 1);
 
-    // The file starts with the top row (grid row H), so bands go downwards.
-    int band = 0;
-    for (int top = rows; top > 0; top -= bandRows, band ^= 1) {
-        const int bottom = std::max(0, top - bandRows);
-        const auto start = std::chrono::steady_clock::now();
-        iterations += renderer.RenderRows(state, bottom, top, colours.data(), options.strip);
-        computeTime += std::chrono::steady_clock::now() - start;
-        if (!encoder->EncodeBand(colours.data(), top - bottom, runOnRenderer, encoded[band])) {
-            failed = true;
-            break;
+    if (options.frames == 0) {
+        const int status = RenderPicture(renderer, state, options, options.outputPath, progress, 0, rows, totals, err);
+        if (status != 0)
+            return status;
+    } else {
+        // Each frame is a picture of its own; the single mode rounds each
+        // frame's window to single precision, as the state holds it.
+        const ZoomSequence sequence(
+            options.doublePrecision
+                ? PlaneWindow{options.plane.xMin, options.plane.xMax, options.plane.yMin, options.plane.yMax}
+                : PlaneWindow{state.m_xMin, state.m_xMax, state.m_yMin, state.m_yMax},
+            options.target, options.frames);
+        const auto total = rows * static_cast<std::uint64_t>(options.lastFrame - options.firstFrame + 1);
+        for (int frame = options.firstFrame; frame <= options.lastFrame; ++frame) {
+            const PlaneWindow window = sequence.Window(frame - 1);
+            if (options.doublePrecision) {
+                DoublePlane plane = options.plane;
+                plane.xMin = window.xMin;
+                plane.xMax = window.xMax;
+                plane.yMin = window.yMin;
+                plane.yMax = window.yMax;
+                renderer.SetDoublePlane(plane);
+            } else {
+                state.m_xMin = static_cast<float>(window.xMin);
+                state.m_xMax = static_cast<float>(window.xMax);
+                state.m_yMin = static_cast<float>(window.yMin);
+                state.m_yMax = static_cast<float>(window.yMax);
+            }
+            const std::uint64_t base = rows * static_cast<std::uint64_t>(frame - options.firstFrame);
+            const int status =
+                RenderPicture(renderer, state, options, FrameFileName(options.outputPath, frame, options.frames),
+                              progress, base, total, totals, err);
+            if (status != 0)
+                return status;
         }
-        if (!writer.Start(encoded[band])) {
-            failed = true;
-            break;
-        }
-        progress.Update(static_cast<std::uint64_t>(rows - bottom), static_cast<std::uint64_t>(rows));
     }
-    if (!writer.Finish())
-        failed = true;
     progress.Finish();
-    if (failed || !file->Commit()) {
-        err << "vexmira-render: " << (file->Error().empty() ? "out of memory while encoding" : file->Error()) << '\n';
-        return 1;
-    }
 
     if (options.stats) {
-        const double ms = std::chrono::duration<double, std::milli>(computeTime).count();
-        statsOut << "points: " << static_cast<std::uint64_t>(columns) * rows << '\n'
-                 << "iterations: " << iterations << '\n'
+        const int columns = state.m_nWidth + 1;
+        const std::uint64_t pictures = options.frames == 0 ? 1 : options.lastFrame - options.firstFrame + 1;
+        const double ms = std::chrono::duration<double, std::milli>(totals.computeTime).count();
+        statsOut << "points: " << static_cast<std::uint64_t>(columns) * rows * pictures << '\n'
+                 << "iterations: " << totals.iterations << '\n'
                  << "threads: " << renderer.ThreadCount() << '\n'
                  << "compute time: " << ms << " ms\n";
     }

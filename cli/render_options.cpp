@@ -1,5 +1,6 @@
 #include "render_options.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -42,6 +43,20 @@ bool ReadFloat(std::string text, float& out)
     return true;
 }
 
+// Decimal text to double precision, every digit given taken into account.
+bool ReadDouble(std::string text, double& out)
+{
+    if (!text.empty() && text[0] == '+')
+        text.erase(0, 1);
+    double value = 0.0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value, std::chars_format::general);
+    if (ec != std::errc() || ptr != end || !std::isfinite(value))
+        return false;
+    out = value;
+    return true;
+}
+
 std::vector<std::string> Split(const std::string& text, char separator)
 {
     std::vector<std::string> parts;
@@ -66,6 +81,26 @@ bool ReadFloats(const std::string& text, std::size_t count, std::vector<float>& 
             return false;
     }
     return true;
+}
+
+bool ReadDoubles(const std::string& text, std::size_t count, std::vector<double>& out)
+{
+    const auto parts = Split(text, ',');
+    if (parts.size() != count)
+        return false;
+    out.assign(count, 0.0);
+    for (std::size_t n = 0; n < count; ++n) {
+        if (!ReadDouble(parts[n], out[n]))
+            return false;
+    }
+    return true;
+}
+
+bool ReadFrameRange(const std::string& text, int& first, int& last)
+{
+    const auto parts = Split(text, '-');
+    return parts.size() == 2 && ReadInt(parts[0], 1, kMaxFrames, first) && ReadInt(parts[1], 1, kMaxFrames, last) &&
+           first <= last;
 }
 
 bool ReadColour(const std::string& text, Rgb& out)
@@ -138,12 +173,44 @@ bool WindowIsUsable(const FractalState& state)
            std::isfinite(StartX(state, steps, state.m_nWidth)) && std::isfinite(StartY(state, steps, state.m_nHeight));
 }
 
+bool WindowIsUsable(const DoublePlane& plane, int width, int height)
+{
+    const DoubleGridSteps steps = ComputeGridSteps(plane, width, height);
+    return std::isfinite(plane.xMax - plane.xMin) && std::isfinite(plane.yMax - plane.yMin) &&
+           std::isfinite(steps.dx) && std::isfinite(steps.dy) && std::isfinite(StartX(plane, steps, width)) &&
+           std::isfinite(StartY(plane, steps, height));
+}
+
+int Digits(int n)
+{
+    int digits = 1;
+    while (n >= 10) {
+        n /= 10;
+        ++digits;
+    }
+    return digits;
+}
+
 struct ValueOption {
     const char* expected;  // what the error message says a good value looks like
     std::function<bool(const std::string&, RenderOptions&)> apply;
 };
 
 }  // namespace
+
+std::string FrameFileName(const std::string& path, int frame, int frames)
+{
+    const auto slash = path.find_last_of('/');
+    auto dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash) || dot == 0 ||
+        (slash != std::string::npos && dot == slash + 1))
+        dot = path.size();
+    std::string number = std::to_string(frame);
+    const int width = std::max(4, Digits(frames));
+    if (static_cast<int>(number.size()) < width)
+        number.insert(0, static_cast<std::size_t>(width) - number.size(), '0');
+    return path.substr(0, dot) + "-" + number + path.substr(dot);
+}
 
 const char* RenderUsage()
 {
@@ -165,6 +232,17 @@ const char* RenderUsage()
            "  --offset N                    brightness offset 0..255 (default 0)\n"
            "  --inside R,G,B                colour of points that never escape (default 255,255,255)\n"
            "  --max-iter N                  iteration limit (default 200)\n"
+           "  --supersample N               N x N samples per pixel, averaged in linear light, 1 to 8\n"
+           "                                (default 1)\n"
+           "  --precision single|double     arithmetic (default single); double keeps every digit of\n"
+           "                                --window, --c and --drag and zooms far deeper\n"
+           "  --frames N --to XMIN,XMAX,YMIN,YMAX\n"
+           "                                a zoom sequence of N pictures (2 to 1000000) from the window\n"
+           "                                to the --to window: NAME-0001.png ... for -o NAME.png, the\n"
+           "                                number padded to at least 4 digits; make a film of them\n"
+           "                                with: ffmpeg -framerate 30 -i NAME-%04d.png film.mp4\n"
+           "  --frame-range A-B             only frames A to B (1-based) of the sequence, with the same\n"
+           "                                names and pixels as in the full run\n"
            "  --no-strip                    leave the palette strip out\n"
            "  --threads N                   worker threads, 1 to 256 (default: one per usable processor)\n"
            "  --progress                    report progress on stderr (always on when stderr is a terminal)\n"
@@ -172,7 +250,8 @@ const char* RenderUsage()
            "  --help                        show this text\n"
            "\n"
            "Exit status: 0 done; 1 the picture could not be written; 2 bad arguments;\n"
-           "128 + N when ended by signal N (SIGINT, SIGTERM, SIGHUP), leaving no partial file.\n";
+           "128 + N when ended by signal N (SIGINT, SIGTERM, SIGHUP), leaving no partial file\n"
+           "(a sequence keeps the frames already complete).\n";
 }
 
 ParseResult ParseRenderOptions(const std::vector<std::string>& args)
@@ -185,6 +264,11 @@ ParseResult ParseRenderOptions(const std::vector<std::string>& args)
     std::vector<std::string> dragTexts;
     std::string windowText;
     bool formatGiven = false;
+    std::vector<double> windowDouble;
+    std::vector<double> cDouble;
+    std::string singleError;  // a value that is good in double precision only
+    std::string toText;
+    bool rangeGiven = false;
 
     const std::map<std::string, ValueOption> valueOptions = {
         {"-o",
@@ -198,10 +282,15 @@ ParseResult ParseRenderOptions(const std::vector<std::string>& args)
           [](const std::string& v, RenderOptions& r) { return ReadGrid(v, r.state.m_nWidth, r.state.m_nHeight); }}},
         {"--c",
          {"RE,IM (two finite numbers)",
-          [](const std::string& v, RenderOptions& r) {
-              std::vector<float> f;
-              if (!ReadFloats(v, 2, f))
+          [&cDouble, &singleError](const std::string& v, RenderOptions& r) {
+              if (!ReadDoubles(v, 2, cDouble))
                   return false;
+              std::vector<float> f;
+              if (!ReadFloats(v, 2, f)) {
+                  singleError = "--c: bad value '" + EscapedForMessage(v) +
+                                "', expected RE,IM (two finite numbers in single precision)";
+                  return true;
+              }
               r.state.m_cx = f[0];
               r.state.m_cy = f[1];
               return true;
@@ -220,11 +309,16 @@ ParseResult ParseRenderOptions(const std::vector<std::string>& args)
           }}},
         {"--window",
          {"XMIN,XMAX,YMIN,YMAX (four finite numbers)",
-          [&windowText](const std::string& v, RenderOptions& r) {
+          [&windowText, &windowDouble, &singleError](const std::string& v, RenderOptions& r) {
               windowText = v;
-              std::vector<float> f;
-              if (!ReadFloats(v, 4, f))
+              if (!ReadDoubles(v, 4, windowDouble))
                   return false;
+              std::vector<float> f;
+              if (!ReadFloats(v, 4, f)) {
+                  singleError = "--window: bad value '" + EscapedForMessage(v) +
+                                "', expected XMIN,XMAX,YMIN,YMAX (four finite numbers in single precision)";
+                  return true;
+              }
               r.state.m_xMin = f[0];
               r.state.m_xMax = f[1];
               r.state.m_yMin = f[2];
@@ -264,6 +358,34 @@ ParseResult ParseRenderOptions(const std::vector<std::string>& args)
         {"--threads",
          {"a whole number from 1 to 256",
           [](const std::string& v, RenderOptions& r) { return ReadInt(v, 1, kMaxThreads, r.threads); }}},
+        {"--supersample",
+         {"a whole number from 1 to 8",
+          [](const std::string& v, RenderOptions& r) { return ReadInt(v, 1, kMaxSupersample, r.supersample); }}},
+        {"--precision",
+         {"single or double",
+          [](const std::string& v, RenderOptions& r) {
+              r.doublePrecision = v == "double";
+              return v == "single" || v == "double";
+          }}},
+        {"--frames",
+         {"a whole number from 2 to 1000000",
+          [](const std::string& v, RenderOptions& r) { return ReadInt(v, 2, kMaxFrames, r.frames); }}},
+        {"--to",
+         {"XMIN,XMAX,YMIN,YMAX (four finite numbers)",
+          [&toText](const std::string& v, RenderOptions& r) {
+              toText = v;
+              std::vector<double> d;
+              if (!ReadDoubles(v, 4, d))
+                  return false;
+              r.target = PlaneWindow{d[0], d[1], d[2], d[3]};
+              return true;
+          }}},
+        {"--frame-range",
+         {"A-B, whole numbers with 1 <= A <= B",
+          [&rangeGiven](const std::string& v, RenderOptions& r) {
+              rangeGiven = true;
+              return ReadFrameRange(v, r.firstFrame, r.lastFrame);
+          }}},
         {"--max-iter",
          {"a whole number from 1 to 1000000",
           [](const std::string& v, RenderOptions& r) { return ReadInt(v, 1, kMaxIterLimit, r.state.m_nMaxIter); }}},
@@ -312,18 +434,99 @@ ParseResult ParseRenderOptions(const std::vector<std::string>& args)
         return result;
     }
 
-    if (!WindowIsUsable(o.state)) {
-        result.error = "--window: bad value '" + EscapedForMessage(windowText) +
-                       "', the window is too large: its width or height overflows";
+    if (o.frames == 0 && (!toText.empty() || rangeGiven)) {
+        result.error = std::string(toText.empty() ? "--frame-range" : "--to") +
+                       ": only for a zoom sequence, give its length with --frames N";
         return result;
     }
-    for (std::size_t n = 0; n < drags.size(); ++n) {
-        const DragOption& drag = drags[n];
-        if (BeginDragZoom(o.state, drag.client, drag.pressX, drag.pressY))
-            EndDragZoom(o.state, drag.client, drag.releaseX, drag.releaseY);
+    if (o.frames > 0) {
+        if (toText.empty()) {
+            result.error = "--frames: a zoom sequence needs its last window, give --to XMIN,XMAX,YMIN,YMAX";
+            return result;
+        }
+        if (o.outputPath == "-") {
+            result.error = "-o -: a zoom sequence writes one file per frame, give a file name such as zoom.png";
+            return result;
+        }
+        if (!rangeGiven) {
+            o.firstFrame = 1;
+            o.lastFrame = o.frames;
+        } else if (o.lastFrame > o.frames) {
+            result.error = "--frame-range: bad value '" + std::to_string(o.firstFrame) + "-" +
+                           std::to_string(o.lastFrame) + "', the sequence has only " + std::to_string(o.frames) +
+                           " frames";
+            return result;
+        }
+    }
+
+    if (!o.doublePrecision) {
+        if (!singleError.empty()) {
+            result.error = singleError;
+            return result;
+        }
         if (!WindowIsUsable(o.state)) {
-            result.error = "--drag: bad value '" + EscapedForMessage(dragTexts[n]) +
-                           "', the zoom makes the window too large: its width or height overflows";
+            result.error = "--window: bad value '" + EscapedForMessage(windowText) +
+                           "', the window is too large: its width or height overflows";
+            return result;
+        }
+        for (std::size_t n = 0; n < drags.size(); ++n) {
+            const DragOption& drag = drags[n];
+            if (BeginDragZoom(o.state, drag.client, drag.pressX, drag.pressY))
+                EndDragZoom(o.state, drag.client, drag.releaseX, drag.releaseY);
+            if (!WindowIsUsable(o.state)) {
+                result.error = "--drag: bad value '" + EscapedForMessage(dragTexts[n]) +
+                               "', the zoom makes the window too large: its width or height overflows";
+                return result;
+            }
+        }
+    } else {
+        o.plane = PlaneOf(o.state);
+        if (!windowDouble.empty()) {
+            o.plane.xMin = windowDouble[0];
+            o.plane.xMax = windowDouble[1];
+            o.plane.yMin = windowDouble[2];
+            o.plane.yMax = windowDouble[3];
+        }
+        if (!cDouble.empty()) {
+            o.plane.cx = cDouble[0];
+            o.plane.cy = cDouble[1];
+        }
+        const int width = o.state.m_nWidth;
+        const int height = o.state.m_nHeight;
+        if (!WindowIsUsable(o.plane, width, height)) {
+            result.error = "--window: bad value '" + EscapedForMessage(windowText) +
+                           "', the window is too large: its width or height overflows";
+            return result;
+        }
+        for (std::size_t n = 0; n < drags.size(); ++n) {
+            const DragOption& drag = drags[n];
+            DoubleDrag open;
+            if (BeginDragZoom(o.plane, open, drag.client, drag.pressX, drag.pressY))
+                EndDragZoom(o.plane, open, drag.client, drag.releaseX, drag.releaseY);
+            if (!WindowIsUsable(o.plane, width, height)) {
+                result.error = "--drag: bad value '" + EscapedForMessage(dragTexts[n]) +
+                               "', the zoom makes the window too large: its width or height overflows";
+                return result;
+            }
+        }
+    }
+    if (o.frames > 0) {
+        const PlaneWindow start = o.doublePrecision
+                                      ? PlaneWindow{o.plane.xMin, o.plane.xMax, o.plane.yMin, o.plane.yMax}
+                                      : PlaneWindow{o.state.m_xMin, o.state.m_xMax, o.state.m_yMin, o.state.m_yMax};
+        std::string problem = ZoomSequence::Check(start, o.target, o.frames);
+        FractalState last = o.state;
+        last.m_xMin = static_cast<float>(o.target.xMin);
+        last.m_xMax = static_cast<float>(o.target.xMax);
+        last.m_yMin = static_cast<float>(o.target.yMin);
+        last.m_yMax = static_cast<float>(o.target.yMax);
+        const PlaneWindow& t = o.target;
+        if (problem.empty() && (o.doublePrecision ? !WindowIsUsable(DoublePlane{t.xMin, t.xMax, t.yMin, t.yMax},
+                                                                    last.m_nWidth, last.m_nHeight)
+                                                  : !WindowIsUsable(last)))
+            problem = "the window is too large: its width or height overflows";
+        if (!problem.empty()) {
+            result.error = "--to: bad value '" + EscapedForMessage(toText) + "', " + problem;
             return result;
         }
     }

@@ -5,12 +5,16 @@
 #include <vector>
 
 #include "engine/fractal_state.h"
+#include "engine/julia_renderer.h"
+#include "engine/zoom_sequence.h"
 
 namespace vexmira {
 
 inline constexpr int kMaxGridSide = 65536;
 inline constexpr int kMaxIterLimit = 1000000;
 inline constexpr int kMaxThreads = 256;
+inline constexpr int kMaxSupersample = 8;
+inline constexpr int kMaxFrames = 1000000;
 
 enum class ImageFormat { Png, Ppm };
 
@@ -23,7 +27,18 @@ struct RenderOptions {
     bool progress = false;  // a progress line on stderr even when it is not a terminal
     int threads = 0;        // 0: one per available core
     bool help = false;
+    int supersample = 1;           // n x n samples per pixel
+    bool doublePrecision = false;  // --precision double: plane is the window and C, in double
+    DoublePlane plane;             // the window and C as given, every digit kept (double mode)
+    int frames = 0;                // 0: one picture; otherwise a zoom sequence of this many frames
+    PlaneWindow target;            // --to: the window of the last frame
+    int firstFrame = 1;            // --frame-range: frames firstFrame..lastFrame (1-based) of frames
+    int lastFrame = 0;
 };
+
+// The name of frame n (1-based) of a sequence of frames frames written to
+// path: NAME-0001.png for zoom.png, the number padded to at least 4 digits.
+std::string FrameFileName(const std::string& path, int frame, int frames);
 
 struct ParseResult {
     RenderOptions options;

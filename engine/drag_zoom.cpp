@@ -19,6 +19,16 @@ double PlaneY(const FractalState& state, ClientSize client, int py)
     return static_cast<double>(state.m_yMax) - span / client.height * py;
 }
 
+double PlaneX(const DoublePlane& plane, ClientSize client, int px)
+{
+    return plane.xMin + (plane.xMax - plane.xMin) / client.width * px;
+}
+
+double PlaneY(const DoublePlane& plane, ClientSize client, int py)
+{
+    return plane.yMax - (plane.yMax - plane.yMin) / client.height * py;
+}
+
 }  // namespace
 
 bool BeginDragZoom(FractalState& state, ClientSize client, int px, int py)
@@ -67,6 +77,39 @@ bool CancelDragZoom(FractalState& state)
     const bool open = state.m_bDragging != 0;
     state.m_bDragging = 0;
     return open;
+}
+
+bool BeginDragZoom(const DoublePlane& plane, DoubleDrag& drag, ClientSize client, int px, int py)
+{
+    if (px < 0 || px >= client.width || py < 0 || py >= client.height)
+        return false;
+    drag.open = true;
+    drag.xStart = PlaneX(plane, client, px);
+    drag.yStart = PlaneY(plane, client, py);
+    return true;
+}
+
+bool EndDragZoom(DoublePlane& plane, DoubleDrag& drag, ClientSize client, int px, int py)
+{
+    if (!drag.open)
+        return false;
+    drag.open = false;
+    if (client.width <= 0 || client.height <= 0)
+        return false;
+    const double xe = PlaneX(plane, client, px);
+    if (xe == drag.xStart)
+        return false;
+    const double ye = PlaneY(plane, client, py);
+    const double w = xe - drag.xStart;
+    const double hw = w * 0.5;
+    const double hh = w * (1.0 / 3.0);
+    const double cx = drag.xStart + hw;
+    const double cy = ye + (drag.yStart - ye) * 0.5;
+    plane.xMin = cx - hw;
+    plane.xMax = cx + hw;
+    plane.yMin = cy - hh;
+    plane.yMax = cy + hh;
+    return true;
 }
 
 }  // namespace vexmira

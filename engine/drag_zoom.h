@@ -2,6 +2,7 @@
 #define VEXMIRA_ENGINE_DRAG_ZOOM_H
 
 #include "fractal_state.h"
+#include "julia_renderer.h"
 
 namespace vexmira {
 
@@ -35,6 +36,20 @@ bool EndDragZoom(FractalState& state, ClientSize client, int px, int py);
 // menu took it, or the focus went elsewhere): the drag ends without zooming,
 // so the picture is shown again. Returns whether a drag was open.
 bool CancelDragZoom(FractalState& state);
+
+// The drag of the double mode: the press point kept in double.
+struct DoubleDrag {
+    bool open = false;
+    double xStart = 0.0;
+    double yStart = 0.0;
+};
+
+// The press and release steps of the double mode: the same formulas as
+// BeginDragZoom and EndDragZoom on the plane's window, every value in double
+// (one third is the double 1/3) and nothing rounded to single precision. A
+// release at the press's x keeps the window.
+bool BeginDragZoom(const DoublePlane& plane, DoubleDrag& drag, ClientSize client, int px, int py);
+bool EndDragZoom(DoublePlane& plane, DoubleDrag& drag, ClientSize client, int px, int py);
 
 }  // namespace vexmira
 

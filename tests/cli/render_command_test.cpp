@@ -1,10 +1,12 @@
 #include "cli/render_command.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,6 +21,7 @@
 #include <unistd.h>
 
 #include "cli/render_options.h"
+#include "engine/drag_zoom.h"
 #include "engine/escape_kernels.h"
 #include "engine/grid_renderer.h"
 #include "engine/palette.h"
@@ -234,6 +237,33 @@ const BadInputCase kBadInputs[] = {
     {"newline_in_argument_is_escaped", {"--grid", "4\n5", "-o", "OUT"}, 2, "--grid: bad value '4\\n5'"},
     {"terminal_escape_is_escaped", {"--gr\x1b[2Jid", "4x4", "-o", "OUT"}, 2, "unknown option '--gr\\x1b[2Jid'"},
     {"c1_control_is_escaped", {"-o", "OUT\xc2\x9b.jpg"}, 2, "\\xc2\\x9b.jpg"},
+    {"supersample_zero", {"--supersample", "0", "-o", "OUT"}, 2, "--supersample: bad value '0'"},
+    {"supersample_nine", {"--supersample", "9", "-o", "OUT"}, 2, "--supersample: bad value '9'"},
+    {"precision_unknown", {"--precision", "quad", "-o", "OUT"}, 2, "--precision: bad value 'quad'"},
+    {"window_beyond_single", {"--window", "-1e39,1e39,-1,1", "-o", "OUT"}, 2, "--window: bad value"},
+    {"double_window_overflows",
+     {"--precision", "double", "--window", "-1.7e308,1.7e308,-1,1", "-o", "OUT"},
+     2,
+     "--window: bad value"},
+    {"frames_one", {"--frames", "1", "--to", "0,1,0,1", "-o", "OUT"}, 2, "--frames: bad value '1'"},
+    {"frames_without_to", {"--frames", "5", "-o", "OUT"}, 2, "--frames: a zoom sequence needs its last window"},
+    {"to_without_frames", {"--to", "0,1,0,1", "-o", "OUT"}, 2, "--to: only for a zoom sequence"},
+    {"to_three_numbers", {"--frames", "5", "--to", "0,1,0", "-o", "OUT"}, 2, "--to: bad value '0,1,0'"},
+    {"to_zero_width", {"--frames", "5", "--to", "1,1,0,1", "-o", "OUT"}, 2, "widths of the same sign"},
+    {"to_reversed_height", {"--frames", "5", "--to", "0,1,1,0", "-o", "OUT"}, 2, "heights of the same sign"},
+    {"to_beyond_single", {"--frames", "5", "--to", "-1e39,1e39,-1,1", "-o", "OUT"}, 2, "--to: bad value"},
+    {"frames_to_stdout",
+     {"--frames", "5", "--to", "0,1,0,1", "--format", "png", "-o", "-"},
+     2,
+     "a zoom sequence writes one file per frame"},
+    {"range_without_frames", {"--frame-range", "1-2", "-o", "OUT"}, 2, "--frame-range: only for a zoom sequence"},
+    {"range_past_the_end",
+     {"--frames", "5", "--to", "0,1,0,1", "--frame-range", "4-6", "-o", "OUT"},
+     2,
+     "the sequence has only 5 frames"},
+    {"range_backwards", {"--frames", "5", "--to", "0,1,0,1", "--frame-range", "3-2", "-o", "OUT"}, 2, "--frame-range"},
+    {"range_zero", {"--frames", "5", "--to", "0,1,0,1", "--frame-range", "0-2", "-o", "OUT"}, 2, "--frame-range"},
+    {"range_one_number", {"--frames", "5", "--to", "0,1,0,1", "--frame-range", "3", "-o", "OUT"}, 2, "--frame-range"},
     // Failures to write: status 1, whatever the step that fails.
     {"unwritable_folder", {"-o", "NODIR"}, 1, "cannot write"},
     {"name_too_long", {"-o", "LONGNAME"}, 1, "File name too long"},
@@ -707,6 +737,217 @@ TEST_F(RenderCommandTest, KernelForcedThroughTheEnvironment)
     std::getline(errIn, line);
     EXPECT_EQ(line, "vexmira-render: VEXMIRA_KERNEL=mmx: unknown kernel, expected scalar, avx2, avx512 or auto");
     EXPECT_FALSE(fs::exists(refused));
+}
+
+// Options whose neutral value must leave today's bytes untouched, on a
+// picture with a zoom, a custom C and both strip and inside points.
+const std::vector<std::string> kNeutralOptions[] = {
+    {"--supersample", "1"},
+    {"--precision", "single"},
+    {"--supersample", "1", "--precision", "single"},
+};
+
+class RenderNeutralOptionTest : public RenderCommandTest,
+                                public ::testing::WithParamInterface<std::vector<std::string>> {};
+
+TEST_P(RenderNeutralOptionTest, GivesTodaysBytes)
+{
+    const std::vector<std::string> picture = {
+        "--grid", "200x150", "--c", "-0.8,0.156", "--drag", "640,480,100,100,400,300", "--window", "-1.7,1.7,-1.1,1.1"};
+    for (const char* name : {"plain.png", "plain.ppm"}) {
+        std::vector<std::string> args = picture;
+        args.insert(args.end(), {"-o", (m_dir / name).string()});
+        ASSERT_EQ(Run(args), 0) << m_err;
+        args = picture;
+        args.insert(args.end(), GetParam().begin(), GetParam().end());
+        args.insert(args.end(), {"-o", (m_dir / ("option-" + std::string(name))).string()});
+        ASSERT_EQ(Run(args), 0) << m_err;
+        EXPECT_EQ(FileText(m_dir / name), FileText(m_dir / ("option-" + std::string(name)))) << name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RenderNeutralOptionTest, ::testing::ValuesIn(kNeutralOptions));
+
+TEST_F(RenderCommandTest, SupersamplingSmoothsTheBoundaryOnly)
+{
+    // The disc of C = 0: inside white, far outside one palette colour.
+    const std::vector<std::string> disc = {"--grid", "120x80", "--c", "0,0", "--no-strip", "--max-iter", "50"};
+    std::vector<std::string> args = disc;
+    args.insert(args.end(), {"-o", (m_dir / "one.ppm").string()});
+    ASSERT_EQ(Run(args), 0) << m_err;
+    args = disc;
+    args.insert(args.end(), {"--supersample", "4", "-o", (m_dir / "four.ppm").string()});
+    ASSERT_EQ(Run(args), 0) << m_err;
+    const Ppm one = ReadPpm(m_dir / "one.ppm");
+    const Ppm four = ReadPpm(m_dir / "four.ppm");
+    ASSERT_EQ(one.rgb.size(), four.rgb.size());
+    // The centre (deep inside) and a corner (far outside) are the same
+    // pure colours; some boundary pixels become mixtures found in neither.
+    const auto at = [](const Ppm& p, int x, int y) { return &p.rgb[(std::size_t(y) * p.width + x) * 3]; };
+    EXPECT_TRUE(std::equal(at(one, 60, 40), at(one, 60, 40) + 3, at(four, 60, 40)));
+    EXPECT_TRUE(std::equal(at(one, 0, 0), at(one, 0, 0) + 3, at(four, 0, 0)));
+    EXPECT_NE(one.rgb, four.rgb);
+}
+
+TEST_F(RenderCommandTest, DoublePrecisionKeepsEveryDigitOfWindowCAndDrag)
+{
+    const auto parsed =
+        ParseRenderOptions({"--precision", "double", "--window", "0.1000000000001,0.1000000000002,-1e-13,1e-13", "--c",
+                            "-0.74364388703,0.13182590421", "-o", "x.png"});
+    ASSERT_EQ(parsed.error, "");
+    const DoublePlane& plane = parsed.options.plane;
+    EXPECT_EQ(plane.xMin, 0.1000000000001);
+    EXPECT_EQ(plane.xMax, 0.1000000000002);
+    EXPECT_EQ(plane.yMin, -1e-13);
+    EXPECT_EQ(plane.cx, -0.74364388703);
+    EXPECT_EQ(plane.cy, 0.13182590421);
+    EXPECT_TRUE(parsed.options.doublePrecision);
+
+    // A drag on a window narrower than a float's step still zooms, by the
+    // double formulas.
+    const auto dragged = ParseRenderOptions({"--precision", "double", "--window", "0.25,0.2500000000001,-1e-13,1e-13",
+                                             "--drag", "640,480,160,120,480,360", "-o", "x.png"});
+    ASSERT_EQ(dragged.error, "");
+    DoublePlane expected{0.25, 0.2500000000001, -1e-13, 1e-13, dragged.options.plane.cx, dragged.options.plane.cy};
+    DoubleDrag drag;
+    ASSERT_TRUE(BeginDragZoom(expected, drag, ClientSize{640, 480}, 160, 120));
+    ASSERT_TRUE(EndDragZoom(expected, drag, ClientSize{640, 480}, 480, 360));
+    EXPECT_EQ(dragged.options.plane.xMin, expected.xMin);
+    EXPECT_EQ(dragged.options.plane.xMax, expected.xMax);
+    EXPECT_EQ(dragged.options.plane.yMin, expected.yMin);
+    EXPECT_EQ(dragged.options.plane.yMax, expected.yMax);
+    EXPECT_LT(expected.xMax - expected.xMin, 1e-13);
+}
+
+TEST_F(RenderCommandTest, DoublePrecisionFileMatchesTheDoubleRenderer)
+{
+    const fs::path out = m_dir / "deep.ppm";
+    ASSERT_EQ(Run({"--precision", "double", "--grid", "160x120", "--c", "-0.8,0.156", "--window",
+                   "-0.7436438870,-0.7436438860,0.1318259040,0.1318259048", "-o", out.string()}),
+              0)
+        << m_err;
+    FractalState state;
+    state.m_nWidth = 160;
+    state.m_nHeight = 120;
+    GridRenderer renderer;
+    renderer.SetDoublePlane(DoublePlane{-0.7436438870, -0.7436438860, 0.1318259040, 0.1318259048, -0.8, 0.156});
+    GridImage grid;
+    renderer.Render(state, grid);
+    ExpectPpmShowsGrid(ReadPpm(out), grid);
+}
+
+TEST(FrameFileNameTest, NumberPaddedBeforeTheExtension)
+{
+    EXPECT_EQ(FrameFileName("zoom.png", 1, 60), "zoom-0001.png");
+    EXPECT_EQ(FrameFileName("out/zoom.PPM", 60, 60), "out/zoom-0060.PPM");
+    EXPECT_EQ(FrameFileName("zoom.png", 9999, 9999), "zoom-9999.png");
+    EXPECT_EQ(FrameFileName("zoom.png", 7, 12345), "zoom-00007.png");
+    EXPECT_EQ(FrameFileName("a.b/zoom", 3, 5), "a.b/zoom-0003");
+    EXPECT_EQ(FrameFileName(".png", 3, 5), ".png-0003");
+}
+
+// A short sequence in both precisions: the full run and a frame range.
+class RenderSequenceTest : public RenderCommandTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    std::vector<std::string> Sequence(const fs::path& out) const
+    {
+        return {"--precision", GetParam(),          "--grid",   "48x36", "--c",  "-0.8,0.156",
+                "--window",    "-1.6,1.6,-1.2,1.2", "--frames", "6",     "--to", "-0.25,0.15,-0.1,0.2",
+                "-o",          out.string()};
+    }
+};
+
+TEST_P(RenderSequenceTest, FramesNamedInOrderFromStartToTarget)
+{
+    fs::create_directories(m_dir / "seq");
+    ASSERT_EQ(Run(Sequence(m_dir / "seq" / "zoom.ppm")), 0) << m_err;
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(m_dir / "seq"))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"zoom-0001.ppm", "zoom-0002.ppm", "zoom-0003.ppm", "zoom-0004.ppm",
+                                               "zoom-0005.ppm", "zoom-0006.ppm"}));
+
+    // First and last frames are plain renders of the start and target windows.
+    const std::vector<std::string> single = {"--precision", GetParam(), "--grid", "48x36", "--c", "-0.8,0.156"};
+    std::vector<std::string> args = single;
+    args.insert(args.end(), {"--window", "-1.6,1.6,-1.2,1.2", "-o", (m_dir / "start.ppm").string()});
+    ASSERT_EQ(Run(args), 0) << m_err;
+    args = single;
+    args.insert(args.end(), {"--window", "-0.25,0.15,-0.1,0.2", "-o", (m_dir / "target.ppm").string()});
+    ASSERT_EQ(Run(args), 0) << m_err;
+    EXPECT_EQ(FileText(m_dir / "seq" / "zoom-0001.ppm"), FileText(m_dir / "start.ppm"));
+    EXPECT_EQ(FileText(m_dir / "seq" / "zoom-0006.ppm"), FileText(m_dir / "target.ppm"));
+    EXPECT_NE(FileText(m_dir / "seq" / "zoom-0003.ppm"), FileText(m_dir / "start.ppm"));
+
+    // A range writes only its frames, byte for byte those of the full run.
+    fs::create_directories(m_dir / "part");
+    args = Sequence(m_dir / "part" / "zoom.ppm");
+    args.insert(args.end(), {"--frame-range", "2-4"});
+    ASSERT_EQ(Run(args), 0) << m_err;
+    names.clear();
+    for (const auto& entry : fs::directory_iterator(m_dir / "part"))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    ASSERT_EQ(names, (std::vector<std::string>{"zoom-0002.ppm", "zoom-0003.ppm", "zoom-0004.ppm"}));
+    for (const std::string& name : names)
+        EXPECT_EQ(FileText(m_dir / "part" / name), FileText(m_dir / "seq" / name)) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Precisions, RenderSequenceTest, ::testing::Values("single", "double"));
+
+TEST_F(RenderCommandTest, InterruptedSequenceLeavesOnlyCompleteFrames)
+{
+    const int size = 400;
+    const Child child =
+        Spawn({"--grid", std::to_string(size) + "x" + std::to_string(size), "--max-iter", "3000", "--threads", "2",
+               "--frames", "200", "--to", "-0.1,0.1,-0.1,0.1", "--progress", "-o", (m_dir / "zoom.ppm").string()},
+              nullptr, true);
+    ASSERT_GT(child.pid, 0);
+    // Wait until a few frames are done (a line of 10% or more), then stop it.
+    std::string line;
+    char c;
+    while (read(child.errFd, &c, 1) == 1) {
+        if (c != '\n') {
+            line += c;
+            continue;
+        }
+        if (line != "vexmira-render: 0%" && line.size() >= std::string("vexmira-render: 10%").size())
+            break;
+        line.clear();
+    }
+    ASSERT_NE(line, "vexmira-render: 100%") << "the sequence must still be running";
+    kill(child.pid, SIGTERM);
+    ReadAll(child.errFd);
+    close(child.errFd);
+    EXPECT_EQ(WaitStatus(child.pid), 128 + SIGTERM);
+
+    const std::vector<fs::path> files = FilesInDir();
+    // The line of 10% comes when frame 20 is computed, before it is written.
+    EXPECT_GE(files.size(), 19u);
+    EXPECT_LT(files.size(), 200u);
+    const std::size_t bytes = std::string("P6\n401 401\n255\n").size() + std::size_t(size + 1) * (size + 1) * 3;
+    for (std::size_t n = 1; n <= files.size(); ++n) {
+        const fs::path frame = m_dir / FrameFileName("zoom.ppm", static_cast<int>(n), 200);
+        ASSERT_TRUE(fs::exists(frame)) << "frames in order, no gap and no temporary file: " << frame;
+        EXPECT_EQ(fs::file_size(frame), bytes) << frame;
+    }
+}
+
+TEST_F(RenderCommandTest, SequenceHasOneProgressLineFromItsFirstFrame)
+{
+    // 20 one-band frames: progress moves by 5% per frame. The first line
+    // comes before 10%, and the count runs once over the whole sequence.
+    ASSERT_EQ(Run({"--grid", "16x12", "--frames", "20", "--to", "-0.5,0.5,-0.3,0.3", "--progress", "-o",
+                   (m_dir / "p.ppm").string()}),
+              0)
+        << m_err;
+    EXPECT_EQ(m_err.rfind("vexmira-render: 5%\n", 0), 0u) << m_err;
+    EXPECT_NE(m_err.find("vexmira-render: 50%\n"), std::string::npos) << m_err;
+    const auto last = m_err.find("100%");
+    ASSERT_NE(last, std::string::npos) << m_err;
+    EXPECT_EQ(m_err.find("100%", last + 1), std::string::npos) << m_err;
+    EXPECT_EQ(FilesInDir().size(), 20u);
 }
 
 }  // namespace

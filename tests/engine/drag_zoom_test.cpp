@@ -172,5 +172,90 @@ TEST(DragZoomSequenceTest, EmptyClientAreaAtReleaseEndsTheDragAndKeepsTheWindow)
     EXPECT_FALSE(BeginDragZoom(s, ClientSize{0, 0}, 0, 0)) << "nothing lies inside an empty client area";
 }
 
+// The double steps on windows whose values are exact in double: client
+// 512x256, so that every pixel step is a power of two. Expected windows are
+// written out from the formulas; the third is the double 1/3.
+struct DoubleZoomCase {
+    const char* name;
+    DoublePlane start;
+    Point pressAt;
+    Point releaseAt;
+    bool zooms;
+    DoublePlane expected;
+};
+
+void PrintTo(const DoubleZoomCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+constexpr ClientSize kDyadicClient{512, 256};
+constexpr double kThird = 1.0 / 3.0;
+const DoublePlane kDyadic{-2.0, 2.0, -1.0, 1.0, 0.36, 0.1};
+// 2^-41 wide at 0.25: a pixel is 2^-50, far below a float's step there.
+const DoublePlane kDeep{0.25, 0.25 + 0x1p-41, 0x1p-42 - 0x1p-43, 0x1p-42 + 0x1p-43, 0.36, 0.1};
+
+const DoubleZoomCase kDoubleZoomCases[] = {
+    {"normal", kDyadic, {128, 64}, {384, 192}, true, {-1.0, 1.0, -2 * kThird, 2 * kThird, 0.36, 0.1}},
+    {"leftward_reverses_both_pairs",
+     kDyadic,
+     {384, 64},
+     {128, 192},
+     true,
+     {1.0, -1.0, 2 * kThird, -2 * kThird, 0.36, 0.1}},
+    // Release higher up: centred between the heights 0.5 and 0.25.
+    {"vertical_offset",
+     kDyadic,
+     {128, 64},
+     {384, 96},
+     true,
+     {-1.0, 1.0, 0.375 - 2 * kThird, 0.375 + 2 * kThird, 0.36, 0.1}},
+    {"click_keeps_the_window", kDyadic, {100, 50}, {100, 200}, false, kDyadic},
+    {"press_outside_is_ignored", kDyadic, {512, 10}, {300, 100}, false, kDyadic},
+    // One pixel at a depth where single precision would see a click.
+    {"one_pixel_deep",
+     kDeep,
+     {0, 0},
+     {1, 0},
+     true,
+     {0.25, 0.25 + 0x1p-50, 0x1p-42 + 0x1p-43 - 0x1p-50 * kThird, 0x1p-42 + 0x1p-43 + 0x1p-50 * kThird, 0.36, 0.1}},
+};
+
+class DoubleDragZoomTest : public ::testing::TestWithParam<DoubleZoomCase> {};
+
+TEST_P(DoubleDragZoomTest, ReleaseGivesTheWindow)
+{
+    const DoubleZoomCase& c = GetParam();
+    DoublePlane plane = c.start;
+    DoubleDrag drag;
+    const bool inside =
+        c.pressAt.x >= 0 && c.pressAt.x < kDyadicClient.width && c.pressAt.y >= 0 && c.pressAt.y < kDyadicClient.height;
+    EXPECT_EQ(BeginDragZoom(plane, drag, kDyadicClient, c.pressAt.x, c.pressAt.y), inside);
+    EXPECT_EQ(EndDragZoom(plane, drag, kDyadicClient, c.releaseAt.x, c.releaseAt.y), c.zooms);
+    EXPECT_FALSE(drag.open);
+    EXPECT_EQ(plane.xMin, c.expected.xMin);
+    EXPECT_EQ(plane.xMax, c.expected.xMax);
+    EXPECT_EQ(plane.yMin, c.expected.yMin);
+    EXPECT_EQ(plane.yMax, c.expected.yMax);
+    EXPECT_EQ(plane.cx, c.start.cx) << "C stays";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DoubleDragZoomTest, ::testing::ValuesIn(kDoubleZoomCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DoubleDragZoomSequenceTest, ReleaseWithoutPressKeepsTheWindow)
+{
+    DoublePlane plane = kDyadic;
+    DoubleDrag drag;
+    EXPECT_FALSE(EndDragZoom(plane, drag, kDyadicClient, 300, 100));
+    ASSERT_TRUE(BeginDragZoom(plane, drag, kDyadicClient, 10, 10));
+    ASSERT_TRUE(EndDragZoom(plane, drag, kDyadicClient, 300, 100));
+    // The drag is closed: a second release changes nothing.
+    const DoublePlane after = plane;
+    EXPECT_FALSE(EndDragZoom(plane, drag, kDyadicClient, 400, 200));
+    EXPECT_EQ(plane.xMin, after.xMin);
+    EXPECT_EQ(plane.yMax, after.yMax);
+}
+
 }  // namespace
 }  // namespace vexmira
