@@ -16,7 +16,8 @@ void AppendHex(std::string& out, unsigned char byte)
 
 // Length of the well-formed UTF-8 sequence at text[at] that encodes a
 // character of U+00A0 or above, or 0 (a C1 control, an overlong form, a
-// surrogate, a stray or cut continuation byte).
+// surrogate, a stray or cut continuation byte, or the line and paragraph
+// separators U+2028 and U+2029, which end a line in some terminals).
 std::size_t PrintableSequence(const std::string& text, std::size_t at)
 {
     const auto byte = [&](std::size_t n) { return static_cast<unsigned char>(text[at + n]); };
@@ -43,7 +44,8 @@ std::size_t PrintableSequence(const std::string& text, std::size_t at)
         code = (code << 6) | (byte(n) & 0x3F);
     }
     const std::uint32_t smallest[] = {0, 0, 0xA0, 0x800, 0x10000};
-    if (code < smallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+    if (code < smallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) || code == 0x2028 ||
+        code == 0x2029)
         return 0;
     return length;
 }

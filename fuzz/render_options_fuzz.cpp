@@ -23,7 +23,9 @@ constexpr std::int64_t kMaxWork = 2'000'000;
 // the end of a line.
 bool BreaksLines(const std::string& text)
 {
-    return text.find_first_of("\n\r\v\f") != std::string::npos;
+    // U+2028 and U+2029 end a line in some terminals too.
+    return text.find_first_of("\n\r\v\f") != std::string::npos || text.find("\xe2\x80\xa8") != std::string::npos ||
+           text.find("\xe2\x80\xa9") != std::string::npos;
 }
 
 }  // namespace

@@ -42,6 +42,14 @@ const EscapeCase kEscapeCases[] = {
     {"overlong_form_of_slash", "\xc0\xaf", "\\xc0\\xaf"},
     {"sequence_cut_short_at_the_end", "\xe2\x82", "\\xe2\\x82"},
     {"surrogate", "\xed\xa0\x80", "\\xed\\xa0\\x80"},
+    {"line_separator",
+     "1\xe2\x80\xa8"
+     "2",
+     "1\\xe2\\x80\\xa82"},
+    {"paragraph_separator",
+     "1\xe2\x80\xa9"
+     "2",
+     "1\\xe2\\x80\\xa92"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, EscapedForMessageTest, ::testing::ValuesIn(kEscapeCases),
