@@ -28,27 +28,14 @@ bool ReadInt(const std::string& text, int minValue, int maxValue, int& out)
     return true;
 }
 
-// Decimal text straight to single precision (correctly rounded), as the state
-// holds it. Only finite numbers are accepted.
-bool ReadFloat(std::string text, float& out)
+// Decimal text straight to single or double precision (correctly rounded,
+// every digit given taken into account). Only finite numbers are accepted.
+template <typename Real>
+bool ReadReal(std::string text, Real& out)
 {
     if (!text.empty() && text[0] == '+')
         text.erase(0, 1);
-    float value = 0.0f;
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value, std::chars_format::general);
-    if (ec != std::errc() || ptr != end || !std::isfinite(value))
-        return false;
-    out = value;
-    return true;
-}
-
-// Decimal text to double precision, every digit given taken into account.
-bool ReadDouble(std::string text, double& out)
-{
-    if (!text.empty() && text[0] == '+')
-        text.erase(0, 1);
-    double value = 0.0;
+    Real value = 0;
     const char* end = text.data() + text.size();
     const auto [ptr, ec] = std::from_chars(text.data(), end, value, std::chars_format::general);
     if (ec != std::errc() || ptr != end || !std::isfinite(value))
@@ -70,27 +57,16 @@ std::vector<std::string> Split(const std::string& text, char separator)
     }
 }
 
-bool ReadFloats(const std::string& text, std::size_t count, std::vector<float>& out)
+// count comma-separated numbers.
+template <typename Real>
+bool ReadReals(const std::string& text, std::size_t count, std::vector<Real>& out)
 {
     const auto parts = Split(text, ',');
     if (parts.size() != count)
         return false;
-    out.assign(count, 0.0f);
+    out.assign(count, Real{});
     for (std::size_t n = 0; n < count; ++n) {
-        if (!ReadFloat(parts[n], out[n]))
-            return false;
-    }
-    return true;
-}
-
-bool ReadDoubles(const std::string& text, std::size_t count, std::vector<double>& out)
-{
-    const auto parts = Split(text, ',');
-    if (parts.size() != count)
-        return false;
-    out.assign(count, 0.0);
-    for (std::size_t n = 0; n < count; ++n) {
-        if (!ReadDouble(parts[n], out[n]))
+        if (!ReadReal(parts[n], out[n]))
             return false;
     }
     return true;
@@ -283,10 +259,10 @@ ParseResult ParseRenderOptions(const std::vector<std::string>& args)
         {"--c",
          {"RE,IM (two finite numbers)",
           [&cDouble, &singleError](const std::string& v, RenderOptions& r) {
-              if (!ReadDoubles(v, 2, cDouble))
+              if (!ReadReals(v, 2, cDouble))
                   return false;
               std::vector<float> f;
-              if (!ReadFloats(v, 2, f)) {
+              if (!ReadReals(v, 2, f)) {
                   singleError = "--c: bad value '" + EscapedForMessage(v) +
                                 "', expected RE,IM (two finite numbers in single precision)";
                   return true;
@@ -311,10 +287,10 @@ ParseResult ParseRenderOptions(const std::vector<std::string>& args)
          {"XMIN,XMAX,YMIN,YMAX (four finite numbers)",
           [&windowText, &windowDouble, &singleError](const std::string& v, RenderOptions& r) {
               windowText = v;
-              if (!ReadDoubles(v, 4, windowDouble))
+              if (!ReadReals(v, 4, windowDouble))
                   return false;
               std::vector<float> f;
-              if (!ReadFloats(v, 4, f)) {
+              if (!ReadReals(v, 4, f)) {
                   singleError = "--window: bad value '" + EscapedForMessage(v) +
                                 "', expected XMIN,XMAX,YMIN,YMAX (four finite numbers in single precision)";
                   return true;
@@ -375,7 +351,7 @@ ParseResult ParseRenderOptions(const std::vector<std::string>& args)
           [&toText](const std::string& v, RenderOptions& r) {
               toText = v;
               std::vector<double> d;
-              if (!ReadDoubles(v, 4, d))
+              if (!ReadReals(v, 4, d))
                   return false;
               r.target = PlaneWindow{d[0], d[1], d[2], d[3]};
               return true;
