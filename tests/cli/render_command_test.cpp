@@ -560,24 +560,6 @@ TEST_F(RenderCommandTest, ExecutableRunsAndReportsItsStatus)
 }
 
 // Decodes a whole PNG into the same shape as a PPM, for comparison.
-Ppm ReadPng(const fs::path& path)
-{
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    Ppm ppm;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) {
-        ADD_FAILURE() << "not a PNG: " << image.message;
-        return ppm;
-    }
-    image.format = PNG_FORMAT_RGB;
-    ppm.width = static_cast<int>(image.width);
-    ppm.height = static_cast<int>(image.height);
-    ppm.rgb.resize(PNG_IMAGE_SIZE(image));
-    EXPECT_TRUE(png_image_finish_read(&image, nullptr, ppm.rgb.data(), 0, nullptr)) << image.message;
-    png_image_free(&image);
-    return ppm;
-}
-
 Ppm DecodePng(const std::string& bytes)
 {
     png_image image{};
@@ -594,6 +576,13 @@ Ppm DecodePng(const std::string& bytes)
     EXPECT_TRUE(png_image_finish_read(&image, nullptr, ppm.rgb.data(), 0, nullptr)) << image.message;
     png_image_free(&image);
     return ppm;
+}
+
+Ppm ReadPng(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return DecodePng(bytes);
 }
 
 // The picture goes down a pipe, as to a decoder; stats go to stderr then.

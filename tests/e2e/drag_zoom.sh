@@ -8,12 +8,8 @@ set -euo pipefail
 export PROGRAM=$1 RENDERER=$2 OUT_DIR=$3
 export HELPER
 HELPER="$(cd "$(dirname "$0")" && pwd)/view_picture.py"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export HOME=$work XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/run WORK=$work
-mkdir -m 700 "$work/run"
+source "$(dirname "$0")/clean_session.sh"
 mkdir -p "$OUT_DIR"
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 
 "$RENDERER" -o "$work/default.ppm"
 "$RENDERER" --drag 640,480,160,120,480,360 -o "$work/zoomed.ppm"

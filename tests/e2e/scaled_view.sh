@@ -9,12 +9,9 @@ set -euo pipefail
 export PROGRAM=$1 RENDERER=$2 OUT_DIR=$3
 export HELPER
 HELPER="$(cd "$(dirname "$0")" && pwd)/view_picture.py"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export HOME=$work XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/run WORK=$work
-mkdir -m 700 "$work/run"
+source "$(dirname "$0")/clean_session.sh"
 mkdir -p "$OUT_DIR"
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY QT_AUTO_SCREEN_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS
+unset QT_AUTO_SCREEN_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS
 export QT_SCALE_FACTOR=2
 
 "$RENDERER" -o "$work/default.ppm"

@@ -5,11 +5,7 @@
 # to a temporary folder.
 set -euo pipefail
 program=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export HOME=$work XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/run
-mkdir -m 700 "$work/run"
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+source "$(dirname "$0")/clean_session.sh"
 
 export PROGRAM=$program
 # A random first display number keeps runs that start together apart.

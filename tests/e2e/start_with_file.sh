@@ -7,11 +7,7 @@
 # with status 1. --help must answer without a display.
 set -euo pipefail
 program=$(realpath "$1")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export HOME=$work XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/run
-mkdir -m 700 "$work/run"
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+source "$(dirname "$0")/clean_session.sh"
 
 help=$(env -u DISPLAY "$program" --help)
 case $help in
