@@ -13,6 +13,7 @@
 
 #include "picture_reference.h"
 #include "tests/qt_test_helpers/ui_test_helpers.h"
+#include "ui/print_helper.h"
 #include "ui/print_job.h"
 #include "ui/print_status_dlg.h"
 #include "ui/vexmira_view.h"
@@ -84,6 +85,7 @@ struct Fixture {
     }
     QMainWindow window;
     CVexmiraView* view = new CVexmiraView;
+    CPrintHelper helper{&window, view->PagePainter()};
     QTemporaryDir dir;
 };
 
@@ -143,7 +145,7 @@ void PrintTest::printsThePictureAtTheTopLeft()
     QPrinter printer(QPrinter::HighResolution);
     UsePdf(printer, file);
 
-    QVERIFY(f.view->PrintOn(printer, 1));
+    QVERIFY(f.helper.PrintOn(printer, 1));
     QVERIFY(f.window.isEnabled());
     QVERIFY(!FindStatusBox());
 
@@ -173,7 +175,7 @@ void PrintTest::rangeFromPageTwoGivesAnEmptyJob()
     const QString file = f.dir.filePath(QStringLiteral("empty.pdf"));
     QPrinter printer(QPrinter::HighResolution);
     UsePdf(printer, file);
-    QVERIFY(f.view->PrintOn(printer, 2));
+    QVERIFY(f.helper.PrintOn(printer, 2));
     QVERIFY(f.window.isEnabled());
     QVERIFY(!FindStatusBox());
     QVERIFY2(!QFile::exists(file), "no page, so no PDF");
@@ -194,10 +196,10 @@ void PrintTest::jobNameIsTheTitleCutTo31Characters()
     QFETCH(QString, title);
     QFETCH(QString, jobName);
     Fixture f;
-    f.view->SetDocumentTitle(title);
+    f.helper.SetDocumentTitle(title);
     QPrinter printer(QPrinter::HighResolution);
     UsePdf(printer, f.dir.filePath(QStringLiteral("named.pdf")));
-    QVERIFY(f.view->PrintOn(printer, 1));
+    QVERIFY(f.helper.PrintOn(printer, 1));
     QCOMPARE(printer.docName(), jobName);
 }
 
@@ -207,7 +209,7 @@ void PrintTest::refusingPrinterShowsTheMessage()
     MessageCatcher messages;
     QPrinter printer(QPrinter::HighResolution);
     UsePdf(printer, f.dir.filePath(QStringLiteral("no such folder/page.pdf")));
-    QVERIFY(!f.view->PrintOn(printer, 1));
+    QVERIFY(!f.helper.PrintOn(printer, 1));
     QCOMPARE(messages.texts, QStringList{QStringLiteral("Imposible iniciar impresión.")});
     QVERIFY(f.window.isEnabled());
     QVERIFY(!FindStatusBox());
@@ -217,7 +219,7 @@ void PrintTest::unknownNamedPrinterShowsTheMessage()
 {
     Fixture f;
     MessageCatcher messages;
-    f.view->OnFilePrintDirect(QStringLiteral("no printer has this name"));
+    f.helper.OnFilePrintDirect(QStringLiteral("no printer has this name"));
     QCOMPARE(messages.texts, QStringList{QStringLiteral("Imposible iniciar impresión.")});
     QVERIFY(f.window.isEnabled());
 }
@@ -263,7 +265,7 @@ void PrintTest::zeroSizedClientAreaPrintsNothing()
     const QString file = f.dir.filePath(QStringLiteral("nothing.pdf"));
     QPrinter printer(QPrinter::HighResolution);
     UsePdf(printer, file);
-    QVERIFY(f.view->PrintOn(printer, 1));
+    QVERIFY(f.helper.PrintOn(printer, 1));
     QVERIFY(IsBlank(Rasterise(file)));
 }
 
@@ -299,7 +301,7 @@ void PrintTest::pdfPrintsTheDefaultWindowAtAReadableSize()
     QPrinter printer(QPrinter::HighResolution);
     UsePdf(printer, file);
     QCOMPARE(PrintResolutionOf(printer), 150);
-    QVERIFY(f.view->PrintOn(printer, 1));
+    QVERIFY(f.helper.PrintOn(printer, 1));
     QCOMPARE(printer.resolution(), 150);
     const QImage page = Rasterise(file);
     QVERIFY(!page.isNull());
