@@ -53,8 +53,8 @@ bool ZoomWindow(FractalState& state, PlanePoint p, bool zoomIn)
     const auto edge = [&](float e, double centre) {
         return static_cast<float>(centre + (static_cast<double>(e) - centre) * scale);
     };
-    return Store(state, {edge(state.m_xMin, p.x), edge(state.m_xMax, p.x), edge(state.m_yMin, p.y),
-                         edge(state.m_yMax, p.y)});
+    return Store(state,
+                 {edge(state.m_xMin, p.x), edge(state.m_xMax, p.x), edge(state.m_yMin, p.y), edge(state.m_yMax, p.y)});
 }
 
 bool PanWindow(FractalState& state, int columns, int rows)
@@ -62,8 +62,8 @@ bool PanWindow(FractalState& state, int columns, int rows)
     const double dx = (static_cast<double>(state.m_xMax) - static_cast<double>(state.m_xMin)) / 8.0 * columns;
     const double dy = (static_cast<double>(state.m_yMax) - static_cast<double>(state.m_yMin)) / 8.0 * rows;
     const auto moved = [](float e, double by) { return static_cast<float>(static_cast<double>(e) + by); };
-    return Store(state, {moved(state.m_xMin, dx), moved(state.m_xMax, dx), moved(state.m_yMin, dy),
-                         moved(state.m_yMax, dy)});
+    return Store(state,
+                 {moved(state.m_xMin, dx), moved(state.m_xMax, dx), moved(state.m_yMin, dy), moved(state.m_yMax, dy)});
 }
 
 }  // namespace vexmira

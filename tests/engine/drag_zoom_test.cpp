@@ -344,22 +344,40 @@ constexpr Window kHuge{-3e38f, 3e38f, -2e38f, 2e38f};
 constexpr Window kFloatStep{1.0f, 1.00000012f, 0.5f, 0.50000006f};
 
 const MoveCase kMoveCases[] = {
-    {"zoom_in_about_the_centre", kDefaultWindow,
-     [](FractalState& s) { return ZoomWindow(s, WindowCentre(s), true); }, true, {-0.9f, 0.9f, -0.6f, 0.6f}},
-    {"zoom_out_about_the_centre", kDefaultWindow,
-     [](FractalState& s) { return ZoomWindow(s, WindowCentre(s), false); }, true, {-3.6f, 3.6f, -2.4f, 2.4f}},
+    {"zoom_in_about_the_centre",
+     kDefaultWindow,
+     [](FractalState& s) { return ZoomWindow(s, WindowCentre(s), true); },
+     true,
+     {-0.9f, 0.9f, -0.6f, 0.6f}},
+    {"zoom_out_about_the_centre",
+     kDefaultWindow,
+     [](FractalState& s) { return ZoomWindow(s, WindowCentre(s), false); },
+     true,
+     {-3.6f, 3.6f, -2.4f, 2.4f}},
     // About the top left corner: it stays, the window shrinks towards it.
-    {"zoom_in_about_a_corner", kDefaultWindow,
-     [](FractalState& s) { return ZoomWindow(s, {kDefaultXMin, kDefaultYMax}, true); }, true, {-1.8f, 0.0f, 0.0f, 1.2f}},
+    {"zoom_in_about_a_corner",
+     kDefaultWindow,
+     [](FractalState& s) {
+         return ZoomWindow(s, {kDefaultXMin, kDefaultYMax}, true);
+     },
+     true,
+     {-1.8f, 0.0f, 0.0f, 1.2f}},
     {"zoom_out_past_the_floats_is_refused", kHuge,
      [](FractalState& s) { return ZoomWindow(s, WindowCentre(s), false); }, false, kHuge},
     {"zoom_in_below_a_float_step_is_refused", kFloatStep,
      [](FractalState& s) { return ZoomWindow(s, WindowCentre(s), true); }, false, kFloatStep},
-    {"pan_right", kDefaultWindow, [](FractalState& s) { return PanWindow(s, 1, 0); }, true, {-1.35f, 2.25f, -1.2f, 1.2f}},
+    {"pan_right",
+     kDefaultWindow,
+     [](FractalState& s) { return PanWindow(s, 1, 0); },
+     true,
+     {-1.35f, 2.25f, -1.2f, 1.2f}},
     {"pan_up", kDefaultWindow, [](FractalState& s) { return PanWindow(s, 0, 1); }, true, {-1.8f, 1.8f, -0.9f, 1.5f}},
     // Reversed: the screen's right is the plane's left.
-    {"pan_right_in_a_reversed_window", {1.8f, -1.8f, 1.2f, -1.2f},
-     [](FractalState& s) { return PanWindow(s, 1, 0); }, true, {1.35f, -2.25f, 1.2f, -1.2f}},
+    {"pan_right_in_a_reversed_window",
+     {1.8f, -1.8f, 1.2f, -1.2f},
+     [](FractalState& s) { return PanWindow(s, 1, 0); },
+     true,
+     {1.35f, -2.25f, 1.2f, -1.2f}},
     {"pan_past_the_floats_is_refused", kHuge, [](FractalState& s) { return PanWindow(s, 0, -8); }, false, kHuge},
 };
 
