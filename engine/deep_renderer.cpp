@@ -192,6 +192,11 @@ ViewShape ShapeOfView(const DeepView& view)
 
 // The pixel's position in the first-escape sense: escape tests on z in
 // double once it is large enough to matter.
+// Differences below 2^kSmallExp are held as mantissa and exponent: their
+// squares would leave the range of a double.
+constexpr std::int64_t kSmallExp = -480;
+const double kSmallNorm = std::ldexp(1.0, -960);
+
 bool Escaped(const FloatExpComplex& z)
 {
     if (z.exp < 5)
@@ -328,51 +333,115 @@ int DeepRenderer::PixelSteps(FloatExpComplex delta, std::uint64_t& work) const
     const int maxIter = m_nMaxIter;
     int m = 0;
     int n = 0;
+    // Two phases: while the difference is too small for a double (below
+    // 2^kSmallExp) every operation is on mantissa and exponent; above, the
+    // same steps run on plain doubles, which is where the pixel spends its
+    // last few dozen steps before escaping.
     for (;;) {
-        const FloatExpComplex z = Add(orbit->Z(m), delta);
-        if (n > 0 && Escaped(z))
-            return n;
-        if (n >= maxIter)
-            return 0;
-        // Move onto the critical orbit, whose start 0 makes the difference
-        // the pixel's own value: where the pixel is nearer 0 than its
-        // reference, where the reference ends, or where the reference is
-        // too close to 0 to step from.
-        if (orbit != critical || m != 0) {
-            if (m == orbit->Length() - 1 || orbit->Tiny(m) || Less(Norm(z), Norm(delta))) {
-                orbit = critical;
-                m = 0;
-                delta = z;
+        if (delta.exp < kSmallExp) {
+            const FloatExpComplex z = Add(orbit->Z(m), delta);
+            if (n > 0 && Escaped(z))
+                return n;
+            if (n >= maxIter)
+                return 0;
+            // Move onto the critical orbit, whose start 0 makes the
+            // difference the pixel's own value: where the pixel is nearer 0
+            // than its reference, where the reference ends, or where the
+            // reference is too close to 0 to step from.
+            if (orbit != critical || m != 0) {
+                if (m == orbit->Length() - 1 || orbit->Tiny(m) || Less(Norm(z), Norm(delta))) {
+                    orbit = critical;
+                    m = 0;
+                    delta = z;
+                }
             }
-        }
-        ++work;
-        // The longest block of steps from m the pixel may skip.
-        bool skipped = false;
-        if (m != 0 || orbit != critical) {
-            const FloatExpReal size = Norm(delta);
-            const int top = orbit->Levels() - 1;
-            int level = m == 0 ? top : std::min(std::countr_zero(static_cast<unsigned>(m)), top);
-            for (; level >= 0; --level) {
-                const int length = 1 << level;
-                if (maxIter - n < length)
+            ++work;
+            if (m != 0 || orbit != critical) {
+                // The longest block of steps from m the pixel may skip.
+                const FloatExpReal size = Norm(delta);
+                const int top = orbit->Levels() - 1;
+                int level = m == 0 ? top : std::min(std::countr_zero(static_cast<unsigned>(m)), top);
+                for (; level >= 0; --level) {
+                    const int length = 1 << level;
+                    if (maxIter - n < length)
+                        continue;
+                    const DeepReferenceOrbit::Skip* skip = orbit->SkipAt(level, m >> level);
+                    if (skip == nullptr || !Less(size, skip->radius2))
+                        continue;
+                    delta = Mul(skip->a, delta);
+                    m += length;
+                    n += length;
+                    break;
+                }
+                if (level >= 0)
                     continue;
-                const DeepReferenceOrbit::Skip* skip = orbit->SkipAt(level, m >> level);
-                if (skip == nullptr || !Less(size, skip->radius2))
-                    continue;
-                delta = Mul(skip->a, delta);
-                m += length;
-                n += length;
-                skipped = true;
-                break;
             }
-        }
-        if (skipped)
+            const FloatExpComplex& zm = orbit->Z(m);
+            const FloatExpComplex twoZ{zm.re, zm.im, IsZero(zm) ? kZeroExp : zm.exp + 1};
+            delta = Add(Mul(twoZ, delta), Sqr(delta));
+            ++m;
+            ++n;
             continue;
-        const FloatExpComplex& zm = orbit->Z(m);
-        const FloatExpComplex twoZ{zm.re, zm.im, IsZero(zm) ? kZeroExp : zm.exp + 1};
-        delta = Add(Mul(twoZ, delta), Sqr(delta));
-        ++m;
-        ++n;
+        }
+
+        double dr = 0.0;
+        double di = 0.0;
+        ToDouble(delta, dr, di);
+        for (;;) {
+            const double zr = orbit->ZRe(m) + dr;
+            const double zi = orbit->ZIm(m) + di;
+            const double nz = zr * zr + zi * zi;
+            if (n > 0 && nz > 10000.0)
+                return n;
+            if (n >= maxIter)
+                return 0;
+            double nd = dr * dr + di * di;
+            if (orbit != critical || m != 0) {
+                if (m == orbit->Length() - 1 || orbit->Tiny(m) || nz < nd) {
+                    orbit = critical;
+                    m = 0;
+                    dr = zr;
+                    di = zi;
+                    nd = nz;
+                    if (nz < kSmallNorm)
+                        break;
+                }
+            }
+            ++work;
+            if (m != 0 || orbit != critical) {
+                const int top = orbit->Levels() - 1;
+                int level = m == 0 ? top : std::min(std::countr_zero(static_cast<unsigned>(m)), top);
+                for (; level >= 0; --level) {
+                    const int length = 1 << level;
+                    if (maxIter - n < length)
+                        continue;
+                    const DeepReferenceOrbit::Skip* skip = orbit->SkipAt(level, m >> level);
+                    if (skip == nullptr || !(nd < skip->radius2Double))
+                        continue;
+                    const FloatExpComplex d = Mul(skip->a, FromDouble(dr, di));
+                    ToDouble(d, dr, di);
+                    m += length;
+                    n += length;
+                    break;
+                }
+                if (level >= 0) {
+                    if (dr * dr + di * di < kSmallNorm)
+                        break;
+                    continue;
+                }
+            }
+            const double ar = orbit->ZRe(m);
+            const double ai = orbit->ZIm(m);
+            const double nr = 2.0 * (ar * dr - ai * di) + (dr * dr - di * di);
+            const double ni = 2.0 * (ar * di + ai * dr) + 2.0 * dr * di;
+            dr = nr;
+            di = ni;
+            ++m;
+            ++n;
+            if (dr * dr + di * di < kSmallNorm)
+                break;
+        }
+        delta = FromDouble(dr, di);
     }
 }
 
