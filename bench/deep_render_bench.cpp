@@ -64,8 +64,8 @@ int main(int argc, char** argv)
     mpfr_t re, im;
     mpfr_inits2(bits, re, im, static_cast<mpfr_ptr>(nullptr));
     vexmira::deep_truth::PointOnSet(cx.c_str(), cy.c_str(), digits + 20, seed, bits, re, im);
-    const vexmira::DeepView view = vexmira::deep_truth::ViewAround(re, im, -digits, cx.c_str(), cy.c_str(),
-                                                                   static_cast<double>(height) / width);
+    const vexmira::DeepView view =
+        vexmira::deep_truth::ViewAround(re, im, -digits, cx.c_str(), cy.c_str(), static_cast<double>(height) / width);
     mpfr_clears(re, im, static_cast<mpfr_ptr>(nullptr));
     mpfr_free_cache();
 

@@ -28,10 +28,14 @@ public:
         double radius2Double;             // R^2 as a double, 0 below its range
     };
 
-    // Iterates from start with constant c, at the precision of the
-    // variables given, until |Z|^2 > 10000 or until maxLength values are
-    // stored (maxLength >= 2). Returns false only if memory runs out.
-    bool Compute(mpfr_srcptr startRe, mpfr_srcptr startIm, mpfr_srcptr cRe, mpfr_srcptr cIm, long bits, int maxLength);
+    // Iterates from start with constant c until |Z|^2 > 10000 or until
+    // maxLength values are stored (maxLength >= 2). log2Scale is log2 of the
+    // finest difference from the start that matters (a pixel spacing); the
+    // precision of every step follows from it, never above `bits`. An orbit
+    // that repeats itself exactly at full precision (an attracting cycle)
+    // is completed by copying. Returns false only if memory runs out.
+    bool Compute(mpfr_srcptr startRe, mpfr_srcptr startIm, mpfr_srcptr cRe, mpfr_srcptr cIm, long bits,
+                 double log2Scale, int maxLength);
 
     int Length() const { return static_cast<int>(m_z.size()); }
     const FloatExpComplex& Z(int m) const { return m_z[m]; }
@@ -40,6 +44,11 @@ public:
     // Z(m) is too close to 0 for its doubles (or is 0): pixels leave the
     // orbit there rather than step from it.
     bool Tiny(int m) const { return m_z[m].exp < kTinyExp; }
+
+    // Log2 of the finest difference that matters at step m, as followed
+    // from the start's.
+    double Log2Scale(int m) const { return m_log2Scale[m]; }
+    static double Log2Abs(const FloatExpComplex& z);
 
     int Levels() const { return static_cast<int>(m_skips.size()); }
     // Block b of level k, or null past the orbit's end.
@@ -50,12 +59,16 @@ public:
     }
 
     static constexpr std::int64_t kTinyExp = -400;
+    static constexpr long kMarginBits = 72;
+    static constexpr long kPrecisionQuantum = 128;
+    static constexpr int kMaxPeriod = 64;
 
 private:
     void BuildSkips();
 
     std::vector<FloatExpComplex> m_z;
     std::vector<double> m_zDouble;  // re, im of every step
+    std::vector<double> m_log2Scale;
     std::vector<std::vector<Skip>> m_skips;
 };
 

@@ -306,8 +306,24 @@ bool DeepRenderer::Prepare(const DeepView& view, int width, int height, int maxI
     const int length = maxIter < std::numeric_limits<int>::max() ? std::max(maxIter + 1, 2) : maxIter;
     auto mainOrbit = std::make_unique<DeepReferenceOrbit>();
     auto criticalOrbit = std::make_unique<DeepReferenceOrbit>();
-    if (!mainOrbit->Compute(v[kMidX], v[kMidY], v[kCx], v[kCy], bits, length) ||
-        !criticalOrbit->Compute(v[kZero], v[kZero], v[kCx], v[kCy], bits, length))
+    // The finest difference from the centre: a grid step, less a few bits
+    // for the points between grid points that supersampling asks for.
+    const double log2Step = static_cast<double>(e) + std::log2(std::min(std::fabs(m_stepX), std::fabs(m_stepY))) - 4.0;
+    if (!mainOrbit->Compute(v[kMidX], v[kMidY], v[kCx], v[kCy], bits, log2Step, length))
+        return fail("not enough memory for the reference orbits");
+    // Pixels move onto the critical orbit first where the view's image
+    // reaches 0 (or where the main orbit ends): its finest difference is a
+    // grid step's image there.
+    const double log2Across = std::log2(static_cast<double>(std::max(width, height)));
+    double log2Rebase = mainOrbit->Log2Scale(mainOrbit->Length() - 1);
+    for (int k = 0; k < mainOrbit->Length(); ++k) {
+        if (mainOrbit->Tiny(k) ||
+            DeepReferenceOrbit::Log2Abs(mainOrbit->Z(k)) < mainOrbit->Log2Scale(k) + log2Across + 2.0) {
+            log2Rebase = mainOrbit->Log2Scale(k);
+            break;
+        }
+    }
+    if (!criticalOrbit->Compute(v[kZero], v[kZero], v[kCx], v[kCy], bits, std::min(log2Rebase, 0.0), length))
         return fail("not enough memory for the reference orbits");
     mpfr_free_cache();
     m_main = std::move(mainOrbit);
