@@ -424,7 +424,10 @@ int DeepRenderer::PixelSteps(FloatExpComplex delta, std::uint64_t& work) const
                 }
             }
             ++work;
-            if (m != 0 || orbit != critical) {
+            // A block's radius is never above that of its first step: where
+            // the single step may not be skipped, no block may.
+            const DeepReferenceOrbit::Skip* first = orbit->SkipAt(0, m);
+            if (first != nullptr && nd < first->radius2Double) {
                 const int top = orbit->Levels() - 1;
                 int level = m == 0 ? top : std::min(std::countr_zero(static_cast<unsigned>(m)), top);
                 for (; level >= 0; --level) {
