@@ -18,8 +18,8 @@ namespace {
 
 using deep_truth::DirectIterator;
 
-// Sanitizer builds run only the shallow cases: direct iteration at thousands
-// of bits is several times slower there.
+// Sanitizer builds leave out the cases 1000 digits deep: direct iteration at
+// thousands of bits is several times slower there.
 bool DeepCasesRun()
 {
 #ifdef VEXMIRA_DEEP_SHALLOW_ONLY
@@ -103,7 +103,7 @@ class DeepTruthTest : public ::testing::TestWithParam<TruthCase> {};
 TEST_P(DeepTruthTest, SampledPixelsMatchDirectIteration)
 {
     const TruthCase& c = GetParam();
-    if (c.log10Width < -100 && !DeepCasesRun())
+    if (c.log10Width < -500 && !DeepCasesRun())
         GTEST_SKIP() << "deep cases are left to the normal build";
     const DeepView view = ViewOf(c);
     DeepRenderer renderer;
@@ -154,8 +154,6 @@ INSTANTIATE_TEST_SUITE_P(Views, DeepTruthTest, ::testing::ValuesIn(kCases),
 TEST(DeepRendererTest, PointsBetweenGridPointsMatchDirectIteration)
 {
     const TruthCase c{"Offsets", "0", "1", Centre::OnSet, -300, 320, 240, 5000, 21, 0};
-    if (!DeepCasesRun())
-        GTEST_SKIP() << "deep cases are left to the normal build";
     const DeepView view = ViewOf(c);
     DeepRenderer renderer;
     std::string error;
