@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "render_options.h"
+#include "image_format.h"
 
 namespace vexmira {
 
