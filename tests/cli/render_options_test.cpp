@@ -179,7 +179,7 @@ void PrintTo(const DragCase& c, std::ostream* os)
 
 const DragCase kDragCases[] = {
     {"one_drag", {"--drag", "640,480,160,120,480,360"}, -0.9f, 0.9f, -0.6f, 0.6f},
-    {"leftward_reverses", {"--drag", "640,480,480,120,160,360"}, 0.9f, -0.9f, 0.6f, -0.6f},
+    {"leftward_zooms_upright", {"--drag", "640,480,480,120,160,360"}, -0.9f, 0.9f, -0.6f, 0.6f},
     // The window option comes later on the line but is applied first.
     {"applied_after_window",
      {"--drag", "100,100,0,0,50,50", "--window", "0,4,0,2"},
