@@ -145,7 +145,8 @@ const RefusedOutputCase kRefusedOutputs[] = {
          fs::create_directory(shared);
          chmod(shared.c_str(), 01777);
          fs::create_symlink(target, shared / "x.png");
-         EXPECT_EQ(lchown((shared / "x.png").c_str(), kNobody, kNobody), 0);
+         if (lchown((shared / "x.png").c_str(), kNobody, kNobody) != 0)
+             ADD_FAILURE() << "cannot give the link to nobody";
          return shared / "x.png";
      },
      "symbolic link of another user in a sticky folder"},
