@@ -207,7 +207,7 @@ TEST_F(RenderCommandTest, DoublePrecisionKeepsEveryDigitOfWindowCAndDrag)
     EXPECT_EQ(plane.yMin, -1e-13);
     EXPECT_EQ(plane.cx, -0.74364388703);
     EXPECT_EQ(plane.cy, 0.13182590421);
-    EXPECT_TRUE(parsed.options.doublePrecision);
+    EXPECT_EQ(parsed.options.plane.precision, Precision::Double);
 
     // A drag on a window narrower than a float's step still zooms, by the
     // double formulas.
