@@ -5,7 +5,11 @@
 // the peak memory of the process.
 //
 //   deep_render_bench [--digits 1000] [--c 0,1] [--max-iter 20000]
-//                     [--threads 2] [--runs 5] [--seed 1]
+//                     [--threads 2] [--runs 5] [--seed 1] [--grid 1919x1079]
+//                     [--view-file PATH]
+// With --view-file, the view is read from PATH if it exists (six lines:
+// xmin, xmax, ymin, ymax, C's parts) and written there otherwise: finding a
+// point 10,000 digits deep takes longer than rendering it.
 
 #include <sys/resource.h>
 
@@ -14,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -34,6 +39,7 @@ int main(int argc, char** argv)
     unsigned seed = 1;
     int width = 1919;
     int height = 1079;
+    std::string viewFile;
     for (int n = 1; n + 1 < argc; n += 2) {
         const std::string option = argv[n];
         const char* value = argv[n + 1];
@@ -52,6 +58,8 @@ int main(int argc, char** argv)
             runs = std::atoi(value);
         } else if (option == "--seed") {
             seed = static_cast<unsigned>(std::atoi(value));
+        } else if (option == "--view-file") {
+            viewFile = value;
         } else if (option == "--grid") {
             std::sscanf(value, "%dx%d", &width, &height);
         } else {
@@ -60,14 +68,34 @@ int main(int argc, char** argv)
         }
     }
 
-    const long bits = static_cast<long>((digits + 40) * 3.4) + 128;
-    mpfr_t re, im;
-    mpfr_inits2(bits, re, im, static_cast<mpfr_ptr>(nullptr));
-    vexmira::deep_truth::PointOnSet(cx.c_str(), cy.c_str(), digits + 20, seed, bits, re, im);
-    const vexmira::DeepView view =
-        vexmira::deep_truth::ViewAround(re, im, -digits, cx.c_str(), cy.c_str(), static_cast<double>(height) / width);
-    mpfr_clears(re, im, static_cast<mpfr_ptr>(nullptr));
-    mpfr_free_cache();
+    vexmira::DeepView view;
+    std::ifstream saved(viewFile);
+    if (!viewFile.empty() && saved) {
+        std::getline(saved, view.xMin);
+        std::getline(saved, view.xMax);
+        std::getline(saved, view.yMin);
+        std::getline(saved, view.yMax);
+        std::getline(saved, view.cx);
+        std::getline(saved, view.cy);
+    } else {
+        const long bits = static_cast<long>((digits + 40) * 3.4) + 128;
+        mpfr_t re, im;
+        mpfr_inits2(bits, re, im, static_cast<mpfr_ptr>(nullptr));
+        vexmira::deep_truth::PointOnSet(cx.c_str(), cy.c_str(), digits + 20, seed, bits, re, im);
+        view = vexmira::deep_truth::ViewAround(re, im, -digits, cx.c_str(), cy.c_str(),
+                                               static_cast<double>(height) / width);
+        mpfr_clears(re, im, static_cast<mpfr_ptr>(nullptr));
+        mpfr_free_cache();
+        if (!viewFile.empty()) {
+            std::ofstream file(viewFile);
+            file << view.xMin << '\n'
+                 << view.xMax << '\n'
+                 << view.yMin << '\n'
+                 << view.yMax << '\n'
+                 << view.cx << '\n'
+                 << view.cy << '\n';
+        }
+    }
 
     vexmira::WorkerPool pool(threads);
     std::vector<std::int32_t> steps(static_cast<std::size_t>(width + 1) * (height + 1));

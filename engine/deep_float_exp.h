@@ -46,7 +46,7 @@ inline int Exponent(double v)
 
 inline FloatExpComplex Normalise(double re, double im, std::int64_t exp)
 {
-    const double m = std::fmax(std::fabs(re), std::fabs(im));
+    const double m = std::fabs(re) > std::fabs(im) ? std::fabs(re) : std::fabs(im);
     if (m == 0.0)
         return {0.0, 0.0, kZeroExp};
     int e = Exponent(m);
@@ -55,7 +55,7 @@ inline FloatExpComplex Normalise(double re, double im, std::int64_t exp)
         re *= Pow2(600);
         im *= Pow2(600);
         exp -= 600;
-        e = Exponent(std::fmax(std::fabs(re), std::fabs(im)));
+        e = Exponent(std::fabs(re) > std::fabs(im) ? std::fabs(re) : std::fabs(im));
     }
     const double scale = Pow2(-e);
     return {re * scale, im * scale, exp + e};

@@ -89,8 +89,10 @@ bool DeepReferenceOrbit::Compute(mpfr_srcptr startRe, mpfr_srcptr startIm, mpfr_
     mpfr_set(x, startRe, MPFR_RNDN);
     mpfr_set(y, startIm, MPFR_RNDN);
     // The last kMaxPeriod values (x then y) at the precision they were
-    // computed in: an orbit that repeats one of them bit for bit repeats
-    // from there on (an attracting cycle reached at this precision).
+    // computed in. An orbit that repeats one of them bit for bit at the same
+    // precision is continued by copying the cycle, which is what iterating
+    // at that precision would give: an attracting cycle (the rabbit), or the
+    // exact cycle of a preperiodic C such as i.
     std::vector<mpfr_t> recent(2 * kMaxPeriod);
     for (mpfr_t& r : recent)
         mpfr_init2(r, bits);
@@ -117,7 +119,7 @@ bool DeepReferenceOrbit::Compute(mpfr_srcptr startRe, mpfr_srcptr startIm, mpfr_
             for (int p = 1; p <= kMaxPeriod && p <= k; ++p) {
                 const int slot = (k - p) % kMaxPeriod;
                 if (m_zDouble[2 * (k - p)] == re && m_zDouble[2 * (k - p) + 1] == im &&
-                    mpfr_equal_p(recent[2 * slot], x) && mpfr_equal_p(recent[2 * slot + 1], y) && prec == bits &&
+                    mpfr_equal_p(recent[2 * slot], x) && mpfr_equal_p(recent[2 * slot + 1], y) &&
                     mpfr_get_prec(recent[2 * slot]) == prec) {
                     period = p;
                     break;
@@ -142,10 +144,12 @@ bool DeepReferenceOrbit::Compute(mpfr_srcptr startRe, mpfr_srcptr startIm, mpfr_
                 mpfr_set_prec(yy, prec);
                 mpfr_set_prec(xy, prec);
             }
-            mpfr_sqr(xx, x, MPFR_RNDN);
-            mpfr_sqr(yy, y, MPFR_RNDN);
+            // x^2 - y^2 as (x + y)(x - y): two multiplications a step
+            // instead of three.
+            mpfr_add(xx, x, y, MPFR_RNDN);
+            mpfr_sub(yy, x, y, MPFR_RNDN);
             mpfr_mul(xy, x, y, MPFR_RNDN);
-            mpfr_sub(x, xx, yy, MPFR_RNDN);
+            mpfr_mul(x, xx, yy, MPFR_RNDN);
             mpfr_add(x, x, cRe, MPFR_RNDN);
             mpfr_mul_2ui(y, xy, 1, MPFR_RNDN);
             mpfr_add(y, y, cIm, MPFR_RNDN);

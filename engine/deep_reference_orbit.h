@@ -32,8 +32,8 @@ public:
     // maxLength values are stored (maxLength >= 2). log2Scale is log2 of the
     // finest difference from the start that matters (a pixel spacing); the
     // precision of every step follows from it, never above `bits`. An orbit
-    // that repeats itself exactly at full precision (an attracting cycle)
-    // is completed by copying. Returns false only if memory runs out.
+    // that repeats itself bit for bit (an attracting cycle, a preperiodic
+    // C) is completed by copying. Returns false only if memory runs out.
     bool Compute(mpfr_srcptr startRe, mpfr_srcptr startIm, mpfr_srcptr cRe, mpfr_srcptr cIm, long bits,
                  double log2Scale, int maxLength);
 

@@ -116,8 +116,9 @@ private:
 struct ViewShape {
     bool valid = false;
     std::string error;
-    long bits = 0;           // the working precision
-    double log2Width = 0.0;  // of the narrower side
+    long bits = 0;            // the working precision
+    double log2Width = 0.0;   // of the x side, xMax - xMin
+    double log2Narrow = 0.0;  // of the narrower side
 };
 
 // Bits that hold every digit of both numbers exactly enough for their
@@ -178,8 +179,9 @@ ViewShape ShapeOfView(const DeepView& view)
         result.error = "the window is empty or reversed";
         return result;
     }
-    result.log2Width = std::min(*w, *h);
-    const double resolution = std::max(0.0, -result.log2Width + kGridBits);
+    result.log2Width = *w;
+    result.log2Narrow = std::min(*w, *h);
+    const double resolution = std::max(0.0, -result.log2Narrow + kGridBits);
     const double bits = std::ceil(log2Largest) + 2.0 * std::ceil(resolution) + kMarginBits;
     if (bits > static_cast<double>(kMaxWorkingBits)) {
         result.error = "the window is too deep to compute";
@@ -424,7 +426,10 @@ int DeepRenderer::PixelSteps(FloatExpComplex delta, std::uint64_t& work) const
                 }
             }
             ++work;
-            if (m != 0 || orbit != critical) {
+            // A block's radius is never above that of its first step: where
+            // the single step may not be skipped, no block may.
+            const DeepReferenceOrbit::Skip* first = orbit->SkipAt(0, m);
+            if (first != nullptr && nd < first->radius2Double) {
                 const int top = orbit->Levels() - 1;
                 int level = m == 0 ? top : std::min(std::countr_zero(static_cast<unsigned>(m)), top);
                 for (; level >= 0; --level) {

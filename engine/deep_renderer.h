@@ -41,10 +41,10 @@ struct DeepStats {
 };
 
 // The iteration limit of "--max-iter auto": 200 at the default window's
-// width or wider, and 10 more per decimal digit of zoom beyond it, that is
-// 200 + 10 * log10(3.6 / width) with width the narrower of the window's two
-// sides (about 10,200 at 1e-1000, 100,200 at 1e-10000). Escaping points near
-// the set need about 3.3 steps per digit for C = i; the factor leaves room for
+// width (3.6) or wider, and 10 more per decimal digit of zoom beyond it,
+// that is 200 + 10 * log10(3.6 / (xMax - xMin)), rounded (10,200 at a
+// width of 3.6e-1000, about 100,200 at 1e-10000). Escaping points near the
+// set need about 3.3 steps per digit for C = i; the factor leaves room for
 // slower C. 200 for a view that is not valid.
 int AutoMaxIter(const DeepView& view);
 

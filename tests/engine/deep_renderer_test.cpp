@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -146,6 +147,177 @@ INSTANTIATE_TEST_SUITE_P(Views, DeepTruthTest, ::testing::ValuesIn(kCases),
                              std::replace(name.begin(), name.end(), '-', '_');
                              return name;
                          });
+
+// Grid points between grid points, as supersampling asks for them, against
+// direct iteration at the same offsets; and the plain grid is the same
+// entry with zero offsets.
+TEST(DeepRendererTest, PointsBetweenGridPointsMatchDirectIteration)
+{
+    const TruthCase c{"Offsets", "0", "1", Centre::OnSet, -300, 320, 240, 5000, 21, 0};
+    if (!DeepCasesRun())
+        GTEST_SKIP() << "deep cases are left to the normal build";
+    const DeepView view = ViewOf(c);
+    DeepRenderer renderer;
+    std::string error;
+    ASSERT_TRUE(renderer.Prepare(view, c.width, c.height, c.maxIter, &error)) << error;
+    const std::vector<double> fx{-0.375, 0.125, 0.5};
+    const std::vector<double> fy{-0.25, 0.25};
+    const int rowBegin = 100;
+    const int rowEnd = 102;
+    const int columns = c.width + 1;
+    std::vector<std::int32_t> out(static_cast<std::size_t>(rowEnd - rowBegin) * fy.size() * columns * fx.size(), -1);
+    renderer.EscapeStepsAt(rowBegin, rowEnd, fx, fy, out.data(), nullptr);
+    DirectIterator truth(view, c.width, c.height, 2 * renderer.PrecisionBits() + 256);
+    std::mt19937 random(c.seed);
+    for (int s = 0; s < 24; ++s) {
+        const int j = std::uniform_int_distribution<int>(rowBegin, rowEnd - 1)(random);
+        const int b = std::uniform_int_distribution<int>(0, static_cast<int>(fy.size()) - 1)(random);
+        const int i = std::uniform_int_distribution<int>(0, c.width)(random);
+        const int a = std::uniform_int_distribution<int>(0, static_cast<int>(fx.size()) - 1)(random);
+        const std::size_t index =
+            ((static_cast<std::size_t>(j - rowBegin) * fy.size() + b) * columns + i) * fx.size() + a;
+        EXPECT_EQ(out[index], truth.Steps(i, j, c.maxIter, fx[a], fy[b]))
+            << "point (" << i << " + " << fx[a] << ", " << j << " + " << fy[b] << ")";
+    }
+
+    std::vector<std::int32_t> plain(columns);
+    std::vector<std::int32_t> zeroOffsets(columns);
+    const double zero[1] = {0.0};
+    renderer.EscapeSteps(rowBegin, rowBegin + 1, plain.data(), nullptr);
+    renderer.EscapeStepsAt(rowBegin, rowBegin + 1, zero, zero, zeroOffsets.data(), nullptr);
+    EXPECT_EQ(plain, zeroOffsets);
+}
+
+// Rows computed on several threads at once are those computed one after
+// another, and the counts add up.
+TEST(DeepRendererTest, ThreadsShareOnePreparedRenderer)
+{
+    const DeepView view{"-1.8", "1.8", "-1.2", "1.2", kRabbitX, kRabbitY};
+    DeepRenderer renderer;
+    std::string error;
+    ASSERT_TRUE(renderer.Prepare(view, 80, 60, 300, &error)) << error;
+    const int columns = 81;
+    std::vector<std::int32_t> alone(static_cast<std::size_t>(columns) * 61);
+    DeepStats aloneStats;
+    renderer.EscapeSteps(0, 61, alone.data(), &aloneStats);
+
+    std::vector<std::int32_t> shared(alone.size(), -1);
+    DeepStats halves[2];
+    std::thread other([&] { renderer.EscapeSteps(30, 61, shared.data() + 30 * columns, &halves[1]); });
+    renderer.EscapeSteps(0, 30, shared.data(), &halves[0]);
+    other.join();
+    EXPECT_EQ(shared, alone);
+    EXPECT_EQ(halves[0].pixels + halves[1].pixels, static_cast<std::uint64_t>(columns) * 61);
+    EXPECT_EQ(aloneStats.pixels, static_cast<std::uint64_t>(columns) * 61);
+    EXPECT_EQ(halves[0].iterations + halves[1].iterations, aloneStats.iterations);
+    EXPECT_EQ(halves[0].steps + halves[1].steps, aloneStats.steps);
+    // The rabbit's window has inside points, counted at the limit.
+    EXPECT_GT(std::count(alone.begin(), alone.end(), 0), 0);
+}
+
+struct NumberCase {
+    const char* text;
+    bool accepted;
+};
+
+const NumberCase kNumbers[] = {
+    {"-0.75", true},
+    {"1e-1000", true},
+    {".5", true},
+    {"5.", true},
+    {"+3", true},
+    {"1E+5", true},
+    {"007", true},
+    {"0", true},
+    {"", false},
+    {"-", false},
+    {".", false},
+    {"1.2.3", false},
+    {"1e", false},
+    {"1e+", false},
+    {"e5", false},
+    {"0x1p3", false},
+    {"inf", false},
+    {"nan", false},
+    {" 1", false},
+    {"1 ", false},
+    {"--1", false},
+    {"1,5", false},
+    {"1e1234567890", false},
+    {"1e-5x", false},
+    {"1d5", false},
+};
+
+TEST(DeepNumberTest, AcceptsDecimalTextOnly)
+{
+    for (const NumberCase& c : kNumbers)
+        EXPECT_EQ(IsDeepNumber(c.text), c.accepted) << '"' << c.text << '"';
+}
+
+struct RefusalCase {
+    const char* name;
+    DeepView view;
+    int width;
+    int height;
+    int maxIter;
+};
+
+const RefusalCase kRefusals[] = {
+    {"malformed xmin", {"1.2.3", "1", "0", "1", "0", "1"}, 10, 10, 100},
+    {"malformed C", {"0", "1", "0", "1", "0", "i"}, 10, 10, 100},
+    {"empty window", {"1", "1.000", "0", "1", "0", "1"}, 10, 10, 100},
+    {"reversed window", {"0", "1", "1", "0", "0", "1"}, 10, 10, 100},
+    {"reversed by one digit 1000 places down",
+     {"0", "1", "1e-1000", "0.9999999999999999e-1000", "0", "1"},
+     10,
+     10,
+     100},
+    {"too deep", {"0", "1e-1000000", "0", "1e-1000000", "0", "1"}, 10, 10, 100},
+    {"no grid", {"0", "1", "0", "1", "0", "1"}, 0, 10, 100},
+    {"negative limit", {"0", "1", "0", "1", "0", "1"}, 10, 10, -1},
+};
+
+TEST(DeepRendererTest, RefusesBadViewsWithAMessage)
+{
+    for (const RefusalCase& c : kRefusals) {
+        DeepRenderer renderer;
+        std::string error;
+        EXPECT_FALSE(renderer.Prepare(c.view, c.width, c.height, c.maxIter, &error)) << c.name;
+        EXPECT_FALSE(error.empty()) << c.name;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << c.name;
+        EXPECT_FALSE(renderer.Prepared()) << c.name;
+    }
+    // A refusal leaves a renderer that was prepared unprepared, not half
+    // prepared.
+    DeepRenderer renderer;
+    std::string error;
+    ASSERT_TRUE(renderer.Prepare({"0", "1", "0", "1", "0", "1"}, 10, 10, 100, &error)) << error;
+    EXPECT_FALSE(renderer.Prepare(kRefusals[0].view, 10, 10, 100, &error));
+    EXPECT_FALSE(renderer.Prepared());
+}
+
+// The limit grows by 10 per decimal digit of zoom from 200 at the default
+// window's width of 3.6; the height does not count.
+TEST(DeepRendererTest, AutomaticLimitGrowsWithDepth)
+{
+    EXPECT_EQ(AutoMaxIter({"-1.8", "1.8", "-1.2", "1.2", "0.36", "0.1"}), 200);
+    EXPECT_EQ(AutoMaxIter({"0", "3.6e-100", "0", "3.6e-100", "0", "1"}), 1200);
+    EXPECT_EQ(AutoMaxIter({"0", "3.6e-1000", "5", "5.0000000000000000000000000001", "0", "1"}), 10200);
+    EXPECT_EQ(AutoMaxIter({"1", "0", "0", "1", "0", "1"}), 200);
+}
+
+// A view 1000 digits deep needs about twice its 3,322 bits (a square near
+// 0 doubles the digits that matter), and more for a wider grid margin.
+TEST(DeepRendererTest, WorkingPrecisionCoversTwiceTheDepth)
+{
+    const long shallow = WorkingPrecisionBits({"-1.8", "1.8", "-1.2", "1.2", "0.36", "0.1"});
+    const long deep = WorkingPrecisionBits({"0", "1e-1000", "0", "1e-1000", "0", "1"});
+    EXPECT_GE(shallow, 64);
+    EXPECT_LT(shallow, 200);
+    EXPECT_GE(deep, 2 * 3322 + 64);
+    EXPECT_LT(deep, 2 * 3322 + 400);
+    EXPECT_EQ(WorkingPrecisionBits({"0", "x", "0", "1", "0", "1"}), 0);
+}
 
 }  // namespace
 }  // namespace vexmira
