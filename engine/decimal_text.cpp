@@ -153,8 +153,10 @@ std::string MulDiv(const std::string& a, long numerator, long denominator, long 
 {
     Decimal x(a);
     mpz_mul_si(x.m_mantissa, x.m_mantissa, numerator);
-    if (denominator == 1)
+    if (mpz_divisible_ui_p(x.m_mantissa, static_cast<unsigned long>(denominator)) != 0) {
+        mpz_divexact_ui(x.m_mantissa, x.m_mantissa, static_cast<unsigned long>(denominator));
         return x.Text();
+    }
     // The quotient of mantissa / denominator scaled to the quantum: the
     // mantissa gains zeros down to the quantum, or the denominator gains
     // them when the number already has finer digits.

@@ -7,7 +7,8 @@ namespace vexmira {
 
 // Exact arithmetic on decimal numbers of any length, as the deep plane holds
 // them: text that CheckDecimal accepts in, text of the same kind out. Sums,
-// differences, halves and products by whole numbers are exact; a quotient is
+// differences, halves and products by whole numbers are exact; a quotient
+// that does not come out in whole units of the dividend's last digit is
 // rounded (half away from zero) to a multiple of 10^quantum, the only place
 // where a digit is lost.
 namespace decimal_text {
@@ -18,8 +19,7 @@ int Compare(const std::string& a, const std::string& b);
 std::string Add(const std::string& a, const std::string& b);
 std::string Subtract(const std::string& a, const std::string& b);
 std::string Half(const std::string& a);
-// a * numerator / denominator (denominator > 0), rounded to a multiple of
-// 10^quantum unless exact.
+// a * numerator / denominator (denominator > 0).
 std::string MulDiv(const std::string& a, long numerator, long denominator, long quantum);
 
 // The power of ten of the first nonzero digit (floor(log10|a|)), or a very

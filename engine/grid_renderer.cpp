@@ -35,11 +35,6 @@ bool SameBits(double a, double b)
     return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
 }
 
-bool SameView(const DeepView& a, const DeepView& b)
-{
-    return a.xMin == b.xMin && a.xMax == b.xMax && a.yMin == b.yMin && a.yMax == b.yMax && a.cx == b.cx && a.cy == b.cy;
-}
-
 // Sample a of n sits this many grid steps from its grid point.
 double SampleOffset(int a, int n)
 {
@@ -174,7 +169,7 @@ void GridRenderer::PrepareDeep(const Plane& plane, int width, int height, int ma
         m_sampleOffsets[a] = SampleOffset(a, n);
     const DeepView& view = plane.digits;
     if (m_deep.Prepared() && m_deepFor.width == width && m_deepFor.height == height && m_deepFor.maxIter == maxIter &&
-        SameView(m_deepFor.view, view))
+        SameDigits(m_deepFor.view, view))
         return;
     m_deepFor.width = -1;
     std::string error;

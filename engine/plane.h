@@ -40,6 +40,9 @@ struct Plane {
     DeepView digits;
 };
 
+// Whether two deep views hold the same text, digit for digit.
+bool SameDigits(const DeepView& a, const DeepView& b);
+
 // The older name of a double plane, kept for the callers that still use it.
 using DoublePlane = Plane;
 
