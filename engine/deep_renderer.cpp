@@ -25,6 +25,8 @@ constexpr long kMaxWorkingBits = 2'000'000;
 // 2^16 points across.
 constexpr long kGridBits = 16;
 constexpr long kMarginBits = 64;
+// The automatic limit stops at the renderer's largest --max-iter.
+constexpr int kMaxAutoIter = 1'000'000;
 // Log2 of 10.
 constexpr double kBitsPerDigit = 3.321928094887362;
 
@@ -229,7 +231,7 @@ int AutoMaxIter(const DeepView& view)
     constexpr double kLog2DefaultWidth = 1.8479969065549502;  // log2(3.6)
     const double digits = std::max(0.0, (kLog2DefaultWidth - shape.log2Width) / kBitsPerDigit);
     const double limit = 200.0 + 10.0 * digits;
-    return limit > 1e9 ? 1'000'000'000 : static_cast<int>(std::lround(limit));
+    return limit > kMaxAutoIter ? kMaxAutoIter : static_cast<int>(std::lround(limit));
 }
 
 long WorkingPrecisionBits(const DeepView& view)
@@ -344,153 +346,217 @@ void DeepRenderer::EscapeSteps(int rowBegin, int rowEnd, std::int32_t* out, Deep
     EscapeStepsAt(rowBegin, rowEnd, kZero, kZero, out, stats);
 }
 
-int DeepRenderer::PixelSteps(FloatExpComplex delta, std::uint64_t& work) const
+// Where one pixel stands: on which orbit and at which of its steps, how many
+// steps it has taken, and its difference from the orbit, as mantissa and
+// exponent while small and as doubles above 2^kSmallExp.
+struct PixelWalk {
+    const DeepReferenceOrbit* orbit;
+    int m;
+    int n;
+    bool small;
+    FloatExpComplex delta;
+    double dr;
+    double di;
+    std::int32_t* out;
+};
+
+namespace {
+
+// The longest block of steps from m that a difference of squared size
+// `size` may skip within the limit, or -1.
+template <class Fits>
+int LongestSkip(const DeepReferenceOrbit& orbit, int m, int stepsLeft, Fits fits)
 {
-    const DeepReferenceOrbit* orbit = m_main.get();
+    const int top = orbit.Levels() - 1;
+    int level = m == 0 ? top : std::min(std::countr_zero(static_cast<unsigned>(m)), top);
+    for (; level >= 0; --level) {
+        if (stepsLeft < (1 << level))
+            continue;
+        const DeepReferenceOrbit::Skip* skip = orbit.SkipAt(level, m >> level);
+        if (skip != nullptr && fits(*skip))
+            return level;
+    }
+    return -1;
+}
+
+}  // namespace
+
+// One move of a pixel: a step, a skip over a block of steps, or a move onto
+// the critical orbit (which does not count as a step). Returns the escape
+// step (1..maxIter), 0 for a pixel that reached the limit inside, or -1 when
+// the pixel goes on. Several pixels advance in turn, so that the processor
+// overlaps their chains of dependent operations.
+int DeepRenderer::Advance(PixelWalk& p, std::uint64_t& work) const
+{
     const DeepReferenceOrbit* critical = m_critical.get();
     const int maxIter = m_nMaxIter;
-    int m = 0;
-    int n = 0;
-    // Two phases: while the difference is too small for a double (below
-    // 2^kSmallExp) every operation is on mantissa and exponent; above, the
-    // same steps run on plain doubles, which is where the pixel spends its
-    // last few dozen steps before escaping.
-    for (;;) {
-        if (delta.exp < kSmallExp) {
-            const FloatExpComplex z = Add(orbit->Z(m), delta);
-            if (n > 0 && Escaped(z))
-                return n;
-            if (n >= maxIter)
-                return 0;
-            // Move onto the critical orbit, whose start 0 makes the
-            // difference the pixel's own value: where the pixel is nearer 0
-            // than its reference, where the reference ends, or where the
-            // reference is too close to 0 to step from.
-            if (orbit != critical || m != 0) {
-                if (m == orbit->Length() - 1 || orbit->Tiny(m) || Less(Norm(z), Norm(delta))) {
-                    orbit = critical;
-                    m = 0;
-                    delta = z;
+    const DeepReferenceOrbit& orbit = *p.orbit;
+    const int m = p.m;
+    if (p.small) {
+        const FloatExpComplex z = Add(orbit.Z(m), p.delta);
+        if (p.n > 0 && Escaped(z))
+            return p.n;
+        if (p.n >= maxIter)
+            return 0;
+        // Move onto the critical orbit, whose start 0 makes the difference
+        // the pixel's own value: where the pixel is nearer 0 than its
+        // reference, where the reference ends, or where the reference is too
+        // close to 0 to step from.
+        if (&orbit != critical || m != 0) {
+            if (m == orbit.Length() - 1 || orbit.Tiny(m) || Less(Norm(z), Norm(p.delta))) {
+                p.orbit = critical;
+                p.m = 0;
+                p.delta = z;
+                if (z.exp >= kSmallExp) {
+                    p.small = false;
+                    ToDouble(z, p.dr, p.di);
                 }
+                return -1;
             }
-            ++work;
-            if (m != 0 || orbit != critical) {
-                // The longest block of steps from m the pixel may skip.
-                const FloatExpReal size = Norm(delta);
-                const int top = orbit->Levels() - 1;
-                int level = m == 0 ? top : std::min(std::countr_zero(static_cast<unsigned>(m)), top);
-                for (; level >= 0; --level) {
-                    const int length = 1 << level;
-                    if (maxIter - n < length)
-                        continue;
-                    const DeepReferenceOrbit::Skip* skip = orbit->SkipAt(level, m >> level);
-                    if (skip == nullptr || !Less(size, skip->radius2))
-                        continue;
-                    delta = Mul(skip->a, delta);
-                    m += length;
-                    n += length;
-                    break;
-                }
-                if (level >= 0)
-                    continue;
-            }
-            const FloatExpComplex& zm = orbit->Z(m);
-            const FloatExpComplex twoZ{zm.re, zm.im, IsZero(zm) ? kZeroExp : zm.exp + 1};
-            delta = Add(Mul(twoZ, delta), Sqr(delta));
-            ++m;
-            ++n;
-            continue;
         }
-
-        double dr = 0.0;
-        double di = 0.0;
-        ToDouble(delta, dr, di);
-        for (;;) {
-            const double zr = orbit->ZRe(m) + dr;
-            const double zi = orbit->ZIm(m) + di;
-            const double nz = zr * zr + zi * zi;
-            if (n > 0 && nz > 10000.0)
-                return n;
-            if (n >= maxIter)
-                return 0;
-            double nd = dr * dr + di * di;
-            if (orbit != critical || m != 0) {
-                if (m == orbit->Length() - 1 || orbit->Tiny(m) || nz < nd) {
-                    orbit = critical;
-                    m = 0;
-                    dr = zr;
-                    di = zi;
-                    nd = nz;
-                    if (nz < kSmallNorm)
-                        break;
+        ++work;
+        if (m != 0 || &orbit != critical) {
+            const FloatExpReal size = Norm(p.delta);
+            const int level = LongestSkip(orbit, m, maxIter - p.n, [&size](const DeepReferenceOrbit::Skip& skip) {
+                return Less(size, skip.radius2);
+            });
+            if (level >= 0) {
+                p.delta = Mul(orbit.SkipAt(level, m >> level)->a, p.delta);
+                p.m += 1 << level;
+                p.n += 1 << level;
+                if (p.delta.exp >= kSmallExp) {
+                    p.small = false;
+                    ToDouble(p.delta, p.dr, p.di);
                 }
+                return -1;
             }
-            ++work;
-            // A block's radius is never above that of its first step: where
-            // the single step may not be skipped, no block may.
-            const DeepReferenceOrbit::Skip* first = orbit->SkipAt(0, m);
-            if (first != nullptr && nd < first->radius2Double) {
-                const int top = orbit->Levels() - 1;
-                int level = m == 0 ? top : std::min(std::countr_zero(static_cast<unsigned>(m)), top);
-                for (; level >= 0; --level) {
-                    const int length = 1 << level;
-                    if (maxIter - n < length)
-                        continue;
-                    const DeepReferenceOrbit::Skip* skip = orbit->SkipAt(level, m >> level);
-                    if (skip == nullptr || !(nd < skip->radius2Double))
-                        continue;
-                    const FloatExpComplex d = Mul(skip->a, FromDouble(dr, di));
-                    ToDouble(d, dr, di);
-                    m += length;
-                    n += length;
-                    break;
-                }
-                if (level >= 0) {
-                    if (dr * dr + di * di < kSmallNorm)
-                        break;
-                    continue;
-                }
-            }
-            const double ar = orbit->ZRe(m);
-            const double ai = orbit->ZIm(m);
-            const double nr = 2.0 * (ar * dr - ai * di) + (dr * dr - di * di);
-            const double ni = 2.0 * (ar * di + ai * dr) + 2.0 * dr * di;
-            dr = nr;
-            di = ni;
-            ++m;
-            ++n;
-            if (dr * dr + di * di < kSmallNorm)
-                break;
         }
-        delta = FromDouble(dr, di);
+        const FloatExpComplex& zm = orbit.Z(m);
+        const FloatExpComplex twoZ{zm.re, zm.im, IsZero(zm) ? kZeroExp : zm.exp + 1};
+        p.delta = Add(Mul(twoZ, p.delta), Sqr(p.delta));
+        ++p.m;
+        ++p.n;
+        if (p.delta.exp >= kSmallExp) {
+            p.small = false;
+            ToDouble(p.delta, p.dr, p.di);
+        }
+        return -1;
     }
+
+    const double dr = p.dr;
+    const double di = p.di;
+    const double zr = orbit.ZRe(m) + dr;
+    const double zi = orbit.ZIm(m) + di;
+    const double nz = zr * zr + zi * zi;
+    if (p.n > 0 && nz > 10000.0)
+        return p.n;
+    if (p.n >= maxIter)
+        return 0;
+    const double nd = dr * dr + di * di;
+    if (&orbit != critical || m != 0) {
+        if (m == orbit.Length() - 1 || orbit.Tiny(m) || nz < nd) {
+            p.orbit = critical;
+            p.m = 0;
+            p.dr = zr;
+            p.di = zi;
+            if (nz < kSmallNorm) {
+                p.small = true;
+                p.delta = FromDouble(zr, zi);
+            }
+            return -1;
+        }
+    }
+    ++work;
+    // A block's radius is never above that of its first step: where the
+    // single step may not be skipped, no block may.
+    const DeepReferenceOrbit::Skip* first = orbit.SkipAt(0, m);
+    if (first != nullptr && nd < first->radius2Double) {
+        const int level = LongestSkip(orbit, m, maxIter - p.n,
+                                      [nd](const DeepReferenceOrbit::Skip& skip) { return nd < skip.radius2Double; });
+        if (level >= 0) {
+            const FloatExpComplex d = Mul(orbit.SkipAt(level, m >> level)->a, FromDouble(dr, di));
+            p.m += 1 << level;
+            p.n += 1 << level;
+            if (d.exp < kSmallExp) {
+                p.small = true;
+                p.delta = d;
+            } else {
+                ToDouble(d, p.dr, p.di);
+            }
+            return -1;
+        }
+    }
+    const double ar = orbit.ZRe(m);
+    const double ai = orbit.ZIm(m);
+    const double nr = 2.0 * (ar * dr - ai * di) + (dr * dr - di * di);
+    const double ni = 2.0 * (ar * di + ai * dr) + 2.0 * dr * di;
+    p.dr = nr;
+    p.di = ni;
+    ++p.m;
+    ++p.n;
+    if (nr * nr + ni * ni < kSmallNorm) {
+        p.small = true;
+        p.delta = FromDouble(nr, ni);
+    }
+    return -1;
 }
 
 void DeepRenderer::EscapeStepsAt(int rowBegin, int rowEnd, std::span<const double> fx, std::span<const double> fy,
                                  std::int32_t* out, DeepStats* stats) const
 {
-    if (!Prepared() || rowEnd <= rowBegin)
+    if (!Prepared() || rowEnd <= rowBegin || fx.empty() || fy.empty())
         return;
-    const int columns = m_nWidth + 1;
+    const long long columns = static_cast<long long>(m_nWidth + 1) * static_cast<long long>(fx.size());
+    const long long total = columns * (rowEnd - rowBegin) * static_cast<long long>(fy.size());
+    long long next = 0;
     std::uint64_t work = 0;
     std::uint64_t iterations = 0;
-    std::uint64_t pixels = 0;
-    for (int j = rowBegin; j < rowEnd; ++j) {
-        for (double offsetY : fy) {
-            const double y = (m_originY + j + offsetY) * m_stepY;
-            for (int i = 0; i < columns; ++i) {
-                for (double offsetX : fx) {
-                    const double x = (m_originX + i + offsetX) * m_stepX;
-                    const int k = PixelSteps(Normalise(x, y, m_stepExp), work);
-                    *out++ = k;
-                    iterations += k == 0 ? static_cast<std::uint64_t>(m_nMaxIter) : static_cast<std::uint64_t>(k);
-                    ++pixels;
-                }
+
+    // The start of point `index` of the block, in output order.
+    const auto start = [&](long long index, PixelWalk& p) {
+        const long long row = index / columns;
+        const long long column = index % columns;
+        const int j = rowBegin + static_cast<int>(row / static_cast<long long>(fy.size()));
+        const double offsetY = fy[static_cast<std::size_t>(row % static_cast<long long>(fy.size()))];
+        const int i = static_cast<int>(column / static_cast<long long>(fx.size()));
+        const double offsetX = fx[static_cast<std::size_t>(column % static_cast<long long>(fx.size()))];
+        const double x = (m_originX + i + offsetX) * m_stepX;
+        const double y = (m_originY + j + offsetY) * m_stepY;
+        p.orbit = m_main.get();
+        p.m = 0;
+        p.n = 0;
+        p.delta = Normalise(x, y, m_stepExp);
+        p.small = p.delta.exp < kSmallExp;
+        if (!p.small)
+            ToDouble(p.delta, p.dr, p.di);
+        p.out = out + index;
+    };
+
+    // Four pixels in turn: about a tenth faster than one at a time (measured).
+    constexpr int kInFlight = 4;
+    PixelWalk walks[kInFlight];
+    int open = 0;
+    while (open < kInFlight && next < total)
+        start(next++, walks[open++]);
+    while (open > 0) {
+        for (int w = 0; w < open;) {
+            const int k = Advance(walks[w], work);
+            if (k < 0) {
+                ++w;
+                continue;
+            }
+            *walks[w].out = k;
+            iterations += k == 0 ? static_cast<std::uint64_t>(m_nMaxIter) : static_cast<std::uint64_t>(k);
+            if (next < total) {
+                start(next++, walks[w]);
+                ++w;
+            } else {
+                walks[w] = walks[--open];
             }
         }
     }
     if (stats) {
-        stats->pixels += pixels;
+        stats->pixels += static_cast<std::uint64_t>(total);
         stats->iterations += iterations;
         stats->steps += work;
     }

@@ -45,7 +45,7 @@ struct DeepStats {
 // that is 200 + 10 * log10(3.6 / (xMax - xMin)), rounded (10,200 at a
 // width of 3.6e-1000, about 100,200 at 1e-10000). Escaping points near the
 // set need about 3.3 steps per digit for C = i; the factor leaves room for
-// slower C. 200 for a view that is not valid.
+// slower C. At most 1,000,000; 200 for a view that is not valid.
 int AutoMaxIter(const DeepView& view);
 
 // The bits of the working precision of a view: enough to tell apart grid
@@ -58,6 +58,7 @@ long WorkingPrecisionBits(const DeepView& view);
 
 class DeepReferenceOrbit;
 struct FloatExpComplex;
+struct PixelWalk;
 
 // Escape steps of grid points of a deep view, by perturbation around
 // reference orbits computed in MPFR: one from the window's centre and one
@@ -108,7 +109,7 @@ public:
                        std::int32_t* out, DeepStats* stats) const;
 
 private:
-    int PixelSteps(FloatExpComplex delta, std::uint64_t& work) const;
+    int Advance(PixelWalk& walk, std::uint64_t& work) const;
 
     int m_nWidth = 0;
     int m_nHeight = 0;

@@ -18,8 +18,8 @@ namespace {
 
 using deep_truth::DirectIterator;
 
-// Sanitizer builds run only the shallow cases: direct iteration at thousands
-// of bits is several times slower there.
+// Sanitizer builds leave out the cases 1000 digits deep: direct iteration at
+// thousands of bits is several times slower there.
 bool DeepCasesRun()
 {
 #ifdef VEXMIRA_DEEP_SHALLOW_ONLY
@@ -103,7 +103,7 @@ class DeepTruthTest : public ::testing::TestWithParam<TruthCase> {};
 TEST_P(DeepTruthTest, SampledPixelsMatchDirectIteration)
 {
     const TruthCase& c = GetParam();
-    if (c.log10Width < -100 && !DeepCasesRun())
+    if (c.log10Width < -500 && !DeepCasesRun())
         GTEST_SKIP() << "deep cases are left to the normal build";
     const DeepView view = ViewOf(c);
     DeepRenderer renderer;
@@ -154,8 +154,6 @@ INSTANTIATE_TEST_SUITE_P(Views, DeepTruthTest, ::testing::ValuesIn(kCases),
 TEST(DeepRendererTest, PointsBetweenGridPointsMatchDirectIteration)
 {
     const TruthCase c{"Offsets", "0", "1", Centre::OnSet, -300, 320, 240, 5000, 21, 0};
-    if (!DeepCasesRun())
-        GTEST_SKIP() << "deep cases are left to the normal build";
     const DeepView view = ViewOf(c);
     DeepRenderer renderer;
     std::string error;
@@ -303,6 +301,7 @@ TEST(DeepRendererTest, AutomaticLimitGrowsWithDepth)
     EXPECT_EQ(AutoMaxIter({"-1.8", "1.8", "-1.2", "1.2", "0.36", "0.1"}), 200);
     EXPECT_EQ(AutoMaxIter({"0", "3.6e-100", "0", "3.6e-100", "0", "1"}), 1200);
     EXPECT_EQ(AutoMaxIter({"0", "3.6e-1000", "5", "5.0000000000000000000000000001", "0", "1"}), 10200);
+    EXPECT_EQ(AutoMaxIter({"0", "1e-200000", "0", "1e-200000", "0", "1"}), 1000000);
     EXPECT_EQ(AutoMaxIter({"1", "0", "0", "1", "0", "1"}), 200);
 }
 
