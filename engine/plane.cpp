@@ -80,8 +80,7 @@ double NearestDouble(const std::string& text)
 
 bool SameDigits(const DeepView& a, const DeepView& b)
 {
-    return a.xMin == b.xMin && a.xMax == b.xMax && a.yMin == b.yMin && a.yMax == b.yMax && a.cx == b.cx &&
-           a.cy == b.cy;
+    return a.xMin == b.xMin && a.xMax == b.xMax && a.yMin == b.yMin && a.yMax == b.yMax && a.cx == b.cx && a.cy == b.cy;
 }
 
 Plane PlaneOf(const FractalState& state, Precision precision)

@@ -261,8 +261,8 @@ TEST(DoubleDragZoomSequenceTest, ReleaseWithoutPressKeepsTheWindow)
 // The deep steps, in decimal, on a window 6.4e-1000 wide and 4.8e-1000
 // high: a pixel of the 640x480 client is 1e-1002 both ways, an exact
 // decimal, so that every expected digit can be written out.
-const DeepView kDeepView{"0.3", decimal_text::Add("0.3", "6.4e-1000"), "-0.2", decimal_text::Add("-0.2", "4.8e-1000"),
-                         "0",   "1"};
+const DeepView kDeepView{
+    "0.3", decimal_text::Add("0.3", "6.4e-1000"), "-0.2", decimal_text::Add("-0.2", "4.8e-1000"), "0", "1"};
 
 // 0.3 + n * 1e-1002 as exact text.
 std::string DeepX(int n)
@@ -288,8 +288,7 @@ TEST(DeepDragZoomTest, RightDragGivesTheExactWindow)
     const std::string halfHeight = "1.0" + std::string(48, '6') + "7e-1000";
     EXPECT_EQ(decimal_text::Compare(plane.digits.yMin, decimal_text::Subtract(centre, halfHeight)), 0)
         << plane.digits.yMin;
-    EXPECT_EQ(decimal_text::Compare(plane.digits.yMax, decimal_text::Add(centre, halfHeight)), 0)
-        << plane.digits.yMax;
+    EXPECT_EQ(decimal_text::Compare(plane.digits.yMax, decimal_text::Add(centre, halfHeight)), 0) << plane.digits.yMax;
     EXPECT_EQ(plane.digits.cx, "0");
     EXPECT_EQ(plane.digits.cy, "1");
 }

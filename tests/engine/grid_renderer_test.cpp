@@ -87,7 +87,10 @@ const ChangeCase kChanges[] = {
          p.state.m_nColors = 511;
          BuildPalette511(p.state, 0);
      }},
-    {"inside", [](Picture& p) { p.state.m_inside = Rgb{1, 2, 3}; }},
+    {"inside",
+     [](Picture& p) {
+         p.state.m_inside = Rgb{1, 2, 3};
+     }},
     {"rows_only", [](Picture& p) { p.state.m_yMin = 0.1f; }},
     // The same window in another precision: the column starts are of
     // another type, though the window's values are equal.
@@ -165,9 +168,9 @@ TEST_P(GridRendererBandTest, BandsAndThreadsGiveTheWholePicture)
 }
 
 const BandCase kBandCases[] = {
-    {"single", Precision::Single, 1},        {"single_supersample_3", Precision::Single, 3},
-    {"double", Precision::Double, 1},        {"double_supersample_3", Precision::Double, 3},
-    {"deep", Precision::Deep, 1},            {"deep_supersample_3", Precision::Deep, 3},
+    {"single", Precision::Single, 1}, {"single_supersample_3", Precision::Single, 3},
+    {"double", Precision::Double, 1}, {"double_supersample_3", Precision::Double, 3},
+    {"deep", Precision::Deep, 1},     {"deep_supersample_3", Precision::Deep, 3},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, GridRendererBandTest, ::testing::ValuesIn(kBandCases),

@@ -109,8 +109,8 @@ TEST(PlaneTest, DeepPlaneOfAStateHoldsTheFloatsExactly)
     const Plane deep = PlaneOf(state, Precision::Deep);
     EXPECT_EQ(deep.digits.cx, "3.6000001430511474609375e-01");
     EXPECT_EQ(deep.digits.xMax, "1.7999999523162841796875e+00");
-    for (const std::string* text : {&deep.digits.xMin, &deep.digits.xMax, &deep.digits.yMin, &deep.digits.yMax,
-                                    &deep.digits.cx, &deep.digits.cy})
+    for (const std::string* text :
+         {&deep.digits.xMin, &deep.digits.xMax, &deep.digits.yMin, &deep.digits.yMax, &deep.digits.cx, &deep.digits.cy})
         EXPECT_TRUE(CheckDecimal(*text).empty()) << *text;
     EXPECT_EQ(std::strtof(deep.digits.xMin.c_str(), nullptr), state.m_xMin);
     EXPECT_EQ(ExactDecimal(-0.0), "-0");
