@@ -4,6 +4,8 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <optional>
 #include <span>
 #include <system_error>
 
@@ -30,19 +32,30 @@ bool ReadInt(const std::string& text, int minValue, int maxValue, int& out)
 }
 
 // Decimal text straight to single or double precision (correctly rounded,
-// every digit given taken into account). Only finite numbers are accepted.
+// every digit given taken into account). Only finite numbers are accepted;
+// one sign at most.
+enum class NumberRead { Good, Bad, Underflow };
+
 template <typename Real>
-bool ReadReal(std::string text, Real& out)
+NumberRead ReadReal(std::string text, Real& out)
 {
-    if (!text.empty() && text[0] == '+')
+    if (!text.empty() && text[0] == '+') {
         text.erase(0, 1);
+        if (!text.empty() && (text[0] == '+' || text[0] == '-'))
+            return NumberRead::Bad;
+    }
     Real value = 0;
     const char* end = text.data() + text.size();
     const auto [ptr, ec] = std::from_chars(text.data(), end, value, std::chars_format::general);
+    if (ec == std::errc::result_out_of_range && ptr == end) {
+        // Out of range either way: a number too close to 0 is not too large.
+        const long double wide = std::strtold(text.c_str(), nullptr);
+        return std::fabs(wide) < 1 ? NumberRead::Underflow : NumberRead::Bad;
+    }
     if (ec != std::errc() || ptr != end || !std::isfinite(value))
-        return false;
+        return NumberRead::Bad;
     out = value;
-    return true;
+    return NumberRead::Good;
 }
 
 std::vector<std::string> Split(const std::string& text, char separator)
@@ -78,16 +91,20 @@ std::string BadValue(const std::string& name, const std::string& value, const st
     return BadValueBecause(name, value, "expected " + expected);
 }
 
-// count comma-separated numbers.
+// count comma-separated numbers. underflow: the first number that is too
+// close to 0 for Real, when that is why the text was refused.
 template <typename Real>
-bool ReadReals(const std::string& text, std::size_t count, std::vector<Real>& out)
+bool ReadReals(const std::string& text, std::size_t count, std::vector<Real>& out, std::string* underflow = nullptr)
 {
     const auto parts = Split(text, ',');
     if (parts.size() != count)
         return false;
     out.assign(count, Real{});
     for (std::size_t n = 0; n < count; ++n) {
-        if (!ReadReal(parts[n], out[n]))
+        const NumberRead read = ReadReal(parts[n], out[n]);
+        if (read == NumberRead::Underflow && underflow != nullptr)
+            *underflow = parts[n];
+        if (read != NumberRead::Good)
             return false;
     }
     return true;
@@ -114,10 +131,10 @@ bool ReadColour(const std::string& text, Rgb& out)
     return true;
 }
 
-bool ReadGrid(const std::string& text, int& width, int& height)
+bool ReadGrid(const std::string& text, int& width, int& height, int least = 1, int most = kMaxGridSide)
 {
     const auto parts = Split(text, 'x');
-    return parts.size() == 2 && ReadInt(parts[0], 1, kMaxGridSide, width) && ReadInt(parts[1], 1, kMaxGridSide, height);
+    return parts.size() == 2 && ReadInt(parts[0], least, most, width) && ReadInt(parts[1], least, most, height);
 }
 
 // One zoom drag as the desktop view performs it: client size CW,CH, press at
@@ -160,22 +177,42 @@ bool FormatFromExtension(const std::string& path, ImageFormat& format)
     return true;
 }
 
-// Finite corners are not enough: a window as wide as the float range has
-// an infinite width, and then every step and start value is meaningless.
-bool WindowIsUsable(const FractalState& state)
+// Why a window cannot be computed, or nullptr. Finite corners are not
+// enough: a window as wide as the number range has an infinite width, and
+// then every step and start value is meaningless; and a point whose square
+// overflows turns into inf - inf, which never escapes.
+template <typename Real>
+bool SquaresAreFinite(Real a, Real b)
 {
-    const GridSteps steps = ComputeGridSteps(state);
-    return std::isfinite(state.m_xMin) && std::isfinite(state.m_xMax) && std::isfinite(state.m_yMin) &&
-           std::isfinite(state.m_yMax) && std::isfinite(steps.dx) && std::isfinite(steps.dy) &&
-           std::isfinite(StartX(state, steps, state.m_nWidth)) && std::isfinite(StartY(state, steps, state.m_nHeight));
+    return std::isfinite(a * a) && std::isfinite(b * b);
 }
 
-bool WindowIsUsable(const DoublePlane& plane, int width, int height)
+const char* WindowProblem(const FractalState& state)
+{
+    const GridSteps steps = ComputeGridSteps(state);
+    if (!(std::isfinite(state.m_xMin) && std::isfinite(state.m_xMax) && std::isfinite(state.m_yMin) &&
+          std::isfinite(state.m_yMax) && std::isfinite(steps.dx) && std::isfinite(steps.dy) &&
+          std::isfinite(StartX(state, steps, state.m_nWidth)) && std::isfinite(StartY(state, steps, state.m_nHeight))))
+        return "its width or height overflows";
+    // Only the real part is kept in single precision; the imaginary part's
+    // square always fits in double.
+    if (!SquaresAreFinite(state.m_xMin, state.m_xMax) ||
+        !SquaresAreFinite(StartX(state, steps, state.m_nWidth), state.m_xMin))
+        return "its points overflow when squared in single precision";
+    return nullptr;
+}
+
+const char* WindowProblem(const Plane& plane, int width, int height)
 {
     const DoubleGridSteps steps = ComputeGridSteps(plane, width, height);
-    return std::isfinite(plane.xMax - plane.xMin) && std::isfinite(plane.yMax - plane.yMin) &&
-           std::isfinite(steps.dx) && std::isfinite(steps.dy) && std::isfinite(StartX(plane, steps, width)) &&
-           std::isfinite(StartY(plane, steps, height));
+    if (!(std::isfinite(plane.xMax - plane.xMin) && std::isfinite(plane.yMax - plane.yMin) && std::isfinite(steps.dx) &&
+          std::isfinite(steps.dy) && std::isfinite(StartX(plane, steps, width)) &&
+          std::isfinite(StartY(plane, steps, height))))
+        return "its width or height overflows";
+    if (!SquaresAreFinite(plane.xMin, plane.xMax) || !SquaresAreFinite(plane.yMin, plane.yMax) ||
+        !SquaresAreFinite(StartX(plane, steps, width), StartY(plane, steps, height)))
+        return "its points overflow when squared in double precision";
+    return nullptr;
 }
 
 int Digits(int n)
@@ -209,6 +246,16 @@ std::string FrameFileName(const std::string& path, int frame, int frames)
     if (static_cast<int>(number.size()) < width)
         number.insert(0, static_cast<std::size_t>(width) - number.size(), '0');
     return path.substr(0, dot) + "-" + number + path.substr(dot);
+}
+
+std::vector<std::string> ViewTextArguments(const std::string& text)
+{
+    std::vector<std::string> args;
+    for (const std::string& token : Split(text, ' ')) {
+        if (!token.empty())
+            args.push_back(token);
+    }
+    return args;
 }
 
 const char* RenderUsage()
@@ -288,7 +335,37 @@ struct PendingOptions {
     CentreOptions centre{"--center", "--width", "--height", {}, {}, {}};
     CentreOptions toCentre{"--to-center", "--to-width", "--to-height", {}, {}, {}};
     bool maxIterGiven = false;
+    bool gridGiven = false;
+    bool sizeGiven = false;
+    std::string valueProblem;  // why apply refused a value, when "expected ..." would not say it
 };
+
+// Numbers of the plane, read in double and in single precision. A value
+// good in double only is an error only if single precision is chosen, and
+// one good in neither only if the deep precision is not.
+bool ReadPlaneNumbers(const char* option, const std::string& expected, const std::string& v, std::size_t count,
+                      std::vector<double>& doubles, std::vector<float>& floats, PendingOptions& p)
+{
+    std::string tiny;
+    if (!ReadReals(v, count, doubles, &tiny)) {
+        // Perhaps a number of the deep precision: refused at the end if
+        // another precision is chosen.
+        p.doubleError =
+            BadValueBecause(option, v,
+                            tiny.empty() ? "expected " + expected + ")"
+                                         : EscapedForMessage(tiny) + " underflows to 0 in double precision");
+        doubles.clear();
+        floats.clear();
+        return true;
+    }
+    if (!ReadReals(v, count, floats, &tiny)) {
+        p.singleError = std::string(option) + ": bad value '" + EscapedForMessage(v) + "', " +
+                        (tiny.empty() ? "expected " + expected + " in single precision)"
+                                      : EscapedForMessage(tiny) + " underflows to 0 in single precision");
+        floats.clear();
+    }
+    return true;
+}
 
 struct ValueOption {
     const char* name;
@@ -333,22 +410,29 @@ constexpr ValueOption kOutputOptions[] = {
 // because --precision may follow them.
 constexpr ValueOption kPictureOptions[] = {
     {"--grid", "WxH with W and H from 1 to 65536",
-     [](const std::string& v, RenderOptions& r, PendingOptions&) {
+     [](const std::string& v, RenderOptions& r, PendingOptions& p) {
+         p.gridGiven = true;
          return ReadGrid(v, r.state.m_nWidth, r.state.m_nHeight);
+     }},
+    // Pixels rather than grid intervals: W x H pixels are the grid (W-1)x(H-1).
+    {"--size", "WxH with W and H from 2 to 65537",
+     [](const std::string& v, RenderOptions& r, PendingOptions& p) {
+         p.sizeGiven = true;
+         int width = 0, height = 0;
+         if (!ReadGrid(v, width, height, 2, kMaxGridSide + 1))
+             return false;
+         r.state.m_nWidth = width - 1;
+         r.state.m_nHeight = height - 1;
+         return true;
      }},
     {"--c", "RE,IM (two finite numbers)",
      [](const std::string& v, RenderOptions& r, PendingOptions& p) {
          p.cText = v;
-         if (!ReadReals(v, 2, p.cDouble)) {
-             p.doubleError = BadValue("--c", v, "RE,IM (two finite numbers)");
-             return true;
-         }
          std::vector<float> f;
-         if (!ReadReals(v, 2, f)) {
-             p.singleError = "--c: bad value '" + EscapedForMessage(v) +
-                             "', expected RE,IM (two finite numbers in single precision)";
+         if (!ReadPlaneNumbers("--c", "RE,IM (two finite numbers", v, 2, p.cDouble, f, p))
+             return false;
+         if (f.empty())
              return true;
-         }
          r.state.m_cx = f[0];
          r.state.m_cy = f[1];
          return true;
@@ -356,16 +440,11 @@ constexpr ValueOption kPictureOptions[] = {
     {"--window", "XMIN,XMAX,YMIN,YMAX (four finite numbers)",
      [](const std::string& v, RenderOptions& r, PendingOptions& p) {
          p.windowText = v;
-         if (!ReadReals(v, 4, p.windowDouble)) {
-             p.doubleError = BadValue("--window", v, "XMIN,XMAX,YMIN,YMAX (four finite numbers)");
-             return true;
-         }
          std::vector<float> f;
-         if (!ReadReals(v, 4, f)) {
-             p.singleError = "--window: bad value '" + EscapedForMessage(v) +
-                             "', expected XMIN,XMAX,YMIN,YMAX (four finite numbers in single precision)";
+         if (!ReadPlaneNumbers("--window", "XMIN,XMAX,YMIN,YMAX (four finite numbers", v, 4, p.windowDouble, f, p))
+             return false;
+         if (f.empty())
              return true;
-         }
          r.state.m_xMin = f[0];
          r.state.m_xMax = f[1];
          r.state.m_yMin = f[2];
@@ -446,8 +525,12 @@ constexpr ValueOption kSequenceOptions[] = {
      [](const std::string& v, RenderOptions& r, PendingOptions& p) {
          p.toText = v;
          std::vector<double> d;
-         if (!ReadReals(v, 4, d)) {
-             p.doubleError = BadValue("--to", v, "XMIN,XMAX,YMIN,YMAX (four finite numbers)");
+         std::string tiny;
+         if (!ReadReals(v, 4, d, &tiny)) {
+             p.doubleError =
+                 BadValueBecause("--to", v,
+                                 tiny.empty() ? "expected XMIN,XMAX,YMIN,YMAX (four finite numbers)"
+                                              : EscapedForMessage(tiny) + " underflows to 0 in double precision");
              return true;
          }
          r.target = Plane{d[0], d[1], d[2], d[3], 0.0, 0.0};
@@ -508,15 +591,25 @@ const FlagOption* FindFlagOption(const std::string& name)
 std::string ReadArguments(const std::vector<std::string>& args, RenderOptions& o, PendingOptions& pending)
 {
     for (std::size_t n = 0; n < args.size(); ++n) {
-        const std::string& arg = args[n];
+        std::string arg = args[n];
+        // --option=value, as GNU tools take it, for long options.
+        std::optional<std::string> attached;
+        if (const auto equals = arg.find('='); arg.rfind("--", 0) == 0 && equals != std::string::npos) {
+            attached = arg.substr(equals + 1);
+            arg.erase(equals);
+        }
         if (const FlagOption* flag = FindFlagOption(arg)) {
+            if (attached)
+                return EscapedForMessage(arg) + ": takes no value";
             o.*flag->member = flag->value;
         } else if (const ValueOption* option = FindValueOption(arg)) {
-            if (n + 1 >= args.size())
+            if (!attached && n + 1 >= args.size())
                 return EscapedForMessage(arg) + ": missing value, expected " + option->expected;
-            const std::string& value = args[++n];
+            const std::string& value = attached ? *attached : args[++n];
+            pending.valueProblem.clear();
             if (!option->apply(value, o, pending))
-                return BadValue(arg, value, option->expected);
+                return pending.valueProblem.empty() ? BadValue(arg, value, option->expected)
+                                                    : BadValueBecause(arg, value, pending.valueProblem);
         } else {
             return "unknown option '" + EscapedForMessage(arg) + "' (see --help)";
         }
@@ -557,9 +650,12 @@ std::string FinishSequence(RenderOptions& o, const PendingOptions& pending)
     if (!pending.rangeGiven) {
         o.firstFrame = 1;
         o.lastFrame = o.frames;
-    } else if (o.lastFrame > o.frames) {
+    } else if (o.firstFrame > o.frames) {
         return "--frame-range: bad value '" + std::to_string(o.firstFrame) + "-" + std::to_string(o.lastFrame) +
                "', the sequence has only " + std::to_string(o.frames) + " frames";
+    } else {
+        // Chunks of a fixed length may run past the end: the last one is cut.
+        o.lastFrame = std::min(o.lastFrame, o.frames);
     }
     return {};
 }
@@ -589,11 +685,11 @@ std::string WindowAroundCentre(const CentreOptions& c, std::vector<double>& wind
     double height = 0.0;
     if (!ReadReals(c.centre, 2, centre))
         return BadValue(c.centreName, c.centre, "RE,IM (two finite numbers)");
-    if (!ReadReal(c.width, width) || !(width > 0.0))
+    if (ReadReal(c.width, width) != NumberRead::Good || !(width > 0.0))
         return BadValue(c.widthName, c.width, "a positive number");
     if (c.height.empty())
         height = 2.0 * width / 3.0;
-    else if (!ReadReal(c.height, height) || !(height > 0.0))
+    else if (ReadReal(c.height, height) != NumberRead::Good || !(height > 0.0))
         return BadValue(c.heightName, c.height, "a positive number");
     window = {centre[0] - width / 2, centre[0] + width / 2, centre[1] - height / 2, centre[1] + height / 2};
     return {};
@@ -669,16 +765,16 @@ std::string FinishSingleWindow(RenderOptions& o, const PendingOptions& pending)
         o.state.m_yMin = static_cast<float>(window[2]);
         o.state.m_yMax = static_cast<float>(window[3]);
     }
-    if (!WindowIsUsable(o.state))
+    if (const char* problem = WindowProblem(o.state))
         return "--window: bad value '" + EscapedForMessage(pending.windowText) +
-               "', the window is too large: its width or height overflows";
+               "', the window is too large: " + problem;
     for (std::size_t n = 0; n < pending.drags.size(); ++n) {
         const DragOption& drag = pending.drags[n];
         if (BeginDragZoom(o.state, drag.client, drag.pressX, drag.pressY))
             EndDragZoom(o.state, drag.client, drag.releaseX, drag.releaseY);
-        if (!WindowIsUsable(o.state))
+        if (const char* problem = WindowProblem(o.state))
             return "--drag: bad value '" + EscapedForMessage(pending.dragTexts[n]) +
-                   "', the zoom makes the window too large: its width or height overflows";
+                   "', the zoom makes the window too large: " + problem;
     }
     o.plane = PlaneOf(o.state, Precision::Single);
     return {};
@@ -690,7 +786,8 @@ std::string FinishDoubleWindow(RenderOptions& o, const PendingOptions& pending)
 {
     if (!pending.doubleError.empty())
         return pending.doubleError;
-    o.plane = PlaneOf(o.state);
+    // Defaults as typed, not as single precision holds them.
+    o.plane = Plane{};
     std::vector<double> window = pending.windowDouble;
     if (pending.centre.Given()) {
         if (std::string error = WindowAroundCentre(pending.centre, window); !error.empty())
@@ -708,17 +805,17 @@ std::string FinishDoubleWindow(RenderOptions& o, const PendingOptions& pending)
     }
     const int width = o.state.m_nWidth;
     const int height = o.state.m_nHeight;
-    if (!WindowIsUsable(o.plane, width, height))
+    if (const char* problem = WindowProblem(o.plane, width, height))
         return "--window: bad value '" + EscapedForMessage(pending.windowText) +
-               "', the window is too large: its width or height overflows";
+               "', the window is too large: " + problem;
     for (std::size_t n = 0; n < pending.drags.size(); ++n) {
         const DragOption& drag = pending.drags[n];
         DoubleDrag open;
         if (BeginDragZoom(o.plane, open, drag.client, drag.pressX, drag.pressY))
             EndDragZoom(o.plane, open, drag.client, drag.releaseX, drag.releaseY);
-        if (!WindowIsUsable(o.plane, width, height))
+        if (const char* problem = WindowProblem(o.plane, width, height))
             return "--drag: bad value '" + EscapedForMessage(pending.dragTexts[n]) +
-                   "', the zoom makes the window too large: its width or height overflows";
+                   "', the zoom makes the window too large: " + problem;
     }
     return {};
 }
@@ -765,6 +862,8 @@ std::string FinishDeepWindow(RenderOptions& o, const PendingOptions& pending)
 
 std::string FinishWindow(RenderOptions& o, const PendingOptions& pending)
 {
+    if (pending.gridGiven && pending.sizeGiven)
+        return "--size: give either --grid (intervals) or --size (pixels), not both";
     if (std::string error = CheckCentreOptions(pending.centre, pending.windowText, "--window"); !error.empty())
         return error;
     switch (pending.precision) {
@@ -823,17 +922,19 @@ std::string FinishTarget(RenderOptions& o, const PendingOptions& pending)
     std::string problem = ZoomSequence::Check(start, target, o.frames);
     FractalState last = o.state;
     SetWindowAndC(last, o.target);
-    if (problem.empty() &&
-        (o.plane.precision == Precision::Double ? !WindowIsUsable(o.target, last.m_nWidth, last.m_nHeight)
-                                                : !WindowIsUsable(last)))
-        problem = "the window is too large: its width or height overflows";
+    if (problem.empty()) {
+        const char* tooLarge = o.plane.precision == Precision::Double
+                                   ? WindowProblem(o.target, last.m_nWidth, last.m_nHeight)
+                                   : WindowProblem(last);
+        if (tooLarge != nullptr)
+            problem = std::string("the window is too large: ") + tooLarge;
+    }
     if (!problem.empty())
         return BadValueBecause(name, text, problem);
     return {};
 }
 
 // The iteration limit of --max-iter auto, the deep precision's default.
-
 void FinishMaxIter(RenderOptions& o, const PendingOptions& pending)
 {
     if (o.plane.precision == Precision::Deep && !pending.maxIterGiven)

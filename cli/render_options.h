@@ -55,6 +55,10 @@ struct ParseResult {
 // checked; the first bad one gives a one-line error naming the option.
 ParseResult ParseRenderOptions(const std::vector<std::string>& args);
 
+// The arguments that a view text (ViewText in the engine) stands for: its
+// space-separated tokens, to be read by ParseRenderOptions with an -o.
+std::vector<std::string> ViewTextArguments(const std::string& text);
+
 const char* RenderUsage();
 
 }  // namespace vexmira

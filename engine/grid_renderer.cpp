@@ -316,7 +316,7 @@ std::uint64_t GridRenderer::RenderRows(const FractalState& state, const Plane& p
             for (int j = 0; j < count; ++j) {
                 std::uint32_t* row = block + static_cast<std::size_t>(j) * columns;
                 for (int i = 0; i < columns; ++i) {
-                    std::array<double, 3> light{};
+                    LinearLight::Sum light{};
                     for (int b = 0; b < n; ++b) {
                         const std::int32_t* cell =
                             scratch.data() + static_cast<std::size_t>(j * n + b) * sampleColumns + i * n;

@@ -30,12 +30,14 @@ struct Plane {
     {
     }
 
-    double xMin = kDefaultXMin;
-    double xMax = kDefaultXMax;
-    double yMin = kDefaultYMin;
-    double yMax = kDefaultYMax;
-    double cx = 0.36f;
-    double cy = 0.1f;
+    // The defaults as typed, not as single precision holds them, so that
+    // leaving an option out equals typing its default.
+    double xMin = -1.8;
+    double xMax = 1.8;
+    double yMin = -1.2;
+    double yMax = 1.2;
+    double cx = 0.36;
+    double cy = 0.1;
     Precision precision = Precision::Double;
     DeepView digits;
 };

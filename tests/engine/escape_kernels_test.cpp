@@ -224,6 +224,10 @@ DoublePlane DeepPlane()
     plane.xMax = plane.xMin + 1e-10;
     plane.yMin = 0.14044033850955290;
     plane.yMax = plane.yMin + 1e-10 * 2.0 / 3.0;
+    // The window lies on the edge of the set of the desktop's C, which is
+    // the single-precision rounding of 0.36 + 0.1i.
+    plane.cx = 0.36f;
+    plane.cy = 0.1f;
     return plane;
 }
 

@@ -200,7 +200,7 @@ TEST(GridRendererDeepTest, GridPointsAndSamplesSitWhereTheTruthHasThem)
         int differing = 0;
         for (int j = 0; j <= state.m_nHeight; ++j) {
             for (int i = 0; i <= state.m_nWidth; ++i) {
-                std::array<double, 3> sum{};
+                LinearLight::Sum sum{};
                 for (int b = 0; b < n; ++b) {
                     for (int a = 0; a < n; ++a) {
                         const double fx = (a + 0.5) / n - 0.5;
