@@ -7,6 +7,8 @@
 #include "app/command_line_info.h"
 #include "app/profile_store.h"
 #include "app/vexmira_app.h"
+#include "res/resource_ids.h"
+#include "res/string_table.h"
 #include "ui/main_frame.h"
 
 namespace {
@@ -34,10 +36,7 @@ int main(int argc, char** argv)
         return 0;
     }
     if (!HaveDisplay()) {
-        std::fputs(
-            "vexmira: no display found (DISPLAY is not set). Start it from a desktop session, "
-            "or under a virtual display: xvfb-run vexmira\n",
-            stderr);
+        std::fputs(LoadString(IDS_NO_DISPLAY).toLocal8Bit().constData(), stderr);
         return 1;
     }
     int qtArgc = 1;

@@ -1,6 +1,7 @@
 #include "up_down_ctrl.h"
 
 #include <algorithm>
+#include <memory>
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -29,6 +30,11 @@ int StepsAfter(qint64 heldMs)
 
 CUpDownCtrl::CUpDownCtrl(QWidget* parent) : QWidget(parent)
 {
+    m_clock = [timer = std::make_shared<QElapsedTimer>()] {
+        if (!timer->isValid())
+            timer->start();
+        return timer->elapsed();
+    };
     setFocusPolicy(Qt::NoFocus);
     m_repeat.setSingleShot(false);
     connect(&m_repeat, &QTimer::timeout, this, &CUpDownCtrl::Repeat);
@@ -88,7 +94,7 @@ void CUpDownCtrl::mousePressEvent(QMouseEvent* event)
         return;
     }
     m_pressed = event->position().y() < height() / 2 ? Arrow::Up : Arrow::Down;
-    m_held.start();
+    m_nHeldSinceMs = m_clock();
     update();
     Step(m_pressed == Arrow::Up ? 1 : -1, 1);
     m_repeat.start(kFirstRepeatDelayMs);
@@ -112,9 +118,12 @@ bool CUpDownCtrl::eventFilter(QObject* watched, QEvent* event)
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() != Qt::Key_Up && key->key() != Qt::Key_Down)
         return QWidget::eventFilter(watched, event);
-    if (event->type() == QEvent::KeyPress)
-        Step(key->key() == Qt::Key_Up ? 1 : -1, 1);
-    else if (!key->isAutoRepeat())
+    if (event->type() == QEvent::KeyPress) {
+        if (!key->isAutoRepeat())
+            m_nHeldSinceMs = m_clock();
+        const int steps = key->isAutoRepeat() ? StepsAfter(m_clock() - m_nHeldSinceMs) : 1;
+        Step(key->key() == Qt::Key_Up ? 1 : -1, steps);
+    } else if (!key->isAutoRepeat())
         emit scrolled(kEndScroll, m_nPosition);
     return true;
 }
@@ -134,7 +143,7 @@ void CUpDownCtrl::Repeat()
         return;
     }
     m_repeat.setInterval(kRepeatIntervalMs);
-    Step(m_pressed == Arrow::Up ? 1 : -1, StepsAfter(m_held.elapsed()));
+    Step(m_pressed == Arrow::Up ? 1 : -1, StepsAfter(m_clock() - m_nHeldSinceMs));
 }
 
 void CUpDownCtrl::EndPress()

@@ -1,6 +1,8 @@
 #ifndef VEXMIRA_APP_UP_DOWN_CTRL_H
 #define VEXMIRA_APP_UP_DOWN_CTRL_H
 
+#include <functional>
+
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
@@ -12,7 +14,9 @@ class QLineEdit;
 // move that the range stopped; the end of a press (mouse or key) is reported
 // with the end code. The buddy edit is never written: the receiver decides
 // what the buddy shows. While the buddy has the focus, its Up and Down keys
-// move the position as the arrows do.
+// move the position as the arrows do. Held (the mouse on an arrow, or a key
+// repeating) each move grows: one step at first, 5 after two seconds, 20
+// after five.
 class CUpDownCtrl : public QWidget {
     Q_OBJECT
 
@@ -32,6 +36,9 @@ public:
     QLineEdit* GetBuddy() const { return m_pBuddy; }
 
     QSize sizeHint() const override;
+
+    // Milliseconds on a steady clock; tests put a clock of their own here.
+    void SetClock(std::function<qint64()> clock) { m_clock = std::move(clock); }
 
 signals:
     void scrolled(int code, int position);
@@ -55,7 +62,9 @@ private:
     QLineEdit* m_pBuddy = nullptr;
     Arrow m_pressed = Arrow::None;
     QTimer m_repeat;
-    QElapsedTimer m_held;
+    std::function<qint64()> m_clock;
+    // When the mouse press or the key now repeating went down.
+    qint64 m_nHeldSinceMs = 0;
 };
 
 #endif

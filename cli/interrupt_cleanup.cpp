@@ -19,7 +19,7 @@ namespace {
 char g_removePath[PATH_MAX + 1];
 std::atomic<bool> g_removePending{false};
 std::atomic<bool> g_progressOpen{false};
-// "SIGINT", "SIG40" ...: written before any handler is installed.
+// "SIGINT", "SIGRTMIN+3" ...: written before any handler is installed.
 char g_signalNames[NSIG][16];
 
 // The signals whose default action ends the process and that a user or the
@@ -78,10 +78,15 @@ void InstallInterruptCleanup()
 {
     ForEachEndingSignal([](int signal) {
         const char* abbreviation = sigabbrev_np(signal);
-        if (abbreviation != nullptr)
-            std::snprintf(g_signalNames[signal], sizeof g_signalNames[signal], "SIG%s", abbreviation);
+        char* name = g_signalNames[signal];
+        if (signal >= SIGRTMIN && signal != SIGRTMIN)
+            std::snprintf(name, sizeof g_signalNames[signal], "SIGRTMIN+%d", signal - SIGRTMIN);
+        else if (signal == SIGRTMIN)
+            std::snprintf(name, sizeof g_signalNames[signal], "SIGRTMIN");
+        else if (abbreviation != nullptr)
+            std::snprintf(name, sizeof g_signalNames[signal], "SIG%s", abbreviation);
         else
-            std::snprintf(g_signalNames[signal], sizeof g_signalNames[signal], "signal %d", signal);
+            std::snprintf(name, sizeof g_signalNames[signal], "signal %d", signal);
     });
     // Writes to a closed pipe or past the file size limit fail with an error
     // of their own, reported like any other failed write, instead of ending

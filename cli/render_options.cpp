@@ -265,7 +265,8 @@ const char* RenderUsage()
            "\n"
            "  -o FILE                       output file, .png or .ppm; - for standard output\n"
            "  --format png|ppm              image format (needed with -o -; otherwise overrides the extension)\n"
-           "  --grid WxH                    logical grid size (default 640x480)\n"
+           "  --grid WxH                    logical grid size (default 640x480): (W+1)x(H+1) pixels\n"
+           "  --size WxH                    exactly WxH pixels, the grid (W-1)x(H-1); even sizes for video\n"
            "  --c RE,IM                     the constant C (default 0.36,0.1)\n"
            "  --window XMIN,XMAX,YMIN,YMAX  plane window (default -1.8,1.8,-1.2,1.2)\n"
            "  --drag CW,CH,PX,PY,RX,RY      zoom as a mouse drag in a CWxCH client area does: press at\n"
@@ -286,18 +287,23 @@ const char* RenderUsage()
            "                                a zoom sequence of N pictures (2 to 1000000) from the window\n"
            "                                to the --to window: NAME-0001.png ... for -o NAME.png, the\n"
            "                                number padded to at least 4 digits; make a film of them\n"
-           "                                with: ffmpeg -framerate 30 -i NAME-%04d.png film.mp4\n"
+           "                                with: ffmpeg -framerate 30 -i NAME-%04d.png -pix_fmt yuv420p\n"
+           "                                film.mp4 (%05d beyond 9999 frames); the frames zoom about the\n"
+           "                                point the zoom leaves in place, so the target stays in view\n"
            "  --frame-range A-B             only frames A to B (1-based) of the sequence, with the same\n"
-           "                                names and pixels as in the full run\n"
+           "                                names and pixels as in the full run; B past the end is the end\n"
            "  --no-strip                    leave the palette strip out\n"
            "  --threads N                   worker threads, 1 to 256 (default: one per usable processor)\n"
            "  --progress                    report progress on stderr (always on when stderr is a terminal)\n"
-           "  --stats                       print points, iterations and compute time\n"
+           "  --stats                       print points, iterations, threads and compute time (on\n"
+           "                                stderr with -o -)\n"
            "  --help                        show this text\n"
+           "Options with a value also take the form --option=value.\n"
+           "A PNG carries in its Comment text the options that give the same picture again.\n"
            "\n"
-           "Exit status: 0 done; 1 the picture could not be written; 2 bad arguments;\n"
-           "128 + N when ended by signal N (SIGINT, SIGTERM, SIGHUP), leaving no partial file\n"
-           "(a sequence keeps the frames already complete).\n";
+           "Exit status: 0 done; 1 the picture could not be written (no file left behind);\n"
+           "2 bad arguments; 128 + N when ended by signal N (SIGINT, SIGTERM, SIGHUP, ...),\n"
+           "leaving no partial file (a sequence keeps the frames already complete).\n";
 }
 
 namespace {
@@ -870,10 +876,16 @@ std::string FinishWindow(RenderOptions& o, const PendingOptions& pending)
         case Precision::Single:
             return FinishSingleWindow(o, pending);
         case Precision::Double:
-            return FinishDoubleWindow(o, pending);
+            if (std::string error = FinishDoubleWindow(o, pending); !error.empty())
+                return error;
+            break;
         case Precision::Deep:
-            return FinishDeepWindow(o, pending);
+            if (std::string error = FinishDeepWindow(o, pending); !error.empty())
+                return error;
+            break;
     }
+    // The state holds the window and C too, as near as single precision can.
+    SetWindowAndC(o.state, o.plane);
     return {};
 }
 

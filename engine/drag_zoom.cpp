@@ -59,6 +59,8 @@ bool BeginDragZoom(FractalState& state, ClientSize client, int px, int py)
     state.m_bDragging = 1;
     state.m_xStart = static_cast<float>(PlaneX(state, client, px));
     state.m_yStart = static_cast<float>(PlaneY(state, client, py));
+    state.m_nPressX = px;
+    state.m_nPressY = py;
     return true;
 }
 
@@ -73,18 +75,31 @@ bool EndDragZoom(FractalState& state, ClientSize client, int px, int py)
     if (client.width <= 0 || client.height <= 0)
         return false;
 
-    const double xe = PlaneX(state, client, px);
+    // A leftward drag runs as the rightward one from the release to the
+    // press: the release becomes the start point, as a press there would
+    // have recorded it, and the press becomes the end point.
+    float xStart = state.m_xStart;
+    float yStart = state.m_yStart;
+    int ex = px;
+    int ey = py;
+    if (px < state.m_nPressX) {
+        xStart = static_cast<float>(PlaneX(state, client, px));
+        yStart = static_cast<float>(PlaneY(state, client, py));
+        ex = state.m_nPressX;
+        ey = state.m_nPressY;
+    }
+    const double xe = PlaneX(state, client, ex);
     // A release on the press's column (a click, or the release of a double
     // click) has no width to zoom to: it would collapse the window to one
     // point that every later drag maps back onto. It ends the drag instead.
-    if (static_cast<float>(xe) == state.m_xStart)
+    if (static_cast<float>(xe) == xStart)
         return false;
-    const float ye = static_cast<float>(PlaneY(state, client, py));
-    const double w = xe - static_cast<double>(state.m_xStart);
+    const float ye = static_cast<float>(PlaneY(state, client, ey));
+    const double w = xe - static_cast<double>(xStart);
     const float hw = static_cast<float>(w * 0.5);
     const float hh = static_cast<float>(static_cast<double>(static_cast<float>(w)) * static_cast<double>(kOneThird));
-    const double cx = static_cast<double>(state.m_xStart) + hw;
-    const double cy = static_cast<double>(ye) + (static_cast<double>(state.m_yStart) - ye) * 0.5;
+    const double cx = static_cast<double>(xStart) + hw;
+    const double cy = static_cast<double>(ye) + (static_cast<double>(yStart) - ye) * 0.5;
 
     state.m_xMin = static_cast<float>(cx - hw);
     state.m_xMax = static_cast<float>(cx + hw);
@@ -107,6 +122,8 @@ bool BeginDragZoom(const DoublePlane& plane, DoubleDrag& drag, ClientSize client
     drag.open = true;
     drag.xStart = PlaneX(plane, client, px);
     drag.yStart = PlaneY(plane, client, py);
+    drag.pressX = px;
+    drag.pressY = py;
     return true;
 }
 
@@ -117,15 +134,25 @@ bool EndDragZoom(DoublePlane& plane, DoubleDrag& drag, ClientSize client, int px
     drag.open = false;
     if (client.width <= 0 || client.height <= 0)
         return false;
-    const double xe = PlaneX(plane, client, px);
-    if (xe == drag.xStart)
+    double xStart = drag.xStart;
+    double yStart = drag.yStart;
+    int ex = px;
+    int ey = py;
+    if (px < drag.pressX) {
+        xStart = PlaneX(plane, client, px);
+        yStart = PlaneY(plane, client, py);
+        ex = drag.pressX;
+        ey = drag.pressY;
+    }
+    const double xe = PlaneX(plane, client, ex);
+    if (xe == xStart)
         return false;
-    const double ye = PlaneY(plane, client, py);
-    const double w = xe - drag.xStart;
+    const double ye = PlaneY(plane, client, ey);
+    const double w = xe - xStart;
     const double hw = w * 0.5;
     const double hh = w * (1.0 / 3.0);
-    const double cx = drag.xStart + hw;
-    const double cy = ye + (drag.yStart - ye) * 0.5;
+    const double cx = xStart + hw;
+    const double cy = ye + (yStart - ye) * 0.5;
     plane.xMin = cx - hw;
     plane.xMax = cx + hw;
     plane.yMin = cy - hh;

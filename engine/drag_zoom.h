@@ -29,7 +29,10 @@ bool BeginDragZoom(FractalState& state, ClientSize client, int px, int py);
 // Left-button release at client pixel (px, py), which may lie outside the
 // client area. Only while a drag is open: the flag is cleared and the window
 // becomes the one spanned horizontally by press and release, centred between
-// their heights. No normalisation: a leftward drag reverses both pairs. A
+// their heights. A release left of the press on the screen gives bit for bit
+// the window of the rightward drag from the release point to the press point
+// (both points exchanged before the arithmetic runs), so the picture never
+// turns upside down; a window that is already reversed stays reversed. A
 // release without horizontal movement (its x equal to the press's in single
 // precision) only ends the drag and keeps the window. Returns whether the
 // window was replaced.
@@ -40,17 +43,21 @@ bool EndDragZoom(FractalState& state, ClientSize client, int px, int py);
 // so the picture is shown again. Returns whether a drag was open.
 bool CancelDragZoom(FractalState& state);
 
-// The drag of the double mode: the press point kept in double.
+// The drag of the double mode: the press point kept in double, and its
+// client pixel.
 struct DoubleDrag {
     bool open = false;
     double xStart = 0.0;
     double yStart = 0.0;
+    int pressX = 0;
+    int pressY = 0;
 };
 
 // The press and release steps of the double mode: the same formulas as
 // BeginDragZoom and EndDragZoom on the plane's window, every value in double
 // (one third is the double 1/3) and nothing rounded to single precision. A
-// release at the press's x keeps the window.
+// release left of the press exchanges the two points, and a release at the
+// press's x keeps the window, as in single precision.
 bool BeginDragZoom(const DoublePlane& plane, DoubleDrag& drag, ClientSize client, int px, int py);
 bool EndDragZoom(DoublePlane& plane, DoubleDrag& drag, ClientSize client, int px, int py);
 

@@ -44,6 +44,10 @@ struct FractalState {
     // Only meaningful after the first press of a drag.
     float m_xStart = 0.0f;
     float m_yStart = 0.0f;
+    // The client pixel of that press: a release left of it zooms as the
+    // drag from the release to the press.
+    std::int32_t m_nPressX = 0;
+    std::int32_t m_nPressY = 0;
 };
 
 }  // namespace vexmira

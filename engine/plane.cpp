@@ -83,6 +83,12 @@ bool SameDigits(const DeepView& a, const DeepView& b)
     return a.xMin == b.xMin && a.xMax == b.xMax && a.yMin == b.yMin && a.yMax == b.yMax && a.cx == b.cx && a.cy == b.cy;
 }
 
+bool operator==(const Plane& a, const Plane& b)
+{
+    return a.xMin == b.xMin && a.xMax == b.xMax && a.yMin == b.yMin && a.yMax == b.yMax && a.cx == b.cx &&
+           a.cy == b.cy && a.precision == b.precision && SameDigits(a.digits, b.digits);
+}
+
 Plane PlaneOf(const FractalState& state, Precision precision)
 {
     const Plane plane{state.m_xMin, state.m_xMax, state.m_yMin, state.m_yMax, state.m_cx, state.m_cy};

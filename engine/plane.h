@@ -22,6 +22,9 @@ enum class Precision { Single, Double, Deep };
 // doubles. Deep keeps the true values in digits; its doubles are their
 // nearest doubles, for what needs only an approximation (messages, the
 // aspect of a window).
+// Whether two deep views hold the same text, digit for digit.
+bool SameDigits(const DeepView& a, const DeepView& b);
+
 struct Plane {
     Plane() = default;
     Plane(double xMin_, double xMax_, double yMin_, double yMax_, double cx_, double cy_,
@@ -40,10 +43,10 @@ struct Plane {
     double cy = 0.1;
     Precision precision = Precision::Double;
     DeepView digits;
-};
 
-// Whether two deep views hold the same text, digit for digit.
-bool SameDigits(const DeepView& a, const DeepView& b);
+    // Values compared exactly, a deep plane's digits as text.
+    friend bool operator==(const Plane& a, const Plane& b);
+};
 
 // The older name of a double plane, kept for the callers that still use it.
 using DoublePlane = Plane;

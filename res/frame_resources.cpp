@@ -20,8 +20,11 @@ constexpr MenuItemResource kFileMenu[] = {
 };
 
 constexpr MenuItemResource kEditMenu[] = {
-    {ID_EDIT_UNDO, "&Deshacer\tCtrl+Z", false}, {ID_SEPARATOR, "", false},
-    {ID_EDIT_CUT, "Cor&tar\tCtrl+X", false},    {ID_EDIT_COPY, "&Copiar\tCtrl+C", false},
+    {ID_EDIT_UNDO, "&Deshacer\tCtrl+Z", false},
+    {ID_EDIT_REDO, "&Rehacer\tCtrl+Y", false},
+    {ID_SEPARATOR, "", false},
+    {ID_EDIT_CUT, "Cor&tar\tCtrl+X", false},
+    {ID_EDIT_COPY, "&Copiar\tCtrl+C", false},
     {ID_EDIT_PASTE, "&Pegar\tCtrl+V", false},
 };
 
@@ -42,11 +45,12 @@ constexpr PopupResource kMainMenu[] = {
 };
 
 constexpr AcceleratorResource kAccelerators[] = {
-    {"Ctrl+N", ID_FILE_NEW},    {"Ctrl+A", ID_FILE_OPEN},   {"Ctrl+G", ID_FILE_SAVE},
-    {"Ctrl+I", ID_FILE_PRINT},  {"Ctrl+Z", ID_EDIT_UNDO},   {"Ctrl+X", ID_EDIT_CUT},
-    {"Ctrl+C", ID_EDIT_COPY},   {"Ctrl+V", ID_EDIT_PASTE},  {"Alt+Backspace", ID_EDIT_UNDO},
-    {"Shift+Del", ID_EDIT_CUT}, {"Ctrl+Ins", ID_EDIT_COPY}, {"Shift+Ins", ID_EDIT_PASTE},
-    {"F6", ID_NEXT_PANE},       {"Shift+F6", ID_PREV_PANE},
+    {"Ctrl+N", ID_FILE_NEW},        {"Ctrl+A", ID_FILE_OPEN},   {"Ctrl+G", ID_FILE_SAVE},
+    {"Ctrl+I", ID_FILE_PRINT},      {"Ctrl+Z", ID_EDIT_UNDO},   {"Ctrl+X", ID_EDIT_CUT},
+    {"Ctrl+C", ID_EDIT_COPY},       {"Ctrl+V", ID_EDIT_PASTE},  {"Alt+Backspace", ID_EDIT_UNDO},
+    {"Shift+Del", ID_EDIT_CUT},     {"Ctrl+Ins", ID_EDIT_COPY}, {"Shift+Ins", ID_EDIT_PASTE},
+    {"F6", ID_NEXT_PANE},           {"Shift+F6", ID_PREV_PANE}, {"Ctrl+Y", ID_EDIT_REDO},
+    {"Ctrl+Shift+Z", ID_EDIT_REDO},
 };
 
 constexpr int kToolbarLayout[] = {
@@ -54,7 +58,8 @@ constexpr int kToolbarLayout[] = {
     ID_EDIT_COPY, ID_EDIT_PASTE, ID_SEPARATOR, ID_FILE_PRINT, ID_APP_ABOUT,
 };
 
-constexpr int kIndicators[] = {ID_SEPARATOR, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
+constexpr int kIndicators[] = {ID_SEPARATOR, ID_INDICATOR_POINTER, ID_INDICATOR_CAPS, ID_INDICATOR_NUM,
+                               ID_INDICATOR_SCRL};
 
 }  // namespace
 

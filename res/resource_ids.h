@@ -27,6 +27,7 @@ inline constexpr int ID_EDIT_COPY = 57634;
 inline constexpr int ID_EDIT_CUT = 57635;
 inline constexpr int ID_EDIT_PASTE = 57637;
 inline constexpr int ID_EDIT_UNDO = 57643;
+inline constexpr int ID_EDIT_REDO = 57644;
 inline constexpr int ID_APP_ABOUT = 57664;
 inline constexpr int ID_APP_EXIT = 57665;
 inline constexpr int ID_NEXT_PANE = 57680;
@@ -80,6 +81,13 @@ inline constexpr int AFX_IDS_PRINTTOFILE = 61508;
 // ticked, and the printer name the status box gives a PDF file.
 inline constexpr int IDS_MODULUS_BELOW_CX = 30800;
 inline constexpr int IDS_PRINT_TO_PDF = 30801;
+
+// The status bar's pane of the plane coordinates under the pointer, the
+// toolbar's window title, and the message of a start without a display.
+inline constexpr int IDS_POINTER_POSITION = 30802;
+inline constexpr int IDS_TOOLBAR_TITLE = 30803;
+inline constexpr int IDS_NO_DISPLAY = 30804;
+inline constexpr int ID_INDICATOR_POINTER = IDS_POINTER_POSITION;
 
 inline constexpr int AFX_IDP_FAILED_TO_CREATE_DOC = 61700;
 inline constexpr int AFX_IDP_FAILED_TO_START_PRINT = 61702;

@@ -27,6 +27,11 @@ constexpr StringEntry kStrings[] = {
     {IDS_PREVIEW_CLOSE, "&Cerrar"},
     {IDS_MODULUS_BELOW_CX, "El módulo |C| no puede ser menor que |Cx|."},
     {IDS_PRINT_TO_PDF, "Archivo PDF"},
+    {IDS_POINTER_POSITION, "x = %1   y = %2"},
+    {IDS_TOOLBAR_TITLE, "Barra de herramientas"},
+    {IDS_NO_DISPLAY,
+     "vexmira: no se encuentra ninguna pantalla (DISPLAY no está definida). Inícielo desde una sesión de "
+     "escritorio o en una pantalla virtual: xvfb-run vexmira\n"},
     {IDS_USAGE,
      "Uso: vexmira [archivo]\n"
      "     vexmira /p archivo\n"
@@ -67,6 +72,7 @@ constexpr StringEntry kStrings[] = {
     {ID_EDIT_CUT, "Corta la selección y la coloca en el portapapeles\nCortar"},
     {ID_EDIT_PASTE, "Inserta el contenido del portapapeles\nPegar"},
     {ID_EDIT_UNDO, "Deshace la última acción\nDeshacer"},
+    {ID_EDIT_REDO, "Rehace la última acción deshecha\nRehacer"},
     {ID_APP_ABOUT, "Muestra información del programa, número de versión y copyright\nAcerca de"},
     {ID_APP_EXIT, "Sale de la aplicación; le pide que guarde los documentos\nSalir"},
     {ID_INDICATOR_CAPS, "MAY"},

@@ -99,7 +99,26 @@ QImage CJuliaPicture::Map(QSize area, Surface surface) const
                 stripRow[y] = j;
         }
     }
-    const int stripWidth = std::min(width, mapping.DeviceX(std::max(m_nStripColumns - 1, 0)) + 1);
+    int stripWidth = std::min(width, mapping.DeviceX(std::max(m_nStripColumns - 1, 0)) + 1);
+    if (!paper) {
+        // On the screen every grid point fills its whole cell: the pixels
+        // right of and below the one it lands on, up to the next grid point's
+        // pixel. A pixel that no point lands on shows the point (and strip
+        // point) of the nearest pixel to its left, or above it.
+        for (int x = 1; x < width; ++x) {
+            if (sourceColumn[x] < 0) {
+                sourceColumn[x] = sourceColumn[x - 1];
+                stripColumn[x] = stripColumn[x - 1];
+            }
+        }
+        for (int y = 1; y < height; ++y) {
+            if (sourceRow[y] < 0) {
+                sourceRow[y] = sourceRow[y - 1];
+                stripRow[y] = stripRow[y - 1];
+            }
+        }
+        stripWidth = width;
+    }
 
     for (int y = 0; y < height; ++y) {
         if (sourceRow[y] < 0)

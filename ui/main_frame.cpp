@@ -21,6 +21,7 @@
 #include "res/frame_resources.h"
 #include "res/resource_ids.h"
 #include "res/string_table.h"
+#include "ui/print_helper.h"
 #include "ui/vexmira_view.h"
 
 namespace {
@@ -39,8 +40,11 @@ public:
 };
 
 // Commands that nothing in the program answers; they stay disabled.
-constexpr int kUnansweredCommands[] = {ID_EDIT_UNDO,  ID_EDIT_CUT,  ID_EDIT_COPY,
-                                       ID_EDIT_PASTE, ID_NEXT_PANE, ID_PREV_PANE};
+constexpr int kUnansweredCommands[] = {ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_NEXT_PANE, ID_PREV_PANE};
+
+// Room in the pointer's pane for two coordinates of a deep window, so that
+// the panes to its right do not jump about.
+constexpr int kPointerPaneChars = 34;
 
 // The key that opens the menu bar without the mouse, as Alt does; desktop
 // users on every system expect it.
@@ -52,7 +56,12 @@ constexpr QSize kInitialViewSize(640, 480);
 }  // namespace
 
 CMainFrame::CMainFrame(CVexmiraApp& app, CVexmiraDoc& doc, QWidget* parent)
-    : QMainWindow(parent), m_app(app), m_doc(doc), m_pView(new CVexmiraView(this)), m_lockKeyReader(ReadLockKeys)
+    : QMainWindow(parent),
+      m_app(app),
+      m_doc(doc),
+      m_pView(new CVexmiraView(this)),
+      m_pPrintHelper(new CPrintHelper(this, m_pView->PagePainter(), this)),
+      m_lockKeyReader(ReadLockKeys)
 {
     setCentralWidget(m_pView);
     setWindowIcon(QIcon(QString::fromLatin1(kAppIcon32)));
@@ -74,6 +83,8 @@ CMainFrame::CMainFrame(CVexmiraApp& app, CVexmiraDoc& doc, QWidget* parent)
     // leaves it out and gives its height to the view.
     layout()->invalidate();
     layout()->activate();
+    // The zoom and move keys go to the view.
+    m_pView->setFocus();
 }
 
 QAction* CMainFrame::AddAction(int command)
@@ -167,7 +178,8 @@ void CMainFrame::OnOpenMenuBar()
 
 void CMainFrame::CreateToolBar()
 {
-    m_wndToolBar = new QToolBar(this);
+    // The title names the bar in the context menu of the bars.
+    m_wndToolBar = new QToolBar(LoadString(IDS_TOOLBAR_TITLE), this);
     m_wndToolBar->setObjectName(QStringLiteral("m_wndToolBar"));
     m_wndToolBar->setMovable(true);
     m_wndToolBar->setFloatable(true);
@@ -210,6 +222,14 @@ void CMainFrame::CreateStatusBar()
         pane->setFrameShape(QFrame::Panel);
         pane->setFrameShadow(QFrame::Sunken);
         pane->setAlignment(Qt::AlignCenter);
+        pane->setTextFormat(Qt::PlainText);
+        if (indicator == ID_INDICATOR_POINTER) {
+            const int room = pane->fontMetrics().horizontalAdvance(QLatin1Char('0')) * kPointerPaneChars;
+            pane->setMinimumWidth(room + 2 * pane->frameWidth() + 6);
+            bar->addPermanentWidget(pane);
+            m_indicators.insert(indicator, pane);
+            continue;
+        }
         const int textWidth = pane->fontMetrics().horizontalAdvance(LoadString(indicator));
         pane->setFixedWidth(textWidth + 2 * pane->frameWidth() + 6);
         bar->addPermanentWidget(pane);
@@ -231,9 +251,15 @@ void CMainFrame::ConnectCommands()
     connect(m_actions.value(ID_FILE_OPEN), &QAction::triggered, &m_app, &CVexmiraApp::OnFileOpen);
     connect(m_actions.value(ID_FILE_SAVE), &QAction::triggered, &m_doc, &CVexmiraDoc::OnFileSave);
     connect(m_actions.value(ID_FILE_SAVE_AS), &QAction::triggered, &m_doc, &CVexmiraDoc::OnFileSaveAs);
-    connect(m_actions.value(ID_FILE_PRINT), &QAction::triggered, m_pView, &CVexmiraView::OnFilePrint);
-    connect(m_actions.value(ID_FILE_PRINT_PREVIEW), &QAction::triggered, m_pView, &CVexmiraView::OnFilePrintPreview);
-    connect(m_actions.value(ID_FILE_PRINT_SETUP), &QAction::triggered, m_pView, &CVexmiraView::OnFilePrintSetup);
+    connect(m_actions.value(ID_FILE_PRINT), &QAction::triggered, m_pPrintHelper, &CPrintHelper::OnFilePrint);
+    connect(m_actions.value(ID_FILE_PRINT_PREVIEW), &QAction::triggered, m_pPrintHelper,
+            &CPrintHelper::OnFilePrintPreview);
+    connect(m_actions.value(ID_FILE_PRINT_SETUP), &QAction::triggered, m_pPrintHelper, &CPrintHelper::OnFilePrintSetup);
+    connect(m_actions.value(ID_EDIT_UNDO), &QAction::triggered, m_pView, &CVexmiraView::Undo);
+    connect(m_actions.value(ID_EDIT_REDO), &QAction::triggered, m_pView, &CVexmiraView::Redo);
+    connect(m_pView, &CVexmiraView::historyChanged, this, &CMainFrame::OnUpdateEditMenu);
+    connect(m_pView, &CVexmiraView::pointerTextChanged, m_indicators.value(ID_INDICATOR_POINTER), &QLabel::setText);
+    OnUpdateEditMenu();
     connect(m_actions.value(ID_APP_EXIT), &QAction::triggered, &m_app, &CVexmiraApp::OnAppExit);
     connect(m_actions.value(ID_APP_ABOUT), &QAction::triggered, &m_app, &CVexmiraApp::OnAppAbout);
     for (int i = 0; i < m_recentFileActions.size(); ++i)
@@ -244,13 +270,19 @@ void CMainFrame::ConnectCommands()
         OnUpdateFrameTitle();
         m_pView->update();
     });
-    m_pView->SetPreviewPages(m_app.PreviewPages());
-    connect(m_pView, &CVexmiraView::previewPagesChanged, &m_app, &CVexmiraApp::SetPreviewPages);
+    m_pPrintHelper->SetPreviewPages(m_app.PreviewPages());
+    connect(m_pPrintHelper, &CPrintHelper::previewPagesChanged, &m_app, &CVexmiraApp::SetPreviewPages);
     connect(&m_app, &CVexmiraApp::recentFilesChanged, this, &CMainFrame::OnUpdateRecentFileMenu);
     connect(&m_app, &CVexmiraApp::printDirectRequested, this, [this](const QString& printerName) {
-        if (!m_pView->OnFilePrintDirect(printerName))
+        if (!m_pPrintHelper->OnFilePrintDirect(printerName))
             m_app.OnPrintDirectFailed();
     });
+}
+
+void CMainFrame::OnUpdateEditMenu()
+{
+    m_actions.value(ID_EDIT_UNDO)->setEnabled(m_pView->CanUndo());
+    m_actions.value(ID_EDIT_REDO)->setEnabled(m_pView->CanRedo());
 }
 
 QAction* CMainFrame::RecentFileAction(int index) const
@@ -286,7 +318,7 @@ void CMainFrame::OnUpdateFrameTitle()
     // "[*]" would be taken for the modified marker.
     title.replace(QLatin1String("[*]"), QLatin1String("[*][*]"));
     setWindowTitle(title + QLatin1String(" - ") + PromptStatusText(IDR_MAINFRAME));
-    m_pView->SetDocumentTitle(m_doc.GetTitle());
+    m_pPrintHelper->SetDocumentTitle(m_doc.GetTitle());
 }
 
 void CMainFrame::OnUpdateRecentFileMenu()

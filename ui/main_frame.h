@@ -15,6 +15,7 @@ class QTimer;
 class QToolBar;
 class CVexmiraApp;
 class CVexmiraDoc;
+class CPrintHelper;
 class CVexmiraView;
 
 // The main window: menu bar, toolbar, status bar with the message pane and
@@ -26,13 +27,15 @@ public:
     CMainFrame(CVexmiraApp& app, CVexmiraDoc& doc, QWidget* parent = nullptr);
 
     CVexmiraView* View() const { return m_pView; }
+    CPrintHelper* PrintHelper() const { return m_pPrintHelper; }
     QToolBar* ToolBar() const { return m_wndToolBar; }
     // The action of a command number, or nullptr.
     QAction* Action(int command) const { return m_actions.value(command); }
     // Entry n of the recent-file menu items (0 is entry 1).
     QAction* RecentFileAction(int index) const;
     QString MessageText() const;
-    // The text a lock-key pane shows now ("" while its key is off).
+    // The text a pane of the status bar shows now: a lock-key pane's ("" while
+    // its key is off), or the pointer's (ID_INDICATOR_POINTER).
     QString IndicatorText(int indicator) const;
 
     // Tests put their own reading of the lock keys here.
@@ -54,12 +57,14 @@ private:
     void CreateToolBar();
     void CreateStatusBar();
     void ConnectCommands();
+    void OnUpdateEditMenu();
     void SetMessageText(const QString& text);
     QAction* AddAction(int command);
 
     CVexmiraApp& m_app;
     CVexmiraDoc& m_doc;
     CVexmiraView* m_pView;
+    CPrintHelper* m_pPrintHelper;
     QToolBar* m_wndToolBar = nullptr;
     QLabel* m_pMessagePane = nullptr;
     QHash<int, QAction*> m_actions;

@@ -106,6 +106,18 @@ private:
 
 }  // namespace
 
+QSize PrintedPictureSize(QSize client, QSize printable)
+{
+    // The paper picture reaches one pixel past the client area: grid column
+    // W and row 0 land there.
+    if (client.isEmpty() || (client.width() < printable.width() && client.height() < printable.height()))
+        return client;
+    const double scale = std::min(static_cast<double>(printable.width() - 1) / client.width(),
+                                  static_cast<double>(printable.height() - 1) / client.height());
+    return QSize(std::max(1, static_cast<int>(client.width() * scale)),
+                 std::max(1, static_cast<int>(client.height() * scale)));
+}
+
 int ChoosePrintResolution(int driverDefault, const QList<int>& supported)
 {
     if (driverDefault > 0)

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include <QList>
+#include <QSize>
 #include <QString>
 
 class QPainter;
@@ -24,6 +25,12 @@ int ChoosePrintResolution(int driverDefault, const QList<int>& supported);
 // ChoosePrintResolution for printer: a PDF file gets kPdfResolution; a print
 // queue what its driver reports (CUPS, where the program was built with it).
 int PrintResolutionOf(const QPrinter& printer);
+
+// The area, in printer pixels, onto which the picture of a client area of
+// client pixels is printed: the client size itself when the picture (with
+// its extra column and row) fits on the printable area, otherwise the
+// largest area of the same shape that does.
+QSize PrintedPictureSize(QSize client, QSize printable);
 
 // One print job of one page. The main window is disabled and a status box
 // shown while it runs; both are undone on every way out.

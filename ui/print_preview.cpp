@@ -19,10 +19,10 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "print_helper.h"
 #include "print_job.h"
 #include "res/resource_ids.h"
 #include "res/string_table.h"
-#include "vexmira_view.h"
 
 namespace {
 
@@ -32,14 +32,16 @@ constexpr qreal kZoomStep = 2.0;
 
 }  // namespace
 
-CPrintPreview* CPrintPreview::Open(QMainWindow* frame, CVexmiraView* view)
+CPrintPreview* CPrintPreview::Open(QMainWindow* frame, CPrintHelper* helper)
 {
-    if (!frame || !view || frame->centralWidget() != view)
+    QWidget* view = frame ? frame->centralWidget() : nullptr;
+    if (!view || !helper)
         return nullptr;
-    auto* preview = new CPrintPreview(frame, view);
+    auto* preview = new CPrintPreview(frame, view, helper);
 
     // The view leaves the layout but stays a hidden child of the frame, so it
-    // keeps its size and is still destroyed with the frame.
+    // keeps its size (the page is painted at that size) and is still
+    // destroyed with the frame.
     const QSize viewSize = view->size();
     frame->takeCentralWidget();
     view->setParent(frame);
@@ -53,13 +55,14 @@ CPrintPreview* CPrintPreview::Open(QMainWindow* frame, CVexmiraView* view)
     return preview;
 }
 
-CPrintPreview::CPrintPreview(QMainWindow* frame, CVexmiraView* view)
-    : QWidget(frame), m_pFrame(frame), m_view(view), m_clientSize(view->ClientSize())
+CPrintPreview::CPrintPreview(QMainWindow* frame, QWidget* replaced, CPrintHelper* helper)
+    : QWidget(frame), m_pFrame(frame), m_replaced(replaced), m_helper(helper)
 {
-    m_nPages = view->PreviewPages() == 2 ? 2 : 1;
+    m_nPages = helper->PreviewPages() == 2 ? 2 : 1;
     // Shown as large as it would print.
-    view->Printer().setResolution(PrintResolutionOf(view->Printer()));
-    m_pPreview = new QPrintPreviewWidget(&view->Printer(), this);
+    QPrinter& printer = helper->Printer();
+    printer.setResolution(PrintResolutionOf(printer));
+    m_pPreview = new QPrintPreviewWidget(&printer, this);
     connect(m_pPreview, &QPrintPreviewWidget::paintRequested, this, &CPrintPreview::PaintPages);
     connect(m_pPreview, &QPrintPreviewWidget::previewChanged, this, &CPrintPreview::UpdateButtons);
 
@@ -149,13 +152,13 @@ void CPrintPreview::Close()
         m_pFrame->takeCentralWidget();
     setParent(m_pFrame);
     hide();
-    if (m_view) {
-        m_pFrame->setCentralWidget(m_view);
-        m_view->show();
+    if (m_replaced) {
+        m_pFrame->setCentralWidget(m_replaced);
+        m_replaced->show();
     }
     RestoreFrameBars();
-    if (m_view)
-        m_view->setFocus();
+    if (m_replaced)
+        m_replaced->setFocus();
     if (QStatusBar* status = m_pFrame->findChild<QStatusBar*>())
         status->clearMessage();
     emit closed();
@@ -165,8 +168,8 @@ void CPrintPreview::Close()
 void CPrintPreview::PaintPages(QPrinter* printer)
 {
     QPainter painter(printer);
-    if (m_view)
-        m_view->DrawPage(painter, m_clientSize);
+    if (m_helper)
+        m_helper->PaintPage(painter);
     // Two-page display shows an empty second page beside the picture.
     if (m_nPages == 2)
         printer->newPage();
@@ -224,10 +227,10 @@ int CPrintPreview::PageCount() const
 
 void CPrintPreview::PrintAndClose()
 {
-    QPointer<CVexmiraView> view = m_view;
+    QPointer<CPrintHelper> helper = m_helper;
     Close();
-    if (view)
-        QTimer::singleShot(0, view, &CVexmiraView::OnFilePrint);
+    if (helper)
+        QTimer::singleShot(0, helper, &CPrintHelper::OnFilePrint);
 }
 
 // There is one page: stepping past it finds nothing and shows page 1 again.
@@ -249,8 +252,8 @@ void CPrintPreview::PreviousPage()
 void CPrintPreview::TogglePages()
 {
     ShowPages(m_nPages == 2 ? 1 : 2);
-    if (m_view)
-        m_view->SetPreviewPages(m_nPages);
+    if (m_helper)
+        m_helper->SetPreviewPages(m_nPages);
 }
 
 void CPrintPreview::ZoomIn()

@@ -7,7 +7,7 @@
 #include <QSize>
 #include <QWidget>
 
-class CVexmiraView;
+class CPrintHelper;
 class QAction;
 class QMainWindow;
 class QPrintPreviewWidget;
@@ -22,11 +22,13 @@ class CPrintPreview : public QWidget {
     Q_OBJECT
 
 public:
-    // Puts a preview of the view's page into frame, whose central widget the
-    // view must be. Returns the preview, or nullptr when it cannot be set up.
-    static CPrintPreview* Open(QMainWindow* frame, CVexmiraView* view);
+    // Puts a preview of the helper's page into frame in place of its central
+    // widget (the view). Returns the preview, or nullptr when it cannot be
+    // set up.
+    static CPrintPreview* Open(QMainWindow* frame, CPrintHelper* helper);
 
-    // Brings the view and the window's bars, menu and shortcuts back.
+    // Brings the central widget and the window's bars, menu and shortcuts
+    // back.
     void Close();
 
     int CurrentPage() const;
@@ -38,7 +40,7 @@ signals:
     void closed();
 
 private:
-    CPrintPreview(QMainWindow* frame, CVexmiraView* view);
+    CPrintPreview(QMainWindow* frame, QWidget* replaced, CPrintHelper* helper);
 
     void HideFrameBars();
     void RestoreFrameBars();
@@ -56,8 +58,9 @@ private:
     void ZoomOut();
 
     QMainWindow* m_pFrame;
-    QPointer<CVexmiraView> m_view;
-    QSize m_clientSize;
+    // The central widget the preview stands in for, kept hidden at its size.
+    QPointer<QWidget> m_replaced;
+    QPointer<CPrintHelper> m_helper;
     QPrintPreviewWidget* m_pPreview = nullptr;
     QPushButton* m_pNextButton = nullptr;
     QPushButton* m_pPreviousButton = nullptr;

@@ -1,46 +1,70 @@
 #include "vexmira_view.h"
 
-#include <QAbstractButton>
+#include <algorithm>
+#include <cmath>
+
 #include <QContextMenuEvent>
-#include <QDialogButtonBox>
+#include <QGuiApplication>
 #include <QKeyEvent>
-#include <QMainWindow>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPrintDialog>
-#include <QPrinter>
-#include <QPrinterInfo>
+#include <QRubberBand>
+#include <QStyleHints>
+#include <QWheelEvent>
 
-#include "app/show_message.h"
 #include "engine/drag_zoom.h"
+#include "engine/view_moves.h"
 #include "print_job.h"
-#include "print_preview.h"
 #include "res/resource_ids.h"
 #include "res/string_table.h"
 #include "settings_dlg.h"
 
-CVexmiraView::CVexmiraView(QWidget* parent) : QFrame(parent), m_strDocumentTitle(LoadString(AFX_IDS_UNTITLED))
+namespace {
+
+// One notch of an ordinary wheel, in eighths of a degree.
+constexpr int kWheelNotch = 120;
+
+// More decimals than a float has never tell two grid points apart.
+constexpr int kMaxPointerDecimals = 9;
+
+// Decimals that show the difference between neighbouring grid points whose
+// spacing is step: one more than the position of step's first digit.
+int DecimalsFor(double step)
+{
+    step = std::abs(step);
+    if (!std::isfinite(step) || step == 0.0)
+        return kMaxPointerDecimals;
+    return std::clamp(static_cast<int>(std::ceil(-std::log10(step))) + 1, 0, kMaxPointerDecimals);
+}
+
+// Where plane point (x, y) lies in the client area, in fractional pixels:
+// the inverse of the drag's pixel-to-plane map.
+QPointF ClientOf(const vexmira::FractalState& state, QSize client, double x, double y)
+{
+    const double xSpan = static_cast<double>(state.m_xMax) - static_cast<double>(state.m_xMin);
+    const double ySpan = static_cast<double>(state.m_yMax) - static_cast<double>(state.m_yMin);
+    return {(x - static_cast<double>(state.m_xMin)) / xSpan * client.width(),
+            (static_cast<double>(state.m_yMax) - y) / ySpan * client.height()};
+}
+
+}  // namespace
+
+CVexmiraView::CVexmiraView(QWidget* parent) : QFrame(parent), m_pBand(new QRubberBand(QRubberBand::Rectangle, this))
 {
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setMouseTracking(false);
-    // The keyboard's way to the parameters dialog (the Menu key, Shift+F10)
-    // needs the focus.
+    // The pointer's pane follows the mouse also without a button held.
+    setMouseTracking(true);
+    // The keys (zoom, move, the parameters dialog) need the focus.
     setFocusPolicy(Qt::StrongFocus);
+    m_pBand->hide();
 }
 
 CVexmiraView::~CVexmiraView() = default;
 
-QPrinter& CVexmiraView::Printer()
+QPointF CVexmiraView::ClientPoint(const QPointF& widgetPoint) const
 {
-    if (!m_printer)
-        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    return *m_printer;
-}
-
-QPoint CVexmiraView::ClientPoint(const QPoint& widgetPoint) const
-{
-    return widgetPoint - contentsRect().topLeft();
+    return widgetPoint - QPointF(contentsRect().topLeft());
 }
 
 void CVexmiraView::paintEvent(QPaintEvent* event)
@@ -49,15 +73,14 @@ void CVexmiraView::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     const QRect client = contentsRect();
     painter.setClipRect(client);
-    if (m_state.m_bDragging != 0 || client.isEmpty()) {
-        painter.fillRect(client, Qt::black);
+    if (client.isEmpty())
         return;
-    }
 
     // The grid is mapped onto the client area in its own (logical) pixels,
     // the ones the mouse reports; on a scaled screen each of them then
     // becomes its block of device pixels, so the picture looks the same at
-    // any ratio instead of turning into a lattice of device pixels.
+    // any ratio instead of turning into a lattice of device pixels. The
+    // picture stays during a drag, under the rectangle.
     const qreal ratio = devicePixelRatioF();
     const QSize device(qRound(client.width() * ratio), qRound(client.height() * ratio));
     m_picture.Update(m_state);
@@ -76,13 +99,16 @@ void CVexmiraView::paintEvent(QPaintEvent* event)
 
 void CVexmiraView::mousePressEvent(QMouseEvent* event)
 {
-    const QPoint p = ClientPoint(event->position().toPoint());
+    const QPoint p = ClientPoint(event->position()).toPoint();
     const QSize client = ClientSize();
     if (event->button() == Qt::LeftButton) {
         // Qt keeps sending the mouse to the widget that took the press until
         // the button is released, wherever the pointer goes.
-        if (vexmira::BeginDragZoom(m_state, {client.width(), client.height()}, p.x(), p.y()))
+        if (vexmira::BeginDragZoom(m_state, {client.width(), client.height()}, p.x(), p.y())) {
+            m_pressPoint = p;
+            HideBand();
             setCursor(Qt::CrossCursor);
+        }
     } else if (event->button() == Qt::RightButton) {
         // The dialog takes the mouse from an open drag, whose release would
         // then never come.
@@ -93,18 +119,171 @@ void CVexmiraView::mousePressEvent(QMouseEvent* event)
     }
 }
 
+void CVexmiraView::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPointF p = ClientPoint(event->position());
+    ShowPointer(p);
+    if (m_state.m_bDragging != 0)
+        ShowBand(p.toPoint());
+}
+
+void CVexmiraView::leaveEvent(QEvent* event)
+{
+    m_bPointerInside = false;
+    emit pointerTextChanged(QString());
+    QFrame::leaveEvent(event);
+}
+
+void CVexmiraView::ShowPointer(QPointF clientPoint)
+{
+    m_pointer = clientPoint;
+    m_bPointerInside = QRectF(QPointF(0, 0), QSizeF(ClientSize())).contains(clientPoint);
+    emit pointerTextChanged(m_bPointerInside ? PointerText(clientPoint) : QString());
+}
+
+QString CVexmiraView::PointerText(QPointF p) const
+{
+    const QSize client = ClientSize();
+    if (client.isEmpty())
+        return QString();
+    const vexmira::PlanePoint plane = vexmira::PlanePointAt(m_state, {client.width(), client.height()}, p.x(), p.y());
+    const int xDecimals =
+        DecimalsFor((static_cast<double>(m_state.m_xMax) - m_state.m_xMin) / std::max(m_state.m_nWidth, 1));
+    const int yDecimals =
+        DecimalsFor((static_cast<double>(m_state.m_yMax) - m_state.m_yMin) / std::max(m_state.m_nHeight, 1));
+    // QString::number writes '.' whatever the locale, as the dialog does.
+    return LoadString(IDS_POINTER_POSITION)
+        .arg(QString::number(plane.x, 'f', xDecimals), QString::number(plane.y, 'f', yDecimals));
+}
+
+// The rectangle is the window that a release here would give, mapped back
+// onto the client area with the window of the moment; a release within the
+// platform's drag distance is a click and shows none.
+void CVexmiraView::ShowBand(QPoint releaseAt)
+{
+    const QSize client = ClientSize();
+    vexmira::FractalState probe = m_state;
+    if ((releaseAt - m_pressPoint).manhattanLength() < QGuiApplication::styleHints()->startDragDistance() ||
+        !vexmira::EndDragZoom(probe, {client.width(), client.height()}, releaseAt.x(), releaseAt.y())) {
+        HideBand();
+        return;
+    }
+    const QPointF a = ClientOf(m_state, client, probe.m_xMin, probe.m_yMax);
+    const QPointF b = ClientOf(m_state, client, probe.m_xMax, probe.m_yMin);
+    const QRect band = QRect(QPoint(qRound(a.x()), qRound(a.y())), QPoint(qRound(b.x()), qRound(b.y())))
+                           .normalized()
+                           .adjusted(0, 0, -1, -1);
+    m_pBand->setGeometry(band.translated(contentsRect().topLeft()));
+    m_pBand->show();
+}
+
+void CVexmiraView::HideBand()
+{
+    m_pBand->hide();
+}
+
+QRect CVexmiraView::BandRect() const
+{
+    if (m_pBand->isHidden())
+        return QRect();
+    return m_pBand->geometry().translated(-contentsRect().topLeft());
+}
+
 void CVexmiraView::OpenSettings()
 {
-    if (RunSettingsDialog(m_state, this))
-        update();
+    const vexmira::FractalState before = m_state;
+    if (!RunSettingsDialog(m_state, this))
+        return;
+    if (!SameView(before, m_state))
+        m_history.Record(before);
+    AfterChange();
+}
+
+void CVexmiraView::TakeStep(const std::function<bool(vexmira::FractalState&)>& change)
+{
+    const vexmira::FractalState before = m_state;
+    if (!change(m_state) || SameView(before, m_state))
+        return;
+    m_history.Record(before);
+    AfterChange();
+}
+
+void CVexmiraView::AfterChange()
+{
+    update();
+    emit historyChanged();
+    if (m_bPointerInside)
+        emit pointerTextChanged(PointerText(m_pointer));
+}
+
+void CVexmiraView::Undo()
+{
+    CancelDrag();
+    if (m_history.Undo(m_state))
+        AfterChange();
+}
+
+void CVexmiraView::Redo()
+{
+    CancelDrag();
+    if (m_history.Redo(m_state))
+        AfterChange();
 }
 
 void CVexmiraView::CancelDrag()
 {
+    HideBand();
     if (!vexmira::CancelDragZoom(m_state))
         return;
     unsetCursor();
-    update();
+}
+
+void CVexmiraView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || m_state.m_bDragging == 0)
+        return;
+    const QPoint p = ClientPoint(event->position()).toPoint();
+    const bool click = (p - m_pressPoint).manhattanLength() < QGuiApplication::styleHints()->startDragDistance();
+    HideBand();
+    unsetCursor();
+    if (click) {
+        vexmira::CancelDragZoom(m_state);
+        return;
+    }
+    const QSize client = ClientSize();
+    TakeStep([&](vexmira::FractalState& state) {
+        return vexmira::EndDragZoom(state, {client.width(), client.height()}, p.x(), p.y());
+    });
+}
+
+// The second press of a double click starts nothing; its release then finds
+// no drag open.
+void CVexmiraView::mouseDoubleClickEvent(QMouseEvent*) {}
+
+void CVexmiraView::wheelEvent(QWheelEvent* event)
+{
+    event->accept();
+    if (m_state.m_bDragging != 0)
+        return;
+    const int delta = event->angleDelta().y();
+    if (delta == 0)
+        return;
+    // A turn the other way starts counting afresh.
+    if ((delta > 0) != (m_nWheelDelta > 0))
+        m_nWheelDelta = 0;
+    m_nWheelDelta += delta;
+    const QSize client = ClientSize();
+    if (client.isEmpty())
+        return;
+    const QPointF p = ClientPoint(event->position());
+    while (std::abs(m_nWheelDelta) >= kWheelNotch) {
+        const bool zoomIn = m_nWheelDelta > 0;
+        m_nWheelDelta -= zoomIn ? kWheelNotch : -kWheelNotch;
+        TakeStep([&](vexmira::FractalState& state) {
+            return vexmira::ZoomWindow(
+                state, vexmira::PlanePointAt(state, {client.width(), client.height()}, p.x(), p.y()), zoomIn);
+        });
+    }
 }
 
 // The right press has opened the dialog already; only the keyboard's context
@@ -117,13 +296,47 @@ void CVexmiraView::contextMenuEvent(QContextMenuEvent* event)
     OpenSettings();
 }
 
-// X11 turns the Menu key into a context menu request, but not Shift+F10.
 void CVexmiraView::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    // X11 turns the Menu key into a context menu request, but not Shift+F10.
+    if (event->key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier) {
         CancelDrag();
         OpenSettings();
         return;
+    }
+    if (event->key() == Qt::Key_Escape && m_state.m_bDragging != 0) {
+        CancelDrag();
+        return;
+    }
+    // '+' needs Shift on many keyboards.
+    const bool plain = modifiers == Qt::NoModifier || modifiers == Qt::ShiftModifier;
+    if (!plain || m_state.m_bDragging != 0) {
+        QFrame::keyPressEvent(event);
+        return;
+    }
+    switch (event->key()) {
+        case Qt::Key_Plus:
+        case Qt::Key_Minus: {
+            const bool zoomIn = event->key() == Qt::Key_Plus;
+            TakeStep([zoomIn](vexmira::FractalState& state) {
+                return vexmira::ZoomWindow(state, vexmira::WindowCentre(state), zoomIn);
+            });
+            return;
+        }
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+        case Qt::Key_Down: {
+            if (modifiers != Qt::NoModifier)
+                break;
+            const int columns = event->key() == Qt::Key_Left ? -1 : event->key() == Qt::Key_Right ? 1 : 0;
+            const int rows = event->key() == Qt::Key_Down ? -1 : event->key() == Qt::Key_Up ? 1 : 0;
+            TakeStep([=](vexmira::FractalState& state) { return vexmira::PanWindow(state, columns, rows); });
+            return;
+        }
+        default:
+            break;
     }
     QFrame::keyPressEvent(event);
 }
@@ -147,27 +360,14 @@ void CVexmiraView::changeEvent(QEvent* event)
     QFrame::changeEvent(event);
 }
 
-void CVexmiraView::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() != Qt::LeftButton || m_state.m_bDragging == 0)
-        return;
-    const QPoint p = ClientPoint(event->position().toPoint());
-    const QSize client = ClientSize();
-    vexmira::EndDragZoom(m_state, {client.width(), client.height()}, p.x(), p.y());
-    unsetCursor();
-    update();
-}
-
-// The second press of a double click starts nothing; its release then finds
-// no drag open.
-void CVexmiraView::mouseDoubleClickEvent(QMouseEvent*) {}
-
 void CVexmiraView::DrawPage(QPainter& painter, QSize clientSize)
 {
     if (m_state.m_bDragging != 0)
         return;
     m_picture.Update(m_state);
-    const QImage image = m_picture.Map(clientSize, CJuliaPicture::Surface::Paper);
+    const QPaintDevice* page = painter.device();
+    const QSize area = page ? PrintedPictureSize(clientSize, QSize(page->width(), page->height())) : clientSize;
+    const QImage image = m_picture.Map(area, CJuliaPicture::Surface::Paper);
     if (image.isNull())
         return;
     // Qt's PDF output, behind both print to file and the print queues, stores
@@ -177,88 +377,7 @@ void CVexmiraView::DrawPage(QPainter& painter, QSize clientSize)
     painter.drawImage(QPoint(0, 0), image);
 }
 
-bool CVexmiraView::PrintOn(QPrinter& printer, int fromPage)
+std::function<void(QPainter&)> CVexmiraView::PagePainter()
 {
-    return RunPrintJob(printer, fromPage);
-}
-
-bool CVexmiraView::RunPrintJob(QPrinter& printer, int fromPage)
-{
-    const QSize clientSize = ClientSize();
-    CPrintJob job(printer, window(), m_strDocumentTitle);
-    const CPrintJob::Result result =
-        job.Run(fromPage, [this, clientSize](QPainter& painter) { DrawPage(painter, clientSize); });
-    if (result == CPrintJob::Result::Refused) {
-        ShowMessage(window(), AFX_IDP_FAILED_TO_START_PRINT);
-        return false;
-    }
-    return result == CPrintJob::Result::Printed || result == CPrintJob::Result::Empty;
-}
-
-void CVexmiraView::OnFilePrint()
-{
-    QPrinter& printer = Printer();
-    printer.setPrintRange(QPrinter::AllPages);
-    printer.setFromTo(1, 65535);
-    QPrintDialog dialog(&printer, window());
-    dialog.setMinMax(1, 65535);
-    dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange |
-                      QAbstractPrintDialog::PrintShowPageSize);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    const int fromPage = printer.printRange() == QPrinter::PageRange ? printer.fromPage() : 1;
-    RunPrintJob(printer, fromPage);
-}
-
-bool CVexmiraView::OnFilePrintDirect(const QString& printerName)
-{
-    QPrinter printer(QPrinter::HighResolution);
-    if (!printerName.isEmpty()) {
-        const QPrinterInfo info = QPrinterInfo::printerInfo(printerName);
-        if (info.isNull()) {
-            ShowMessage(window(), AFX_IDP_FAILED_TO_START_PRINT);
-            return false;
-        }
-        printer.setPrinterName(info.printerName());
-    } else if (QPrinterInfo::defaultPrinter().isNull()) {
-        // No default printer: ask after all, as the print dialog would.
-        QPrintDialog dialog(&printer, window());
-        dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
-        if (dialog.exec() != QDialog::Accepted)
-            return true;
-    }
-    return RunPrintJob(printer, 1);
-}
-
-void CVexmiraView::OnFilePrintSetup()
-{
-    // Qt's print dialog doubles as the set-up dialog: it chooses the printer
-    // (or the PDF file, which is the only printer a system without print
-    // queues has) and its properties, and prints nothing here.
-    QPrinter& printer = Printer();
-    QPrintDialog dialog(&printer, window());
-    dialog.setWindowTitle(PromptTooltip(ID_FILE_PRINT_SETUP));
-    dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
-    for (QDialogButtonBox* buttons : dialog.findChildren<QDialogButtonBox*>()) {
-        for (QAbstractButton* button : buttons->buttons()) {
-            if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole)
-                button->setText(LoadString(IDS_PRINT_SETUP_OK));
-        }
-    }
-    dialog.exec();
-}
-
-void CVexmiraView::SetPreviewPages(unsigned pages)
-{
-    if (pages == m_nPreviewPages)
-        return;
-    m_nPreviewPages = pages;
-    emit previewPagesChanged(pages);
-}
-
-void CVexmiraView::OnFilePrintPreview()
-{
-    auto* frame = qobject_cast<QMainWindow*>(window());
-    if (!CPrintPreview::Open(frame, this))
-        ShowMessage(window(), AFX_IDP_COMMAND_FAILURE);
+    return [this](QPainter& painter) { DrawPage(painter, ClientSize()); };
 }

@@ -1,20 +1,27 @@
 #ifndef VEXMIRA_UI_VEXMIRA_VIEW_H
 #define VEXMIRA_UI_VEXMIRA_VIEW_H
 
-#include <memory>
+#include <cstdint>
+#include <functional>
 
 #include <QFrame>
 #include <QImage>
+#include <QPoint>
+#include <QRect>
 #include <QString>
 
 #include "engine/fractal_state.h"
 #include "julia_picture.h"
+#include "view_history.h"
 
 class QPainter;
-class QPrinter;
+class QRubberBand;
 
-// The window that shows the picture. It owns the fractal state; the picture
-// is computed only when the state has changed and kept for later repaints.
+// The window that shows the picture. It owns the fractal state and its
+// history; the picture is computed only when the state has changed and kept
+// for later repaints. Every change of what it shows (a drag, the wheel, the
+// keys, an OK of the parameters dialog that changed anything) is one step
+// that Undo takes back and Redo takes again.
 class CVexmiraView : public QFrame {
     Q_OBJECT
 
@@ -29,48 +36,45 @@ public:
     QSize ClientSize() const { return contentsRect().size(); }
 
     // Draws one printer page: the picture mapped onto clientSize printer
-    // pixels at the top left of the printable area. Printing and preview both
-    // come here.
+    // pixels at the top left of the printable area, or, when that would not
+    // fit on the page, onto the largest area of the same shape that does.
     void DrawPage(QPainter& painter, QSize clientSize);
 
-    // Prints one job on printer without a dialog: fromPage 0 or 1 prints the
-    // picture, a later first page gives an empty job.
-    bool PrintOn(QPrinter& printer, int fromPage = 1);
-
-    // Name of the document, used as the print job's name.
-    void SetDocumentTitle(const QString& title) { m_strDocumentTitle = title; }
-
-    // The printer that printing and preview use, chosen in the print and
-    // print set-up dialogs; kept for this run only.
-    QPrinter& Printer();
-
-    // One or two pages in the print preview; 0 when never chosen.
-    unsigned PreviewPages() const { return m_nPreviewPages; }
-    void SetPreviewPages(unsigned pages);
+    // What printing paints: the page at the client size of the moment.
+    std::function<void(QPainter&)> PagePainter();
 
     const CJuliaPicture& Picture() const { return m_picture; }
 
+    bool CanUndo() const { return m_history.CanUndo(); }
+    bool CanRedo() const { return m_history.CanRedo(); }
+
+    // The rectangle shown during a drag, in client pixels; empty when none
+    // is shown.
+    QRect BandRect() const;
+
+    // The plane coordinates under client pixel p, with as many decimals as
+    // tell neighbouring grid points apart.
+    QString PointerText(QPointF p) const;
+
 public slots:
-    // "&Imprimir...": print after the print dialog.
-    void OnFilePrint();
-    // Print at once, without a dialog, to the named printer (the default
-    // printer when the name is empty); used by the command-line requests.
-    // False when the picture could not be printed (after its message).
-    bool OnFilePrintDirect(const QString& printerName = QString());
-    // "&Presentación preliminar".
-    void OnFilePrintPreview();
-    // "Con&figurar impresora...".
-    void OnFilePrintSetup();
+    // "&Deshacer" and "&Rehacer".
+    void Undo();
+    void Redo();
 
 signals:
-    // The user switched the preview between one and two pages.
-    void previewPagesChanged(unsigned pages);
+    // A step was taken, undone or redone: what Undo and Redo can do changed.
+    void historyChanged();
+    // The pointer's plane coordinates, or "" when it left the view.
+    void pointerTextChanged(const QString& text);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
@@ -78,20 +82,30 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    QPoint ClientPoint(const QPoint& widgetPoint) const;
+    QPointF ClientPoint(const QPointF& widgetPoint) const;
     void OpenSettings();
     void CancelDrag();
-    bool RunPrintJob(QPrinter& printer, int fromPage);
+    // Runs change on the state; when it changed the view, the state before
+    // becomes a step of the history and the picture is repainted.
+    void TakeStep(const std::function<bool(vexmira::FractalState&)>& change);
+    void AfterChange();
+    void ShowBand(QPoint releaseAt);
+    void HideBand();
+    void ShowPointer(QPointF clientPoint);
 
     vexmira::FractalState m_state;
     CJuliaPicture m_picture;
+    CViewHistory m_history;
     // The last screen image, reused while neither the picture nor the client
     // size changes (uncovering the window costs one copy).
     QImage m_screenImage;
     std::uint64_t m_nScreenImageCompute = 0;
-    QString m_strDocumentTitle;
-    std::unique_ptr<QPrinter> m_printer;
-    unsigned m_nPreviewPages = 0;
+    QRubberBand* m_pBand = nullptr;
+    QPoint m_pressPoint;
+    // Wheel turns not yet worth a notch (high-resolution wheels send less).
+    int m_nWheelDelta = 0;
+    bool m_bPointerInside = false;
+    QPointF m_pointer;
 };
 
 #endif

@@ -64,6 +64,28 @@ const BadInputCase kBadInputs[] = {
     {"c_one_number", {"--c", "0.3", "-o", "OUT"}, 2, "--c"},
     {"c_not_finite", {"--c", "nan,0", "-o", "OUT"}, 2, "--c"},
     {"c_overflow", {"--c", "1e39,0", "-o", "OUT"}, 2, "--c"},
+    {"c_two_signs", {"--c", "+-1,0", "-o", "OUT"}, 2, "--c: bad value '+-1,0'"},
+    {"c_underflows_in_single", {"--c", "1e-46,0", "-o", "OUT"}, 2, "1e-46 underflows to 0 in single precision"},
+    {"c_underflows_in_double",
+     {"--precision", "double", "--c", "0,1e-400", "-o", "OUT"},
+     2,
+     "1e-400 underflows to 0 in double precision"},
+    {"window_squares_overflow_single",
+     {"--window", "-1e20,1e20,-1,1", "-o", "OUT"},
+     2,
+     "its points overflow when squared in single precision"},
+    {"window_squares_overflow_double",
+     {"--precision", "double", "--window", "-1e200,1e200,-1e200,1e200", "-o", "OUT"},
+     2,
+     "its points overflow when squared in double precision"},
+    {"to_squares_overflow_double",
+     {"--precision", "double", "--frames", "3", "--to", "-1e160,1e160,-1,1", "-o", "OUT"},
+     2,
+     "--to: bad value"},
+    {"equals_value_checked", {"--grid=0x0", "-o", "OUT"}, 2, "--grid: bad value '0x0'"},
+    {"equals_on_a_flag", {"--stats=yes", "-o", "OUT"}, 2, "--stats: takes no value"},
+    {"size_too_small", {"--size", "1x480", "-o", "OUT"}, 2, "--size: bad value '1x480'"},
+    {"size_and_grid", {"--size", "640x480", "--grid", "639x479", "-o", "OUT"}, 2, "either --grid"},
     {"window_three", {"--window", "1,2,3", "-o", "OUT"}, 2, "--window"},
     {"colors_512", {"--colors", "512", "-o", "OUT"}, 2, "--colors"},
     {"base_out_of_range", {"--base2", "0,256,0", "-o", "OUT"}, 2, "--base2"},
@@ -85,7 +107,7 @@ const BadInputCase kBadInputs[] = {
      "--window: bad value '-3.4e38,3.4e38,-1,1'"},
     {"window_height_overflows", {"--window", "-1,1,3.4e38,-3.4e38", "-o", "OUT"}, 2, "--window: bad value"},
     {"drag_makes_window_infinite",
-     {"--window", "-1e37,1e37,-1,1", "--drag", "1,1,0,0,32767,1", "-o", "OUT"},
+     {"--window", "-1e15,1e15,-1,1", "--drag", "1,1,0,0,32767,1", "-o", "OUT"},
      2,
      "--drag: bad value '1,1,0,0,32767,1'"},
     {"format_unknown", {"--format", "jpeg", "-o", "OUT"}, 2, "--format: bad value 'jpeg', expected png or ppm"},
@@ -115,7 +137,7 @@ const BadInputCase kBadInputs[] = {
      "a zoom sequence writes one file per frame"},
     {"range_without_frames", {"--frame-range", "1-2", "-o", "OUT"}, 2, "--frame-range: only for a zoom sequence"},
     {"range_past_the_end",
-     {"--frames", "5", "--to", "0,1,0,1", "--frame-range", "4-6", "-o", "OUT"},
+     {"--frames", "5", "--to", "0,1,0,1", "--frame-range", "6-8", "-o", "OUT"},
      2,
      "the sequence has only 5 frames"},
     {"range_backwards", {"--frames", "5", "--to", "0,1,0,1", "--frame-range", "3-2", "-o", "OUT"}, 2, "--frame-range"},
@@ -210,7 +232,7 @@ void PrintTo(const DragCase& c, std::ostream* os)
 
 const DragCase kDragCases[] = {
     {"one_drag", {"--drag", "640,480,160,120,480,360"}, -0.9f, 0.9f, -0.6f, 0.6f},
-    {"leftward_reverses", {"--drag", "640,480,480,120,160,360"}, 0.9f, -0.9f, 0.6f, -0.6f},
+    {"leftward_zooms_upright", {"--drag", "640,480,480,120,160,360"}, -0.9f, 0.9f, -0.6f, 0.6f},
     // The window option comes later on the line but is applied first.
     {"applied_after_window",
      {"--drag", "100,100,0,0,50,50", "--window", "0,4,0,2"},
@@ -409,6 +431,73 @@ TEST(FrameFileNameTest, NumberPaddedBeforeTheExtension)
     EXPECT_EQ(FrameFileName("a.b/zoom", 3, 5), "a.b/zoom-0003");
     EXPECT_EQ(FrameFileName(".png", 3, 5), ".png-0003");
 }
+
+// Pairs of argument lists that must give the same options: the GNU form
+// --option=value, --size against the grid it stands for, and double mode's
+// defaults against typing them.
+struct SameOptionsCase {
+    const char* name;
+    std::vector<std::string> given, typed;
+};
+
+void PrintTo(const SameOptionsCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const SameOptionsCase kSameOptions[] = {
+    {"equals_form",
+     {"--grid=64x48", "--c=-0.8,0.156", "--window=-1,1,-1,1", "--max-iter=50", "--frames=5", "--to=0,0.1,0,0.1",
+      "--frame-range=2-3", "--format=png"},
+     {"--grid", "64x48", "--c", "-0.8,0.156", "--window", "-1,1,-1,1", "--max-iter", "50", "--frames", "5", "--to",
+      "0,0.1,0,0.1", "--frame-range", "2-3", "--format", "png"}},
+    {"size_is_grid_plus_one", {"--size", "1280x720"}, {"--grid", "1279x719"}},
+    {"double_defaults_are_typed",
+     {"--precision", "double"},
+     {"--precision", "double", "--c", "0.36,0.1", "--window", "-1.8,1.8,-1.2,1.2"}},
+    {"deep_defaults_are_typed",
+     {"--precision", "deep"},
+     {"--precision", "deep", "--c", "0.36,0.1", "--window", "-1.8,1.8,-1.2,1.2", "--max-iter", "auto"}},
+    {"centre_and_size_are_the_window",
+     {"--precision", "deep", "--center", "0.5,0", "--width", "3"},
+     {"--precision", "deep", "--window", "-1,2,-1,1"}},
+    {"to_centre_and_size_are_the_to_window",
+     {"--precision", "double", "--frames", "3", "--to-center", "0.5,0", "--to-width", "0.5", "--to-height", "0.25"},
+     {"--precision", "double", "--frames", "3", "--to", "0.25,0.75,-0.125,0.125"}},
+    {"range_end_clamped",
+     {"--frames", "12", "--to", "0,1,0,1", "--frame-range", "11-20"},
+     {"--frames", "12", "--to", "0,1,0,1", "--frame-range", "11-12"}},
+};
+
+class SameOptionsTest : public ::testing::TestWithParam<SameOptionsCase> {};
+
+TEST_P(SameOptionsTest, GiveTheSamePicture)
+{
+    std::vector<std::string> given = GetParam().given, typed = GetParam().typed;
+    given.insert(given.end(), {"-o", "x.png"});
+    typed.insert(typed.end(), {"-o", "x.png"});
+    const ParseResult a = ParseRenderOptions(given);
+    const ParseResult b = ParseRenderOptions(typed);
+    ASSERT_EQ(a.error, "");
+    ASSERT_EQ(b.error, "");
+    const RenderOptions& x = a.options;
+    const RenderOptions& y = b.options;
+    EXPECT_EQ(x.state.m_nWidth, y.state.m_nWidth);
+    EXPECT_EQ(x.state.m_nHeight, y.state.m_nHeight);
+    EXPECT_EQ(x.state.m_cx, y.state.m_cx);
+    EXPECT_EQ(x.state.m_xMin, y.state.m_xMin);
+    EXPECT_EQ(x.state.m_nMaxIter, y.state.m_nMaxIter);
+    EXPECT_TRUE(x.plane == y.plane);
+    EXPECT_EQ(x.frames, y.frames);
+    EXPECT_TRUE(x.target == y.target);
+    EXPECT_EQ(x.maxIterAuto, y.maxIterAuto);
+    EXPECT_EQ(x.firstFrame, y.firstFrame);
+    EXPECT_EQ(x.lastFrame, y.lastFrame);
+    EXPECT_EQ(x.format, y.format);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SameOptionsTest, ::testing::ValuesIn(kSameOptions),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace vexmira

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -353,6 +354,74 @@ INSTANTIATE_TEST_SUITE_P(Cases, RenderDeepTruthTest, ::testing::ValuesIn(kDeepTr
     std::replace(name.begin(), name.end(), '-', '_');
     return name;
 });
+
+// The PNG's Comment holds the options that give the same picture again: run
+// with exactly that text and -o, the pixels are the same, and so is the
+// text. Pictures where a rounded or lost digit would show: double windows
+// narrower than a float's step, drags, supersampling, palettes.
+const std::vector<std::string> kReproducible[] = {
+    {"--grid", "64x48"},
+    {"--grid", "80x60", "--c", "-0.8,0.156", "--drag", "640,480,100,100,400,300", "--colors", "511", "--offset", "9",
+     "--base2", "1,2,3", "--inside", "0,0,9", "--max-iter", "77", "--no-strip"},
+    {"--precision", "double", "--grid", "90x60", "--c", "-0.74364388703,0.13182590421", "--window",
+     "0.1000000000001,0.1000000000002,-1e-13,1e-13"},
+    {"--precision", "double", "--grid", "90x60", "--drag", "640,480,161,119,479,361", "--drag", "640,480,1,2,300,222",
+     "--supersample", "3"},
+    {"--grid", "50x40", "--window", "1,-1,0.5,-0.5", "--supersample", "2"},
+};
+
+class ReproducibleTest : public RenderCommandTest, public ::testing::WithParamInterface<std::vector<std::string>> {};
+
+TEST_P(ReproducibleTest, CommentGivesTheSamePictureAgain)
+{
+    std::vector<std::string> args = GetParam();
+    args.insert(args.end(), {"-o", (m_dir / "first.png").string()});
+    ASSERT_EQ(Run(args), 0) << m_err;
+    const std::string first = FileText(m_dir / "first.png");
+    EXPECT_EQ(PngText(first, "Software"), "Vexmira 1.0");
+    EXPECT_TRUE(PngHasChunk(first, "sRGB"));
+    const std::string comment = PngText(first, "Comment");
+    ASSERT_FALSE(comment.empty());
+    EXPECT_EQ(comment.find_first_of("\"'=\n"), std::string::npos) << comment;
+
+    std::vector<std::string> again = ViewTextArguments(comment);
+    again.insert(again.end(), {"-o", (m_dir / "again.png").string()});
+    ASSERT_EQ(Run(again), 0) << m_err << " for " << comment;
+    const std::string second = FileText(m_dir / "again.png");
+    EXPECT_EQ(DecodePng(second).rgb, DecodePng(first).rgb) << comment;
+    EXPECT_EQ(PngText(second, "Comment"), comment);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReproducibleTest, ::testing::ValuesIn(kReproducible));
+
+// A single band of a picture: the progress line still moves many times.
+TEST_F(RenderCommandTest, ProgressMovesWithinOneBand)
+{
+    std::ostringstream out, err;
+    ASSERT_EQ(RunRender({"--grid", "1000x1000", "--threads", "1", "--progress", "-o", (m_dir / "p.png").string()}, out,
+                        err, true),
+              0);
+    std::set<std::string> shown;
+    std::istringstream lines(err.str());
+    std::string line;
+    while (std::getline(lines, line, '\r')) {
+        if (!line.empty())
+            shown.insert(line);
+    }
+    EXPECT_GE(shown.size(), 10u) << err.str();
+}
+
+// The value of VEXMIRA_KERNEL reaches the message escaped, like an argument.
+TEST_F(RenderCommandTest, KernelVariableIsEscapedInItsMessage)
+{
+    const fs::path errFile = m_dir / "err.txt";
+    const std::string command = "VEXMIRA_KERNEL=\"$(printf 'x\\033[2J\\a\\ny')\" " + std::string(VEXMIRA_RENDER_EXE) +
+                                " -o " + (m_dir / "k.png").string() + " 2>" + errFile.string();
+    EXPECT_EQ(WEXITSTATUS(std::system(command.c_str())), 2);
+    const std::string message = FileText(errFile);
+    EXPECT_NE(message.find("VEXMIRA_KERNEL=x\\x1b[2J\\x07\\ny: unknown kernel"), std::string::npos) << message;
+    EXPECT_EQ(message.find('\n'), message.size() - 1) << message;
+}
 
 }  // namespace
 }  // namespace vexmira

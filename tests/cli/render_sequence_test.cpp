@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -138,6 +140,37 @@ TEST_F(RenderCommandTest, SequenceHasOneProgressLineFromItsFirstFrame)
     ASSERT_NE(last, std::string::npos) << m_err;
     EXPECT_EQ(m_err.find("100%", last + 1), std::string::npos) << m_err;
     EXPECT_EQ(FilesInDir().size(), 20u);
+}
+
+// A zoom from the default window into a point of the set of C = i (found by
+// iterating z -> sqrt(z - C) backwards) at a width of 3e-9: every frame's
+// window, as its PNG records it, holds the point, and every frame shows
+// detail rather than one flat colour far from the set.
+TEST_F(RenderCommandTest, ZoomKeepsItsTargetInEveryFrame)
+{
+    const double x = -0.1270787650923767, y = 0.5753406676136696;
+    std::ostringstream to;
+    to.precision(17);
+    to << x - 1.5e-9 << ',' << x + 1.5e-9 << ',' << y - 1e-9 << ',' << y + 1e-9;
+    ASSERT_EQ(Run({"--precision", "double", "--c", "0,1", "--grid", "48x32", "--no-strip", "--frames", "24", "--to",
+                   to.str(), "-o", (m_dir / "zoom.png").string()}),
+              0)
+        << m_err;
+    for (int frame = 1; frame <= 24; ++frame) {
+        const std::string bytes = FileText(m_dir / FrameFileName("zoom.png", frame, 24));
+        const std::vector<std::string> args = ViewTextArguments(PngText(bytes, "Comment"));
+        const auto window = std::find(args.begin(), args.end(), "--window");
+        ASSERT_NE(window, args.end()) << frame;
+        double corners[4];
+        ASSERT_EQ(std::sscanf(window[1].c_str(), "%lf,%lf,%lf,%lf", &corners[0], &corners[1], &corners[2], &corners[3]),
+                  4);
+        EXPECT_TRUE(corners[0] <= x && x <= corners[1] && corners[2] <= y && y <= corners[3]) << "frame " << frame;
+        const Ppm picture = DecodePng(bytes);
+        std::set<std::vector<unsigned char>> colours;
+        for (std::size_t n = 0; n + 2 < picture.rgb.size(); n += 3)
+            colours.insert({picture.rgb[n], picture.rgb[n + 1], picture.rgb[n + 2]});
+        EXPECT_GE(colours.size(), 5u) << "frame " << frame << " is nearly flat";
+    }
 }
 
 }  // namespace

@@ -113,6 +113,44 @@ std::string FileText(const fs::path& path)
 
 namespace {
 
+// Calls visit(type, data) for each chunk of a PNG.
+template <typename Visit>
+void ForEachChunk(const std::string& bytes, Visit visit)
+{
+    std::size_t at = 8;
+    while (at + 12 <= bytes.size()) {
+        const auto byte = [&](std::size_t n) {
+            return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[n]));
+        };
+        const std::size_t length = byte(at) << 24 | byte(at + 1) << 16 | byte(at + 2) << 8 | byte(at + 3);
+        if (at + 12 + length > bytes.size())
+            return;
+        visit(bytes.substr(at + 4, 4), bytes.substr(at + 8, length));
+        at += 12 + length;
+    }
+}
+
+}  // namespace
+
+std::string PngText(const std::string& bytes, const std::string& keyword)
+{
+    std::string text;
+    ForEachChunk(bytes, [&](const std::string& type, const std::string& data) {
+        if (type == "tEXt" && data.rfind(keyword + '\0', 0) == 0)
+            text = data.substr(keyword.size() + 1);
+    });
+    return text;
+}
+
+bool PngHasChunk(const std::string& bytes, const char* type)
+{
+    bool found = false;
+    ForEachChunk(bytes, [&](const std::string& t, const std::string&) { found = found || t == type; });
+    return found;
+}
+
+namespace {
+
 // Waits until fd has something to read (or its end); false at the deadline.
 bool WaitReadable(int fd, Deadline deadline)
 {

@@ -40,6 +40,10 @@ Ppm ReadPpm(const fs::path& path);
 Ppm DecodePng(const std::string& bytes);
 Ppm ReadPng(const fs::path& path);
 std::string FileText(const fs::path& path);
+// The text of a PNG's tEXt chunk with this keyword; empty when there is none.
+std::string PngText(const std::string& bytes, const std::string& keyword);
+// Whether the PNG has a chunk of this type.
+bool PngHasChunk(const std::string& bytes, const char* type);
 
 // The file's top row is grid row H and its bottom row grid row 0.
 void ExpectPpmShowsGrid(const Ppm& ppm, const GridImage& grid);

@@ -58,11 +58,11 @@ def locate(shot, render):
     return None
 
 
-def compare(shot, x0, y0, render):
+def compare(shot, x0, y0, render, width=640, height=480):
     return sum(
         1
-        for y in range(480)
-        for x in range(640)
+        for y in range(height)
+        for x in range(width)
         if pixel(shot, x0 + x, y0 + y) != pixel(render, x, y)
     )
 
@@ -74,7 +74,9 @@ def main():
             return 1
         print(*found)
     else:
-        print(compare(read_ppm(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4]), read_ppm(sys.argv[5])))
+        # An optional width and height compare a larger client area.
+        size = [int(n) for n in sys.argv[6:8]] or [640, 480]
+        print(compare(read_ppm(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4]), read_ppm(sys.argv[5]), *size))
     return 0
 
 

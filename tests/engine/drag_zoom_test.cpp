@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "engine/decimal_text.h"
 #include "engine/fractal_state.h"
+#include "engine/view_moves.h"
 
 namespace vexmira {
 namespace {
@@ -44,7 +47,8 @@ const ZoomCase kZoomCases[] = {
     // Release higher up: same width, the height stays two thirds of the width
     // and is centred between the press and release heights (0.6 and 0.55).
     {"vertical_offset", true, {160, 120}, {480, 130}, true, {-0.9f, 0.9f, -0.025000006f, 1.17500007f}},
-    {"leftward_reverses_both_pairs", true, {480, 120}, {160, 360}, true, {0.9f, -0.9f, 0.6f, -0.6f}},
+    // The rightward drag from (160, 360) to (480, 120): the middle, upright.
+    {"leftward_zooms_upright", true, {480, 120}, {160, 360}, true, {-0.9f, 0.9f, -0.6f, 0.6f}},
     {"click_keeps_the_window", true, {100, 50}, {100, 50}, false, kDefaultWindow},
     // Only the horizontal movement counts: a vertical drag has no width.
     {"vertical_only_keeps_the_window", true, {100, 50}, {100, 400}, false, kDefaultWindow},
@@ -96,19 +100,81 @@ TEST(DragZoomPressTest, RecordsThePlanePointUnderTheCursorWithoutTouchingTheWind
     EXPECT_EQ(s.m_yMax, kDefaultYMax);
 }
 
+// A window that came reversed (from the command line) stays reversed: both
+// a rightward and a leftward drag select the middle half of it.
 TEST(DragZoomSequenceTest, ReversedWindowKeepsZoomingConsistently)
 {
-    FractalState s;
-    ASSERT_TRUE(BeginDragZoom(s, kClient, 480, 120));
-    ASSERT_TRUE(EndDragZoom(s, kClient, 160, 360));
-    // The middle half of the reversed window [0.9, -0.9] x [0.6, -0.6].
-    ASSERT_TRUE(BeginDragZoom(s, kClient, 160, 120));
-    ASSERT_TRUE(EndDragZoom(s, kClient, 480, 360));
-    EXPECT_EQ(s.m_xMin, 0.45f);
-    EXPECT_EQ(s.m_xMax, -0.45f);
-    EXPECT_EQ(s.m_yMin, 0.3f);
-    EXPECT_EQ(s.m_yMax, -0.3f);
+    for (const auto& [press, release] : {std::pair{Point{160, 120}, Point{480, 360}}, {Point{480, 360}, {160, 120}}}) {
+        FractalState s;
+        s.m_xMin = 0.9f;
+        s.m_xMax = -0.9f;
+        s.m_yMin = 0.6f;
+        s.m_yMax = -0.6f;
+        ASSERT_TRUE(BeginDragZoom(s, kClient, press.x, press.y));
+        ASSERT_TRUE(EndDragZoom(s, kClient, release.x, release.y));
+        EXPECT_EQ(s.m_xMin, 0.45f);
+        EXPECT_EQ(s.m_xMax, -0.45f);
+        EXPECT_EQ(s.m_yMin, 0.3f);
+        EXPECT_EQ(s.m_yMax, -0.3f);
+    }
 }
+
+struct LeftDragCase {
+    const char* name;
+    Window start;
+    Point pressAt;
+    Point releaseAt;
+};
+
+void PrintTo(const LeftDragCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+// Uneven pixels, so that the press's plane point is not a float and the
+// exchange must use the press pixel, not the rounded start point.
+const LeftDragCase kLeftDragCases[] = {
+    {"up_and_left", kDefaultWindow, {517, 401}, {33, 17}},
+    {"down_and_left", kDefaultWindow, {600, 3}, {211, 477}},
+    {"one_pixel", kDefaultWindow, {101, 51}, {100, 50}},
+    {"zoomed_window", {-0.3721f, -0.3101f, 0.5877f, 0.6291f}, {455, 87}, {97, 300}},
+    {"reversed_window", {0.9f, -0.9f, 0.6f, -0.6f}, {500, 100}, {140, 260}},
+};
+
+class LeftDragTest : public ::testing::TestWithParam<LeftDragCase> {};
+
+FractalState WithWindow(const Window& w)
+{
+    FractalState s;
+    s.m_xMin = w.xMin;
+    s.m_xMax = w.xMax;
+    s.m_yMin = w.yMin;
+    s.m_yMax = w.yMax;
+    return s;
+}
+
+// A drag to the left gives bit for bit the window of the drag to the right
+// from the release point to the press point.
+TEST_P(LeftDragTest, EqualsTheRightDragBetweenTheSamePoints)
+{
+    const LeftDragCase& c = GetParam();
+    FractalState left = WithWindow(c.start);
+    ASSERT_TRUE(BeginDragZoom(left, kClient, c.pressAt.x, c.pressAt.y));
+    ASSERT_TRUE(EndDragZoom(left, kClient, c.releaseAt.x, c.releaseAt.y));
+    FractalState right = WithWindow(c.start);
+    ASSERT_TRUE(BeginDragZoom(right, kClient, c.releaseAt.x, c.releaseAt.y));
+    ASSERT_TRUE(EndDragZoom(right, kClient, c.pressAt.x, c.pressAt.y));
+    EXPECT_EQ(left.m_xMin, right.m_xMin);
+    EXPECT_EQ(left.m_xMax, right.m_xMax);
+    EXPECT_EQ(left.m_yMin, right.m_yMin);
+    EXPECT_EQ(left.m_yMax, right.m_yMax);
+    // Never turned: a window keeps its orientation.
+    EXPECT_EQ(left.m_xMin < left.m_xMax, c.start.xMin < c.start.xMax);
+    EXPECT_EQ(left.m_yMin < left.m_yMax, c.start.yMin < c.start.yMax);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LeftDragTest, ::testing::ValuesIn(kLeftDragCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A click, a double click (press, release, press, release on one spot) and
 // then a real drag: the clicks leave nothing behind, so the drag zooms as it
@@ -135,9 +201,10 @@ TEST(DragZoomSequenceTest, OpenDragRestartsOnAnInsidePressAndIgnoresAnOutsideOne
     ASSERT_TRUE(BeginDragZoom(s, kClient, 160, 120));
     // A release lost with the mouse capture leaves the flag set; the next
     // press inside starts afresh from its own point.
-    ASSERT_TRUE(BeginDragZoom(s, kClient, 480, 120));
-    ASSERT_TRUE(EndDragZoom(s, kClient, 160, 360));
-    EXPECT_EQ(s.m_xMin, 0.9f);
+    ASSERT_TRUE(BeginDragZoom(s, kClient, 320, 240));
+    ASSERT_TRUE(EndDragZoom(s, kClient, 480, 360));
+    EXPECT_EQ(s.m_xMin, 0.0f);
+    EXPECT_EQ(s.m_xMax, 0.9f);
     FractalState t;
     ASSERT_TRUE(BeginDragZoom(t, kClient, 160, 120));
     EXPECT_EQ(t.m_bDragging, 1);
@@ -198,8 +265,10 @@ const DoublePlane kDeep{0.25, 0.25 + 0x1p-41, 0x1p-42 - 0x1p-43, 0x1p-42 + 0x1p-
 
 const DoubleZoomCase kDoubleZoomCases[] = {
     {"normal", kDyadic, {128, 64}, {384, 192}, true, {-1.0, 1.0, -2 * kThird, 2 * kThird, 0.36, 0.1}},
-    {"leftward_reverses_both_pairs",
-     kDyadic,
+    // Exchanged: the rightward drag from (128, 192) to (384, 64).
+    {"leftward_zooms_upright", kDyadic, {384, 64}, {128, 192}, true, {-1.0, 1.0, -2 * kThird, 2 * kThird, 0.36, 0.1}},
+    {"leftward_in_a_reversed_window",
+     {2.0, -2.0, 1.0, -1.0, 0.36, 0.1},
      {384, 64},
      {128, 192},
      true,
@@ -321,6 +390,99 @@ TEST(DeepDragZoomTest, ClicksAndStrayReleasesKeepTheWindow)
     EXPECT_FALSE(BeginDragZoom(plane, drag, kClient, 640, 10)) << "press outside";
     EXPECT_FALSE(EndDragZoom(plane, drag, kClient, 100, 100));
     EXPECT_TRUE(SameDigits(plane.digits, start.digits));
+}
+
+struct MoveCase {
+    const char* name;
+    Window start;
+    bool (*move)(FractalState&);
+    bool moves;
+    Window expected;
+};
+
+void PrintTo(const MoveCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+constexpr Window kHuge{-3e38f, 3e38f, -2e38f, 2e38f};
+// One float step wide: halving it rounds back onto the same edges.
+constexpr Window kFloatStep{1.0f, 1.00000012f, 0.5f, 0.50000006f};
+
+const MoveCase kMoveCases[] = {
+    {"zoom_in_about_the_centre",
+     kDefaultWindow,
+     [](FractalState& s) { return ZoomWindow(s, WindowCentre(s), true); },
+     true,
+     {-0.9f, 0.9f, -0.6f, 0.6f}},
+    {"zoom_out_about_the_centre",
+     kDefaultWindow,
+     [](FractalState& s) { return ZoomWindow(s, WindowCentre(s), false); },
+     true,
+     {-3.6f, 3.6f, -2.4f, 2.4f}},
+    // About the top left corner: it stays, the window shrinks towards it.
+    {"zoom_in_about_a_corner",
+     kDefaultWindow,
+     [](FractalState& s) {
+         return ZoomWindow(s, {kDefaultXMin, kDefaultYMax}, true);
+     },
+     true,
+     {-1.8f, 0.0f, 0.0f, 1.2f}},
+    {"zoom_out_past_the_floats_is_refused", kHuge,
+     [](FractalState& s) { return ZoomWindow(s, WindowCentre(s), false); }, false, kHuge},
+    {"zoom_in_below_a_float_step_is_refused", kFloatStep,
+     [](FractalState& s) { return ZoomWindow(s, WindowCentre(s), true); }, false, kFloatStep},
+    {"pan_right",
+     kDefaultWindow,
+     [](FractalState& s) { return PanWindow(s, 1, 0); },
+     true,
+     {-1.35f, 2.25f, -1.2f, 1.2f}},
+    {"pan_up", kDefaultWindow, [](FractalState& s) { return PanWindow(s, 0, 1); }, true, {-1.8f, 1.8f, -0.9f, 1.5f}},
+    // Reversed: the screen's right is the plane's left.
+    {"pan_right_in_a_reversed_window",
+     {1.8f, -1.8f, 1.2f, -1.2f},
+     [](FractalState& s) { return PanWindow(s, 1, 0); },
+     true,
+     {1.35f, -2.25f, 1.2f, -1.2f}},
+    {"pan_past_the_floats_is_refused", kHuge, [](FractalState& s) { return PanWindow(s, 0, -8); }, false, kHuge},
+};
+
+class ViewMoveTest : public ::testing::TestWithParam<MoveCase> {};
+
+TEST_P(ViewMoveTest, MovesTheWindow)
+{
+    const MoveCase& c = GetParam();
+    FractalState s;
+    s.m_xMin = c.start.xMin;
+    s.m_xMax = c.start.xMax;
+    s.m_yMin = c.start.yMin;
+    s.m_yMax = c.start.yMax;
+    EXPECT_EQ(c.move(s), c.moves);
+    EXPECT_FLOAT_EQ(s.m_xMin, c.expected.xMin);
+    EXPECT_FLOAT_EQ(s.m_xMax, c.expected.xMax);
+    EXPECT_FLOAT_EQ(s.m_yMin, c.expected.yMin);
+    EXPECT_FLOAT_EQ(s.m_yMax, c.expected.yMax);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ViewMoveTest, ::testing::ValuesIn(kMoveCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The plane point under the pointer stays under it, in and out, at uneven
+// pixels of an uneven client area, and the window keeps its 3:2 shape.
+TEST(ViewMoveTest, ZoomKeepsThePointUnderThePointer)
+{
+    constexpr ClientSize client{733, 517};
+    for (const bool zoomIn : {true, false}) {
+        for (const Point at : {Point{0, 0}, Point{91, 402}, Point{700, 13}}) {
+            FractalState s;
+            const PlanePoint before = PlanePointAt(s, client, at.x, at.y);
+            ASSERT_TRUE(ZoomWindow(s, before, zoomIn));
+            const PlanePoint after = PlanePointAt(s, client, at.x, at.y);
+            EXPECT_NEAR(after.x, before.x, 1e-6);
+            EXPECT_NEAR(after.y, before.y, 1e-6);
+            EXPECT_FLOAT_EQ((s.m_xMax - s.m_xMin) / (s.m_yMax - s.m_yMin), 1.5f);
+        }
+    }
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ const ZoomCase kZooms[] = {
     // A point of the set of C = i at a width of 3e-9, from the default window.
     {"deep_into_a_point",
      kStart,
-     {-0.2281554936 - 1.5e-9, -0.2281554936 + 1.5e-9, 1.1151425080 - 1e-9, 1.1151425080 + 1e-9},
+     {-0.1270787650923767 - 1.5e-9, -0.1270787650923767 + 1.5e-9, 0.5753406676136696 - 1e-9, 0.5753406676136696 + 1e-9},
      24},
     {"far_off_centre", {-2, 2, -2, 2}, {1.9999, 2.0, -2.0, -1.9999}, 3000},
     {"widening", kTarget, kStart, 40},

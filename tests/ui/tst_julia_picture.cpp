@@ -53,7 +53,7 @@ void JuliaPictureTest::mapEqualsPaintingEveryPoint_data()
     QTest::addColumn<QSize>("area");
     QTest::addColumn<int>("colours");
     QTest::newRow("640x480 on 640x480") << QSize(640, 480) << QSize(640, 480) << 256;
-    QTest::newRow("640x480 on 1280x960: lattice") << QSize(640, 480) << QSize(1280, 960) << 256;
+    QTest::newRow("640x480 on 1280x960: 2x2 cells") << QSize(640, 480) << QSize(1280, 960) << 256;
     QTest::newRow("640x480 on a smaller area") << QSize(640, 480) << QSize(333, 251) << 256;
     QTest::newRow("1024x768 on the same 640x480 area") << QSize(1024, 768) << QSize(640, 480) << 256;
     QTest::newRow("800x600, 511 colours, strip squeezed") << QSize(800, 600) << QSize(97, 43) << 511;
@@ -62,7 +62,8 @@ void JuliaPictureTest::mapEqualsPaintingEveryPoint_data()
 }
 
 // The kept, mapped picture must be the one the literal routine paints through
-// the same mapping: last point painted wins, the strip covers the picture.
+// the same mapping: last point painted wins, the strip covers the picture; on
+// the screen each point then fills its cell up to the next point's pixel.
 void JuliaPictureTest::mapEqualsPaintingEveryPoint()
 {
     QFETCH(QSize, grid);
@@ -80,8 +81,7 @@ void JuliaPictureTest::mapEqualsPaintingEveryPoint()
 
     const QImage screen = picture.Map(area, CJuliaPicture::Surface::Screen);
     QCOMPARE(screen.size(), area);
-    QCOMPARE(screen.convertToFormat(QImage::Format_ARGB32_Premultiplied),
-             PaintPointByPoint(state, area, area, qRgb(0, 0, 0)));
+    QCOMPARE(screen.convertToFormat(QImage::Format_ARGB32_Premultiplied), FilledPicture(state, area));
 
     // On paper grid column W and row 0 are not clipped, and gaps stay blank.
     const QSize paperSize = area + QSize(1, 1);

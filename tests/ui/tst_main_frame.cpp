@@ -1,6 +1,7 @@
 #include <memory>
 
 #include <QAction>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -46,6 +47,10 @@ private slots:
     void f10OpensTheArchivoMenu();
     void recentFileItemsStayShort_data();
     void recentFileItemsStayShort();
+    void undoAndRedoFollowTheHistory_data();
+    void undoAndRedoFollowTheHistory();
+    void pointerPaneShowsThePlanePoint();
+    void toolbarHasItsTitle();
 
 private:
     QMenu* Popup(const QString& title) const;
@@ -79,6 +84,83 @@ void MainFrameTest::cleanup()
     m_frame = nullptr;
 }
 
+void MainFrameTest::undoAndRedoFollowTheHistory_data()
+{
+    QTest::addColumn<QString>("undoKeys");
+    QTest::addColumn<QString>("redoKeys");
+    QTest::newRow("Ctrl+Z, Ctrl+Y") << "Ctrl+Z"
+                                    << "Ctrl+Y";
+    QTest::newRow("Alt+Backspace, Ctrl+Shift+Z") << "Alt+Backspace"
+                                                 << "Ctrl+Shift+Z";
+}
+
+// The keys reach the view's history; each item is enabled only while it has
+// a step to take, and "Nuevo" keeps the history as it keeps the picture.
+void MainFrameTest::undoAndRedoFollowTheHistory()
+{
+    QFETCH(QString, undoKeys);
+    QFETCH(QString, redoKeys);
+    const auto press = [this](const QString& keys) {
+        const QKeyCombination combination = QKeySequence(keys)[0];
+        QTest::keyClick(m_frame, combination.key(), combination.keyboardModifiers());
+    };
+    CVexmiraView* view = m_frame->View();
+    QAction* undo = m_frame->Action(ID_EDIT_UNDO);
+    QAction* redo = m_frame->Action(ID_EDIT_REDO);
+    QCOMPARE(redo->statusTip(), QString::fromUtf8("Rehace la última acción deshecha"));
+    QCOMPARE(redo->toolTip(), QStringLiteral("Rehacer"));
+    const float xMin = view->State().m_xMin;
+    QTest::keyClick(view, Qt::Key_Plus);
+    QVERIFY(view->State().m_xMin != xMin);
+    QVERIFY(undo->isEnabled());
+    QVERIFY(!redo->isEnabled());
+    m_app->OnFileNew();
+    QVERIFY(undo->isEnabled());
+
+    press(undoKeys);
+    QCOMPARE(view->State().m_xMin, xMin);
+    QVERIFY(!undo->isEnabled());
+    QVERIFY(redo->isEnabled());
+    press(redoKeys);
+    QVERIFY(view->State().m_xMin != xMin);
+    QVERIFY(undo->isEnabled());
+    QVERIFY(!redo->isEnabled());
+}
+
+// Left of the lock-key panes; empty while the pointer is elsewhere.
+void MainFrameTest::pointerPaneShowsThePlanePoint()
+{
+    CVexmiraView* view = m_frame->View();
+    QCOMPARE(m_frame->IndicatorText(ID_INDICATOR_POINTER), QString());
+    const QPoint at = view->contentsRect().topLeft() + QPoint(160, 120);
+    QTest::mouseMove(view, at);
+    QTRY_COMPARE(m_frame->IndicatorText(ID_INDICATOR_POINTER), QStringLiteral("x = -0.9000   y = 0.6000"));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(view, &leave);
+    QCOMPARE(m_frame->IndicatorText(ID_INDICATOR_POINTER), QString());
+
+    QList<QLabel*> panes;
+    for (QLabel* label : m_frame->statusBar()->findChildren<QLabel*>())
+        if (label->frameShape() == QFrame::Panel)
+            panes << label;
+    std::sort(panes.begin(), panes.end(), [](QLabel* a, QLabel* b) { return a->x() < b->x(); });
+    QCOMPARE(panes.size(), 4);
+    QVERIFY(panes.first()->width() > panes.last()->width());
+}
+
+// The bars' context menu names the toolbar.
+void MainFrameTest::toolbarHasItsTitle()
+{
+    QCOMPARE(m_frame->ToolBar()->windowTitle(), QStringLiteral("Barra de herramientas"));
+    QMenu* menu = m_frame->createPopupMenu();
+    QVERIFY(menu != nullptr);
+    QStringList texts;
+    for (QAction* action : menu->actions())
+        texts << action->text();
+    delete menu;
+    QVERIFY2(texts.contains(QStringLiteral("Barra de herramientas")), qPrintable(texts.join(u'|')));
+}
+
 QMenu* MainFrameTest::Popup(const QString& title) const
 {
     for (QAction* action : m_frame->menuBar()->actions()) {
@@ -110,9 +192,8 @@ void MainFrameTest::menusHoldTheirItems_data()
                                             "Archivo reciente",
                                             "-",
                                             "&Salir"};
-    QTest::newRow("Editar") << "&Editar"
-                            << QStringList{"&Deshacer\tCtrl+Z", "-", "Cor&tar\tCtrl+X", "&Copiar\tCtrl+C",
-                                           "&Pegar\tCtrl+V"};
+    QTest::newRow("Editar") << "&Editar" << QStringList{"&Deshacer\tCtrl+Z", "&Rehacer\tCtrl+Y", "-",
+                                                        "Cor&tar\tCtrl+X",   "&Copiar\tCtrl+C",  "&Pegar\tCtrl+V"};
     QTest::newRow("Ver") << "&Ver" << QStringList{"Barra de &herramientas", "Barra de &estado"};
     QTest::newRow("Ayuda") << "Ay&uda" << QStringList{"&Acerca de Vexmira..."};
 }
@@ -134,7 +215,9 @@ void MainFrameTest::menusHoldTheirItems()
 
 void MainFrameTest::editCommandsAndPaneKeysStayDisabled()
 {
-    for (int command : {ID_EDIT_UNDO, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_NEXT_PANE, ID_PREV_PANE})
+    // Deshacer and Rehacer too, while there is no step to take.
+    for (int command :
+         {ID_EDIT_UNDO, ID_EDIT_REDO, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_NEXT_PANE, ID_PREV_PANE})
         QVERIFY2(!m_frame->Action(command)->isEnabled(), qPrintable(QString::number(command)));
     for (int command : {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_SAVE_AS, ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW,
                         ID_FILE_PRINT_SETUP, ID_APP_EXIT, ID_APP_ABOUT, ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR})
@@ -159,6 +242,8 @@ void MainFrameTest::shortcutsBelongToTheirCommands_data()
     QTest::newRow("copy") << "Ctrl+C" << ID_EDIT_COPY;
     QTest::newRow("paste") << "Ctrl+V" << ID_EDIT_PASTE;
     QTest::newRow("undo alt backspace") << "Alt+Backspace" << ID_EDIT_UNDO;
+    QTest::newRow("redo") << "Ctrl+Y" << ID_EDIT_REDO;
+    QTest::newRow("redo ctrl shift z") << "Ctrl+Shift+Z" << ID_EDIT_REDO;
     QTest::newRow("cut shift delete") << "Shift+Del" << ID_EDIT_CUT;
     QTest::newRow("copy ctrl insert") << "Ctrl+Ins" << ID_EDIT_COPY;
     QTest::newRow("paste shift insert") << "Shift+Ins" << ID_EDIT_PASTE;

@@ -13,6 +13,7 @@
 
 #include "picture_reference.h"
 #include "tests/qt_test_helpers/ui_test_helpers.h"
+#include "ui/print_helper.h"
 #include "ui/print_job.h"
 #include "ui/print_status_dlg.h"
 #include "ui/vexmira_view.h"
@@ -84,6 +85,7 @@ struct Fixture {
     }
     QMainWindow window;
     CVexmiraView* view = new CVexmiraView;
+    CPrintHelper helper{&window, view->PagePainter()};
     QTemporaryDir dir;
 };
 
@@ -115,6 +117,9 @@ private slots:
     void resolutionComesFromTheDriver();
     void pdfPrintsTheDefaultWindowAtAReadableSize();
     void cupsPrinterUsesItsDriversResolution();
+    void pictureSizeOnThePage_data();
+    void pictureSizeOnThePage();
+    void largeWindowIsScaledOntoThePage();
 };
 
 void PrintTest::initTestCase()
@@ -143,7 +148,7 @@ void PrintTest::printsThePictureAtTheTopLeft()
     QPrinter printer(QPrinter::HighResolution);
     UsePdf(printer, file);
 
-    QVERIFY(f.view->PrintOn(printer, 1));
+    QVERIFY(f.helper.PrintOn(printer, 1));
     QVERIFY(f.window.isEnabled());
     QVERIFY(!FindStatusBox());
 
@@ -173,7 +178,7 @@ void PrintTest::rangeFromPageTwoGivesAnEmptyJob()
     const QString file = f.dir.filePath(QStringLiteral("empty.pdf"));
     QPrinter printer(QPrinter::HighResolution);
     UsePdf(printer, file);
-    QVERIFY(f.view->PrintOn(printer, 2));
+    QVERIFY(f.helper.PrintOn(printer, 2));
     QVERIFY(f.window.isEnabled());
     QVERIFY(!FindStatusBox());
     QVERIFY2(!QFile::exists(file), "no page, so no PDF");
@@ -194,10 +199,10 @@ void PrintTest::jobNameIsTheTitleCutTo31Characters()
     QFETCH(QString, title);
     QFETCH(QString, jobName);
     Fixture f;
-    f.view->SetDocumentTitle(title);
+    f.helper.SetDocumentTitle(title);
     QPrinter printer(QPrinter::HighResolution);
     UsePdf(printer, f.dir.filePath(QStringLiteral("named.pdf")));
-    QVERIFY(f.view->PrintOn(printer, 1));
+    QVERIFY(f.helper.PrintOn(printer, 1));
     QCOMPARE(printer.docName(), jobName);
 }
 
@@ -207,7 +212,7 @@ void PrintTest::refusingPrinterShowsTheMessage()
     MessageCatcher messages;
     QPrinter printer(QPrinter::HighResolution);
     UsePdf(printer, f.dir.filePath(QStringLiteral("no such folder/page.pdf")));
-    QVERIFY(!f.view->PrintOn(printer, 1));
+    QVERIFY(!f.helper.PrintOn(printer, 1));
     QCOMPARE(messages.texts, QStringList{QStringLiteral("Imposible iniciar impresión.")});
     QVERIFY(f.window.isEnabled());
     QVERIFY(!FindStatusBox());
@@ -217,7 +222,7 @@ void PrintTest::unknownNamedPrinterShowsTheMessage()
 {
     Fixture f;
     MessageCatcher messages;
-    f.view->OnFilePrintDirect(QStringLiteral("no printer has this name"));
+    f.helper.OnFilePrintDirect(QStringLiteral("no printer has this name"));
     QCOMPARE(messages.texts, QStringList{QStringLiteral("Imposible iniciar impresión.")});
     QVERIFY(f.window.isEnabled());
 }
@@ -263,7 +268,7 @@ void PrintTest::zeroSizedClientAreaPrintsNothing()
     const QString file = f.dir.filePath(QStringLiteral("nothing.pdf"));
     QPrinter printer(QPrinter::HighResolution);
     UsePdf(printer, file);
-    QVERIFY(f.view->PrintOn(printer, 1));
+    QVERIFY(f.helper.PrintOn(printer, 1));
     QVERIFY(IsBlank(Rasterise(file)));
 }
 
@@ -299,7 +304,7 @@ void PrintTest::pdfPrintsTheDefaultWindowAtAReadableSize()
     QPrinter printer(QPrinter::HighResolution);
     UsePdf(printer, file);
     QCOMPARE(PrintResolutionOf(printer), 150);
-    QVERIFY(f.view->PrintOn(printer, 1));
+    QVERIFY(f.helper.PrintOn(printer, 1));
     QCOMPARE(printer.resolution(), 150);
     const QImage page = Rasterise(file);
     QVERIFY(!page.isNull());
@@ -333,6 +338,56 @@ void PrintTest::cupsPrinterUsesItsDriversResolution()
     QPrinter printer(cupsPdf, QPrinter::HighResolution);
     QCOMPARE(printer.outputFormat(), QPrinter::NativeFormat);
     QCOMPARE(PrintResolutionOf(printer), 300);
+}
+
+void PrintTest::pictureSizeOnThePage_data()
+{
+    QTest::addColumn<QSize>("client");
+    QTest::addColumn<QSize>("printable");
+    QTest::addColumn<QSize>("printed");
+    QTest::newRow("fits: as it is") << QSize(640, 480) << QSize(1090, 1604) << QSize(640, 480);
+    QTest::newRow("fits with the extra column") << QSize(1089, 480) << QSize(1090, 1604) << QSize(1089, 480);
+    QTest::newRow("one too wide") << QSize(1090, 480) << QSize(1090, 1604) << QSize(1089, 479);
+    QTest::newRow("too wide: by the width") << QSize(1600, 1119) << QSize(1090, 1604) << QSize(1089, 761);
+    QTest::newRow("too tall: by the height") << QSize(300, 3000) << QSize(1090, 1604) << QSize(160, 1603);
+    QTest::newRow("empty stays empty") << QSize(0, 0) << QSize(1090, 1604) << QSize(0, 0);
+}
+
+void PrintTest::pictureSizeOnThePage()
+{
+    QFETCH(QSize, client);
+    QFETCH(QSize, printable);
+    QFETCH(QSize, printed);
+    QCOMPARE(PrintedPictureSize(client, printable), printed);
+}
+
+// A 1600 x 1119 client area would print 27 cm wide on A4: it is scaled down to
+// the printable area, its shape kept, and still mapped by the one rule.
+void PrintTest::largeWindowIsScaledOntoThePage()
+{
+    Fixture f;
+    const QSize client(1600, 1119);
+    SetClientSize(*f.view, client);
+    const QString file = f.dir.filePath(QStringLiteral("large.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    UsePdf(printer, file);
+    QVERIFY(f.helper.PrintOn(printer, 1));
+    const QSize printable(printer.width(), printer.height());
+    const QSize area = PrintedPictureSize(client, printable);
+    QVERIFY(area.width() < printable.width());
+    QVERIFY(area.height() < printable.height());
+    QVERIFY(std::abs(double(area.width()) / area.height() - double(client.width()) / client.height()) < 0.01);
+
+    const QImage page = Rasterise(file);
+    QVERIFY(!page.isNull());
+    const QSize pictureSize = area + QSize(1, 1);
+    const QImage expected = PaintPointByPoint(f.view->State(), pictureSize, area, qRgba(0, 0, 0, 0));
+    ComparePrinted(page.copy(QRect(QPoint(kMarginPixels, kMarginPixels), pictureSize)), expected);
+    QImage rest = page;
+    QPainter painter(&rest);
+    painter.fillRect(QRect(QPoint(kMarginPixels, kMarginPixels), pictureSize), Qt::white);
+    painter.end();
+    QVERIFY(IsBlank(rest));
 }
 
 QTEST_MAIN(PrintTest)

@@ -12,6 +12,7 @@
 
 #include "tests/qt_test_helpers/modal_dialog_driver.h"
 #include "tests/qt_test_helpers/ui_test_helpers.h"
+#include "ui/print_helper.h"
 #include "ui/print_preview.h"
 #include "ui/vexmira_view.h"
 
@@ -30,7 +31,7 @@ struct Frame {
         hiddenToolBar = window.addToolBar(QStringLiteral("hidden"));
         hiddenToolBar->hide();
         window.statusBar();
-        view->SetPreviewPages(previewPages);
+        helper.SetPreviewPages(previewPages);
         window.setCentralWidget(view);
         window.resize(800, 600);
         window.show();
@@ -57,6 +58,7 @@ struct Frame {
 
     QMainWindow window;
     CVexmiraView* view = new CVexmiraView;
+    CPrintHelper helper{&window, view->PagePainter()};
     QAction* print = nullptr;
     QToolBar* toolBar = nullptr;
     QToolBar* hiddenToolBar = nullptr;
@@ -97,7 +99,7 @@ void PrintPreviewTest::showsInPlaceOfTheViewAndRestores()
     Frame f;
     QVERIFY(QTest::qWaitForWindowActive(&f.window));
     const QSize viewSize = f.view->size();
-    f.view->OnFilePrintPreview();
+    f.helper.OnFilePrintPreview();
 
     CPrintPreview* preview = f.Preview();
     QVERIFY(preview);
@@ -138,8 +140,8 @@ void PrintPreviewTest::showsInPlaceOfTheViewAndRestores()
 void PrintPreviewTest::switchesBetweenOneAndTwoPages()
 {
     Frame f;
-    QSignalSpy chosen(f.view, &CVexmiraView::previewPagesChanged);
-    f.view->OnFilePrintPreview();
+    QSignalSpy chosen(&f.helper, &CPrintHelper::previewPagesChanged);
+    f.helper.OnFilePrintPreview();
     CPrintPreview* preview = f.Preview();
     QVERIFY(preview);
 
@@ -149,14 +151,14 @@ void PrintPreviewTest::switchesBetweenOneAndTwoPages()
     QCOMPARE(preview->PageCount(), 2);
     QCOMPARE(preview->PreviewWidget()->viewMode(), QPrintPreviewWidget::AllPagesView);
     QVERIFY(f.Button(QStringLiteral("&Una página")));
-    QCOMPARE(f.view->PreviewPages(), 2u);
+    QCOMPARE(f.helper.PreviewPages(), 2u);
     QCOMPARE(chosen.count(), 1);
     QCOMPARE(chosen.takeFirst().at(0).toUInt(), 2u);
 
     f.Button(QStringLiteral("&Una página"))->click();
     QCOMPARE(preview->PagesShown(), 1u);
     QCOMPARE(preview->PageCount(), 1);
-    QCOMPARE(f.view->PreviewPages(), 1u);
+    QCOMPARE(f.helper.PreviewPages(), 1u);
     QCOMPARE(chosen.count(), 1);
     preview->Close();
 }
@@ -164,7 +166,7 @@ void PrintPreviewTest::switchesBetweenOneAndTwoPages()
 void PrintPreviewTest::opensWithTheStoredPageCount()
 {
     Frame f(2);
-    f.view->OnFilePrintPreview();
+    f.helper.OnFilePrintPreview();
     QVERIFY(f.Preview());
     QCOMPARE(f.Preview()->PagesShown(), 2u);
     QVERIFY(f.Button(QStringLiteral("&Una página")));
@@ -175,7 +177,7 @@ void PrintPreviewTest::pagingFindsNoFurtherPage()
 {
     Frame f;
     QVERIFY(QTest::qWaitForWindowActive(&f.window));
-    f.view->OnFilePrintPreview();
+    f.helper.OnFilePrintPreview();
     CPrintPreview* preview = f.Preview();
     QVERIFY(!f.Button(QStringLiteral("&Anterior"))->isEnabled());
     f.Button(QStringLiteral("&Siguiente"))->click();
@@ -191,7 +193,7 @@ void PrintPreviewTest::pagingFindsNoFurtherPage()
 void PrintPreviewTest::zoomsInAndOutWithinLimits()
 {
     Frame f;
-    f.view->OnFilePrintPreview();
+    f.helper.OnFilePrintPreview();
     CPrintPreview* preview = f.Preview();
     QAbstractButton* zoomIn = f.Button(QStringLiteral("Ac&ercar"));
     QAbstractButton* zoomOut = f.Button(QStringLiteral("A&lejar"));
@@ -216,7 +218,7 @@ void PrintPreviewTest::zoomsInAndOutWithinLimits()
 void PrintPreviewTest::printButtonClosesAndPrints()
 {
     Frame f;
-    f.view->OnFilePrintPreview();
+    f.helper.OnFilePrintPreview();
     QVERIFY(f.Preview());
     ModalDialogDriver<QPrintDialog> driver([](QPrintDialog& dialog) { dialog.reject(); });
     f.Button(QStringLiteral("&Imprimir..."))->click();
@@ -228,7 +230,8 @@ void PrintPreviewTest::failsWithoutAFrame()
 {
     MessageCatcher messages;
     CVexmiraView view;
-    view.OnFilePrintPreview();
+    CPrintHelper helper(&view, view.PagePainter());
+    helper.OnFilePrintPreview();
     QCOMPARE(messages.texts, QStringList{QStringLiteral("Falló el comando.")});
 }
 

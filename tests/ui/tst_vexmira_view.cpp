@@ -1,11 +1,16 @@
 #include <memory>
 
 #include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QStandardPaths>
+#include <QStyleHints>
 #include <QTest>
+#include <QWheelEvent>
 
+#include "engine/view_moves.h"
 #include "picture_reference.h"
 #include "res/resource_ids.h"
 #include "tests/qt_test_helpers/modal_dialog_driver.h"
@@ -21,19 +26,40 @@ QImage ClientImage(CVexmiraView& view)
     return view.grab(view.contentsRect()).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
-QImage AllBlack(QSize size)
-{
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(qRgb(0, 0, 0));
-    return image;
-}
-
 void SendMouse(CVexmiraView& view, QEvent::Type type, Qt::MouseButton button, QPoint clientPoint)
 {
     const QPointF local = clientPoint + view.contentsRect().topLeft();
     const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
     QMouseEvent event(type, local, view.mapToGlobal(local), button, held, Qt::NoModifier);
     QApplication::sendEvent(&view, &event);
+}
+
+void SendWheel(CVexmiraView& view, QPoint clientPoint, int angle)
+{
+    const QPointF local = clientPoint + view.contentsRect().topLeft();
+    QWheelEvent event(local, view.mapToGlobal(local), QPoint(), QPoint(0, angle), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&view, &event);
+}
+
+struct WindowF {
+    float xMin, xMax, yMin, yMax;
+};
+
+WindowF WindowOf(const vexmira::FractalState& s)
+{
+    return {s.m_xMin, s.m_xMax, s.m_yMin, s.m_yMax};
+}
+
+bool Near(const WindowF& a, const WindowF& b)
+{
+    const auto near = [](float x, float y) { return std::abs(x - y) < 1e-6f; };
+    return near(a.xMin, b.xMin) && near(a.xMax, b.xMax) && near(a.yMin, b.yMin) && near(a.yMax, b.yMax);
+}
+
+QString Text(const WindowF& w)
+{
+    return QStringLiteral("[%1, %2] x [%3, %4]").arg(w.xMin).arg(w.xMax).arg(w.yMin).arg(w.yMax);
 }
 
 }  // namespace
@@ -48,7 +74,7 @@ private slots:
     void repaintsWithoutRecomputing();
     void dragZooms_data();
     void dragZooms();
-    void repaintDuringDragPaintsNothing();
+    void pictureStaysDuringTheDrag();
     void doubleClickStartsNoDrag();
     void pressOutsideOrReleaseAloneDoNothing();
     void rightClickThenCancelChangesNothing();
@@ -62,6 +88,21 @@ private slots:
     void keyboardOpensTheDialog();
     void scaledScreenShowsBlocksOfTheLogicalPicture();
     void zeroSizedClientAreaDrawsNothing();
+    void eachStepIsUndoneAndRedoneExactly_data();
+    void eachStepIsUndoneAndRedoneExactly();
+    void newStepDropsTheRedoSteps();
+    void dialogOkWithoutChangesIsNoStep();
+    void bandShowsTheWindowOfTheRelease_data();
+    void bandShowsTheWindowOfTheRelease();
+    void escapeCancelsTheDrag();
+    void releaseWithinTheDragDistanceIsAClick_data();
+    void releaseWithinTheDragDistanceIsAClick();
+    void wheelKeepsThePointUnderThePointer_data();
+    void wheelKeepsThePointUnderThePointer();
+    void keysZoomAndMove_data();
+    void keysZoomAndMove();
+    void pointerTextTellsGridPointsApart_data();
+    void pointerTextTellsGridPointsApart();
 };
 
 void VexmiraViewTest::initTestCase()
@@ -74,7 +115,9 @@ void VexmiraViewTest::showsTheMappedPicture_data()
     QTest::addColumn<QSize>("client");
     QTest::addColumn<QSize>("grid");
     QTest::newRow("640x480 grid on 640x480") << QSize(640, 480) << QSize(640, 480);
-    QTest::newRow("640x480 grid on 1280x960: lattice") << QSize(1280, 960) << QSize(640, 480);
+    QTest::newRow("640x480 grid on 1280x960: filled cells") << QSize(1280, 960) << QSize(640, 480);
+    QTest::newRow("1300x1000: uneven cells") << QSize(1300, 1000) << QSize(640, 480);
+    QTest::newRow("toolbar hidden: 640x505") << QSize(640, 505) << QSize(640, 480);
     QTest::newRow("smaller client area") << QSize(401, 299) << QSize(640, 480);
     QTest::newRow("grid 1024x768, same client area") << QSize(640, 480) << QSize(1024, 768);
 }
@@ -88,7 +131,7 @@ void VexmiraViewTest::showsTheMappedPicture()
     view.State().m_nWidth = grid.width();
     view.State().m_nHeight = grid.height();
     QCOMPARE(view.ClientSize(), client);
-    QCOMPARE(ClientImage(view), PaintPointByPoint(view.State(), client, client, qRgb(0, 0, 0)));
+    QCOMPARE(ClientImage(view), FilledPicture(view.State(), client));
 }
 
 void VexmiraViewTest::repaintsWithoutRecomputing()
@@ -100,7 +143,7 @@ void VexmiraViewTest::repaintsWithoutRecomputing()
     SetClientSize(view, QSize(320, 200));
     const QImage resized = ClientImage(view);
     QCOMPARE(view.Picture().ComputeCount(), std::uint64_t(1));
-    QCOMPARE(resized, PaintPointByPoint(view.State(), QSize(320, 200), QSize(320, 200), qRgb(0, 0, 0)));
+    QCOMPARE(resized, FilledPicture(view.State(), QSize(320, 200)));
 
     view.State().m_cx = -0.8f;
     ClientImage(view);
@@ -114,11 +157,12 @@ void VexmiraViewTest::dragZooms_data()
     QTest::addColumn<QRectF>("window");  // xMin, yMin as the corner; width and height may be negative
     QTest::newRow("select the middle") << QPoint(160, 120) << QPoint(480, 360) << QRectF(-0.9, -0.6, 1.8, 1.2);
     QTest::newRow("height follows the width") << QPoint(160, 120) << QPoint(480, 130) << QRectF(-0.9, -0.025, 1.8, 1.2);
-    QTest::newRow("leftward drag reverses") << QPoint(480, 120) << QPoint(160, 360) << QRectF(0.9, 0.6, -1.8, -1.2);
+    QTest::newRow("leftward drag zooms upright")
+        << QPoint(480, 120) << QPoint(160, 360) << QRectF(-0.9, -0.6, 1.8, 1.2);
     QTest::newRow("click keeps the window") << QPoint(100, 50) << QPoint(100, 50) << QRectF(-1.8, -1.2, 3.6, 2.4);
     QTest::newRow("vertical only keeps the window")
         << QPoint(100, 50) << QPoint(100, 300) << QRectF(-1.8, -1.2, 3.6, 2.4);
-    QTest::newRow("release outside the view") << QPoint(320, 240) << QPoint(-320, 600) << QRectF(0.0, 0.3, -3.6, -2.4);
+    QTest::newRow("release outside the view") << QPoint(320, 240) << QPoint(-320, 600) << QRectF(-3.6, -2.1, 3.6, 2.4);
 }
 
 void VexmiraViewTest::dragZooms()
@@ -142,20 +186,28 @@ void VexmiraViewTest::dragZooms()
     QVERIFY2(near(s.m_xMin, window.left()) && near(s.m_xMax, window.left() + window.width()) &&
                  near(s.m_yMin, window.top()) && near(s.m_yMax, window.top() + window.height()),
              qPrintable(QStringLiteral("[%1, %2] x [%3, %4]").arg(s.m_xMin).arg(s.m_xMax).arg(s.m_yMin).arg(s.m_yMax)));
-    QCOMPARE(ClientImage(view), PaintPointByPoint(s, QSize(640, 480), QSize(640, 480), qRgb(0, 0, 0)));
+    QCOMPARE(ClientImage(view), FilledPicture(s, QSize(640, 480)));
 }
 
-void VexmiraViewTest::repaintDuringDragPaintsNothing()
+// The picture stays during a drag, under the rectangle, and the release
+// shows the zoomed picture.
+void VexmiraViewTest::pictureStaysDuringTheDrag()
 {
     CVexmiraView view;
     SetClientSize(view, QSize(320, 240));
+    view.show();
     const QImage before = ClientImage(view);
     SendMouse(view, QEvent::MouseButtonPress, Qt::LeftButton, QPoint(80, 60));
-    QCOMPARE(ClientImage(view), AllBlack(QSize(320, 240)));
+    SendMouse(view, QEvent::MouseMove, Qt::LeftButton, QPoint(240, 180));
+    QCOMPARE(view.BandRect(), QRect(80, 60, 160, 120));
+    QImage during = view.grab(view.contentsRect()).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // Away from the rectangle the picture is untouched.
+    QCOMPARE(during.copy(0, 0, 60, 240), before.copy(0, 0, 60, 240));
     SendMouse(view, QEvent::MouseButtonRelease, Qt::LeftButton, QPoint(240, 180));
+    QCOMPARE(view.BandRect(), QRect());
     const QImage after = ClientImage(view);
     QVERIFY(after != before);
-    QCOMPARE(after, PaintPointByPoint(view.State(), QSize(320, 240), QSize(320, 240), qRgb(0, 0, 0)));
+    QCOMPARE(after, FilledPicture(view.State(), QSize(320, 240)));
 }
 
 void VexmiraViewTest::doubleClickStartsNoDrag()
@@ -242,7 +294,7 @@ void VexmiraViewTest::rightClickThenOkRepaints()
     const std::unique_ptr<ModalDialogDriver<CSettingsDlg>> closer(DialogCloser(true));
     SendMouse(view, QEvent::MouseButtonPress, Qt::RightButton, QPoint(10, 10));
     QCOMPARE(closer->Shown(), 1);
-    QCOMPARE(ClientImage(view), PaintPointByPoint(view.State(), QSize(320, 240), QSize(320, 240), qRgb(0, 0, 0)));
+    QCOMPARE(ClientImage(view), FilledPicture(view.State(), QSize(320, 240)));
 }
 
 void VexmiraViewTest::rightClickOutsideOpensNothing()
@@ -353,7 +405,7 @@ void VexmiraViewTest::rightPressDuringDragThenOkShowsThePicture()
     QCOMPARE(driver.Shown(), 1);
     QCOMPARE(draggingWhileOpen, 0);
     QCOMPARE(view.State().m_bDragging, 0);
-    QCOMPARE(ClientImage(view), PaintPointByPoint(view.State(), QSize(320, 240), QSize(320, 240), qRgb(0, 0, 0)));
+    QCOMPARE(ClientImage(view), FilledPicture(view.State(), QSize(320, 240)));
     SendMouse(view, QEvent::MouseButtonRelease, Qt::LeftButton, QPoint(240, 180));
     QVERIFY(SameWindow(view.State(), fresh));
 }
@@ -398,7 +450,7 @@ void VexmiraViewTest::keyboardOpensTheDialog()
     }
     QCOMPARE(driver.Shown(), opened);
     QCOMPARE(view.State().m_nColors, opened ? 511 : 256);
-    QCOMPARE(ClientImage(view), PaintPointByPoint(view.State(), QSize(320, 240), QSize(320, 240), qRgb(0, 0, 0)));
+    QCOMPARE(ClientImage(view), FilledPicture(view.State(), QSize(320, 240)));
 }
 
 // At any device-pixel ratio the picture is the ratio-1 picture of the
@@ -412,7 +464,7 @@ void VexmiraViewTest::scaledScreenShowsBlocksOfTheLogicalPicture()
     const QPixmap grabbed = view.grab(view.contentsRect());
     const qreal ratio = grabbed.devicePixelRatio();
     const QImage device = grabbed.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const QImage logical = PaintPointByPoint(view.State(), QSize(640, 480), QSize(640, 480), qRgb(0, 0, 0));
+    const QImage logical = FilledPicture(view.State(), QSize(640, 480));
     QCOMPARE(device.size(), QSize(qRound(640 * ratio), qRound(480 * ratio)));
     int mismatches = 0;
     for (int y = 0; y < device.height() && mismatches == 0; ++y) {
@@ -426,6 +478,304 @@ void VexmiraViewTest::scaledScreenShowsBlocksOfTheLogicalPicture()
         }
     }
     QCOMPARE(mismatches, 0);
+}
+
+void VexmiraViewTest::eachStepIsUndoneAndRedoneExactly_data()
+{
+    QTest::addColumn<QString>("step");
+    for (const char* step : {"drag", "leftward drag", "wheel forward", "wheel backward", "plus", "minus", "keypad plus",
+                             "left arrow", "up arrow", "dialog OK with 511 colours"})
+        QTest::newRow(step) << QString::fromLatin1(step);
+}
+
+// Every kind of step goes back to the exact earlier state and picture, and
+// forward again to the exact later one.
+void VexmiraViewTest::eachStepIsUndoneAndRedoneExactly()
+{
+    QFETCH(QString, step);
+    CVexmiraView view;
+    SetClientSize(view, QSize(320, 240));
+    view.show();
+    QSignalSpy changed(&view, &CVexmiraView::historyChanged);
+    const QImage first = ClientImage(view);
+    const vexmira::FractalState fresh = view.State();
+    QVERIFY(!view.CanUndo() && !view.CanRedo());
+
+    if (step.endsWith(QStringLiteral("drag"))) {
+        const bool left = step.startsWith(QStringLiteral("leftward"));
+        SendMouse(view, QEvent::MouseButtonPress, Qt::LeftButton, left ? QPoint(250, 200) : QPoint(50, 40));
+        SendMouse(view, QEvent::MouseButtonRelease, Qt::LeftButton, left ? QPoint(50, 40) : QPoint(250, 200));
+    } else if (step.startsWith(QStringLiteral("wheel"))) {
+        SendWheel(view, QPoint(100, 70), step.endsWith(QStringLiteral("forward")) ? 120 : -120);
+    } else if (step == QStringLiteral("plus")) {
+        QTest::keyClick(&view, Qt::Key_Plus);
+    } else if (step == QStringLiteral("minus")) {
+        QTest::keyClick(&view, Qt::Key_Minus);
+    } else if (step == QStringLiteral("keypad plus")) {
+        QTest::keyClick(&view, Qt::Key_Plus, Qt::KeypadModifier);
+    } else if (step == QStringLiteral("left arrow")) {
+        QTest::keyClick(&view, Qt::Key_Left);
+    } else if (step == QStringLiteral("up arrow")) {
+        QTest::keyClick(&view, Qt::Key_Up);
+    } else {
+        ModalDialogDriver<CSettingsDlg> driver([](CSettingsDlg& dialog) {
+            qobject_cast<QRadioButton*>(dialog.Item(IDC_COLORS_511))->click();
+            dialog.accept();
+        });
+        QTest::keyClick(&view, Qt::Key_F10, Qt::ShiftModifier);
+        QCOMPARE(driver.Shown(), 1);
+    }
+    const vexmira::FractalState later = view.State();
+    QVERIFY(!SameView(later, fresh));
+    const QImage second = ClientImage(view);
+    QVERIFY(second != first);
+    QVERIFY(view.CanUndo() && !view.CanRedo());
+    QCOMPARE(changed.count(), 1);
+
+    view.Undo();
+    QVERIFY(SameView(view.State(), fresh));
+    QCOMPARE(ClientImage(view), first);
+    QVERIFY(!view.CanUndo() && view.CanRedo());
+    view.Undo();
+    QVERIFY(SameView(view.State(), fresh));
+    QCOMPARE(changed.count(), 2);
+
+    view.Redo();
+    QVERIFY(SameView(view.State(), later));
+    QCOMPARE(ClientImage(view), second);
+    QVERIFY(view.CanUndo() && !view.CanRedo());
+    QCOMPARE(changed.count(), 3);
+}
+
+void VexmiraViewTest::newStepDropsTheRedoSteps()
+{
+    CVexmiraView view;
+    SetClientSize(view, QSize(320, 240));
+    const vexmira::FractalState fresh = view.State();
+    QTest::keyClick(&view, Qt::Key_Plus);
+    const vexmira::FractalState zoomed = view.State();
+    QTest::keyClick(&view, Qt::Key_Right);
+    view.Undo();
+    QVERIFY(view.CanRedo());
+    QTest::keyClick(&view, Qt::Key_Down);
+    QVERIFY(!view.CanRedo());
+    view.Undo();
+    QVERIFY(SameView(view.State(), zoomed));
+    view.Undo();
+    QVERIFY(SameView(view.State(), fresh));
+    QVERIFY(!view.CanUndo());
+    QCOMPARE(view.CanRedo(), true);
+}
+
+void VexmiraViewTest::dialogOkWithoutChangesIsNoStep()
+{
+    CVexmiraView view;
+    SetClientSize(view, QSize(320, 240));
+    view.show();
+    const std::unique_ptr<ModalDialogDriver<CSettingsDlg>> closer(DialogCloser(true));
+    // The first OK turns the fresh white inside into the dialog's "Blanco"
+    // (200, 200, 200): a step. The second changes nothing: none.
+    SendMouse(view, QEvent::MouseButtonPress, Qt::RightButton, QPoint(10, 10));
+    QVERIFY(view.CanUndo());
+    SendMouse(view, QEvent::MouseButtonPress, Qt::RightButton, QPoint(10, 10));
+    QCOMPARE(closer->Shown(), 2);
+    view.Undo();
+    QVERIFY(!view.CanUndo());
+    QCOMPARE(view.State().m_inside, (vexmira::Rgb{255, 255, 255}));
+}
+
+void VexmiraViewTest::bandShowsTheWindowOfTheRelease_data()
+{
+    QTest::addColumn<QPoint>("press");
+    QTest::addColumn<QPoint>("pointer");
+    QTest::addColumn<QRect>("band");
+    QTest::newRow("the middle") << QPoint(160, 120) << QPoint(480, 360) << QRect(160, 120, 320, 240);
+    // 3:2 whatever the vertical extent, centred between the two heights.
+    QTest::newRow("height follows the width") << QPoint(160, 120) << QPoint(480, 130) << QRect(160, 5, 320, 240);
+    QTest::newRow("leftward") << QPoint(480, 120) << QPoint(160, 360) << QRect(160, 120, 320, 240);
+    QTest::newRow("vertical only: none") << QPoint(160, 120) << QPoint(160, 300) << QRect();
+}
+
+// The rectangle is the window that releasing at the pointer gives: the
+// view's own release afterwards lands exactly on the window drawn.
+void VexmiraViewTest::bandShowsTheWindowOfTheRelease()
+{
+    QFETCH(QPoint, press);
+    QFETCH(QPoint, pointer);
+    QFETCH(QRect, band);
+    CVexmiraView view;
+    SetClientSize(view, QSize(640, 480));
+    view.show();
+    const vexmira::FractalState fresh = view.State();
+    SendMouse(view, QEvent::MouseButtonPress, Qt::LeftButton, press);
+    SendMouse(view, QEvent::MouseMove, Qt::LeftButton, pointer);
+    QCOMPARE(view.BandRect(), band);
+    SendMouse(view, QEvent::MouseButtonRelease, Qt::LeftButton, pointer);
+    if (band.isNull())
+        return;
+    // The released window, seen in the earlier window's pixels.
+    const vexmira::FractalState& s = view.State();
+    const auto px = [&](float x) { return (x - fresh.m_xMin) / (fresh.m_xMax - fresh.m_xMin) * 640; };
+    const auto py = [&](float y) { return (fresh.m_yMax - y) / (fresh.m_yMax - fresh.m_yMin) * 480; };
+    QCOMPARE(qRound(px(s.m_xMin)), band.left());
+    QCOMPARE(qRound(px(s.m_xMax)), band.right() + 1);
+    QCOMPARE(qRound(py(s.m_yMax)), band.top());
+    QCOMPARE(qRound(py(s.m_yMin)), band.bottom() + 1);
+}
+
+void VexmiraViewTest::escapeCancelsTheDrag()
+{
+    CVexmiraView view;
+    SetClientSize(view, QSize(320, 240));
+    view.show();
+    const QImage before = ClientImage(view);
+    const vexmira::FractalState fresh = view.State();
+    SendMouse(view, QEvent::MouseButtonPress, Qt::LeftButton, QPoint(80, 60));
+    SendMouse(view, QEvent::MouseMove, Qt::LeftButton, QPoint(240, 180));
+    QVERIFY(!view.BandRect().isNull());
+    QTest::keyClick(&view, Qt::Key_Escape);
+    QCOMPARE(view.BandRect(), QRect());
+    QCOMPARE(view.State().m_bDragging, 0);
+    QCOMPARE(view.cursor().shape(), Qt::ArrowCursor);
+    SendMouse(view, QEvent::MouseButtonRelease, Qt::LeftButton, QPoint(240, 180));
+    QVERIFY(SameView(view.State(), fresh));
+    QVERIFY(!view.CanUndo());
+    QCOMPARE(ClientImage(view), before);
+}
+
+void VexmiraViewTest::releaseWithinTheDragDistanceIsAClick_data()
+{
+    const int distance = QGuiApplication::styleHints()->startDragDistance();
+    QTest::addColumn<QPoint>("offset");
+    QTest::addColumn<bool>("zooms");
+    QTest::newRow("a wobble to the right") << QPoint(distance - 1, 0) << false;
+    QTest::newRow("a wobble to the left and down") << QPoint(-(distance / 2), distance - 1 - distance / 2) << false;
+    QTest::newRow("the drag distance") << QPoint(distance, 0) << true;
+    QTest::newRow("the drag distance to the left") << QPoint(-distance, 0) << true;
+}
+
+void VexmiraViewTest::releaseWithinTheDragDistanceIsAClick()
+{
+    QFETCH(QPoint, offset);
+    QFETCH(bool, zooms);
+    CVexmiraView view;
+    SetClientSize(view, QSize(640, 480));
+    const vexmira::FractalState fresh = view.State();
+    const QPoint press(300, 200);
+    SendMouse(view, QEvent::MouseButtonPress, Qt::LeftButton, press);
+    SendMouse(view, QEvent::MouseMove, Qt::LeftButton, press + offset);
+    QCOMPARE(view.BandRect().isNull(), !zooms);
+    SendMouse(view, QEvent::MouseButtonRelease, Qt::LeftButton, press + offset);
+    QCOMPARE(view.State().m_bDragging, 0);
+    QCOMPARE(!SameView(view.State(), fresh), zooms);
+    QCOMPARE(view.CanUndo(), zooms);
+}
+
+void VexmiraViewTest::wheelKeepsThePointUnderThePointer_data()
+{
+    QTest::addColumn<QList<int>>("angles");
+    QTest::addColumn<int>("steps");
+    QTest::addColumn<double>("scale");  // of the window's width after the last event
+    QTest::newRow("one notch forward") << QList<int>{120} << 1 << 0.5;
+    QTest::newRow("one notch backward") << QList<int>{-120} << 1 << 2.0;
+    QTest::newRow("two notches at once") << QList<int>{240} << 2 << 0.25;
+    QTest::newRow("fine wheel: four eighths") << QList<int>{30, 30, 30, 30} << 1 << 0.5;
+    QTest::newRow("fine wheel: not yet a notch") << QList<int>{30, 30, 30} << 0 << 1.0;
+    QTest::newRow("a turn back starts afresh") << QList<int>{90, -30, 90} << 0 << 1.0;
+}
+
+void VexmiraViewTest::wheelKeepsThePointUnderThePointer()
+{
+    QFETCH(QList<int>, angles);
+    QFETCH(int, steps);
+    QFETCH(double, scale);
+    CVexmiraView view;
+    SetClientSize(view, QSize(640, 480));
+    const QPoint at(97, 389);
+    const float width = view.State().m_xMax - view.State().m_xMin;
+    const float height = view.State().m_yMax - view.State().m_yMin;
+    QSignalSpy changed(&view, &CVexmiraView::historyChanged);
+    for (int angle : angles)
+        SendWheel(view, at, angle);
+    QCOMPARE(changed.count(), steps);
+    QCOMPARE(view.State().m_xMax - view.State().m_xMin, float(width * scale));
+    QCOMPARE(view.State().m_yMax - view.State().m_yMin, float(height * scale));
+    // The plane point under the pointer stays there.
+    const vexmira::PlanePoint p = vexmira::PlanePointAt(view.State(), {640, 480}, at.x(), at.y());
+    const vexmira::PlanePoint q = vexmira::PlanePointAt(vexmira::FractalState(), {640, 480}, at.x(), at.y());
+    QVERIFY(std::abs(p.x - q.x) < 1e-6 && std::abs(p.y - q.y) < 1e-6);
+}
+
+void VexmiraViewTest::keysZoomAndMove_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("moves");
+    QTest::addColumn<QRectF>("window");  // xMin, yMin, width, height
+    QTest::newRow("+") << int(Qt::Key_Plus) << int(Qt::NoModifier) << true << QRectF(-0.9, -0.6, 1.8, 1.2);
+    QTest::newRow("+ with Shift") << int(Qt::Key_Plus) << int(Qt::ShiftModifier) << true
+                                  << QRectF(-0.9, -0.6, 1.8, 1.2);
+    QTest::newRow("keypad +") << int(Qt::Key_Plus) << int(Qt::KeypadModifier) << true << QRectF(-0.9, -0.6, 1.8, 1.2);
+    QTest::newRow("-") << int(Qt::Key_Minus) << int(Qt::NoModifier) << true << QRectF(-3.6, -2.4, 7.2, 4.8);
+    QTest::newRow("keypad -") << int(Qt::Key_Minus) << int(Qt::KeypadModifier) << true << QRectF(-3.6, -2.4, 7.2, 4.8);
+    QTest::newRow("right") << int(Qt::Key_Right) << int(Qt::NoModifier) << true << QRectF(-1.35, -1.2, 3.6, 2.4);
+    QTest::newRow("left") << int(Qt::Key_Left) << int(Qt::NoModifier) << true << QRectF(-2.25, -1.2, 3.6, 2.4);
+    QTest::newRow("up") << int(Qt::Key_Up) << int(Qt::NoModifier) << true << QRectF(-1.8, -0.9, 3.6, 2.4);
+    QTest::newRow("down") << int(Qt::Key_Down) << int(Qt::NoModifier) << true << QRectF(-1.8, -1.5, 3.6, 2.4);
+    QTest::newRow("Ctrl+right does nothing")
+        << int(Qt::Key_Right) << int(Qt::ControlModifier) << false << QRectF(-1.8, -1.2, 3.6, 2.4);
+    QTest::newRow("Ctrl+- does nothing") << int(Qt::Key_Minus) << int(Qt::ControlModifier) << false
+                                         << QRectF(-1.8, -1.2, 3.6, 2.4);
+}
+
+void VexmiraViewTest::keysZoomAndMove()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(bool, moves);
+    QFETCH(QRectF, window);
+    CVexmiraView view;
+    SetClientSize(view, QSize(640, 480));
+    QTest::keyClick(&view, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    const WindowF expected{float(window.left()), float(window.right()), float(window.top()), float(window.bottom())};
+    QVERIFY2(Near(WindowOf(view.State()), expected), qPrintable(Text(WindowOf(view.State()))));
+    QCOMPARE(view.CanUndo(), moves);
+}
+
+void VexmiraViewTest::pointerTextTellsGridPointsApart_data()
+{
+    QTest::addColumn<QRectF>("window");  // xMin, yMin, width, height
+    QTest::addColumn<QPoint>("at");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("default window") << QRectF(-1.8, -1.2, 3.6, 2.4) << QPoint(160, 120)
+                                    << QStringLiteral("x = -0.9000   y = 0.6000");
+    QTest::newRow("top left corner") << QRectF(-1.8, -1.2, 3.6, 2.4) << QPoint(0, 0)
+                                     << QStringLiteral("x = -1.8000   y = 1.2000");
+    // A thousandth wide: grid steps of about 1.6e-6 need seven decimals.
+    QTest::newRow("zoomed") << QRectF(0.25, 0.1, 0.001, 0.000666667) << QPoint(320, 240)
+                            << QStringLiteral("x = 0.2505000   y = 0.1003333");
+}
+
+void VexmiraViewTest::pointerTextTellsGridPointsApart()
+{
+    QFETCH(QRectF, window);
+    QFETCH(QPoint, at);
+    QFETCH(QString, text);
+    CVexmiraView view;
+    SetClientSize(view, QSize(640, 480));
+    view.State().m_xMin = float(window.left());
+    view.State().m_xMax = float(window.right());
+    view.State().m_yMin = float(window.top());
+    view.State().m_yMax = float(window.bottom());
+    QSignalSpy shown(&view, &CVexmiraView::pointerTextChanged);
+    SendMouse(view, QEvent::MouseMove, Qt::NoButton, at);
+    QCOMPARE(shown.count(), 1);
+    QCOMPARE(shown.last().at(0).toString(), text);
+    // Neighbouring grid columns read differently.
+    QVERIFY(view.PointerText(QPointF(at)) != view.PointerText(QPointF(at) + QPointF(1, 0)));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&view, &leave);
+    QCOMPARE(shown.last().at(0).toString(), QString());
 }
 
 QTEST_MAIN(VexmiraViewTest)

@@ -1,0 +1,62 @@
+#include "view_history.h"
+
+#include <bit>
+#include <cstdint>
+
+namespace {
+
+bool SameBits(float a, float b)
+{
+    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
+
+// The drag in progress belongs to the moment, not to a step.
+void KeepDrag(vexmira::FractalState& restored, const vexmira::FractalState& now)
+{
+    restored.m_bDragging = now.m_bDragging;
+    restored.m_xStart = now.m_xStart;
+    restored.m_yStart = now.m_yStart;
+    restored.m_nPressX = now.m_nPressX;
+    restored.m_nPressY = now.m_nPressY;
+}
+
+}  // namespace
+
+bool SameView(const vexmira::FractalState& a, const vexmira::FractalState& b)
+{
+    return a.m_nMaxIter == b.m_nMaxIter && a.m_palette == b.m_palette && a.m_nColors == b.m_nColors &&
+           a.m_nSaturation == b.m_nSaturation && a.m_base1 == b.m_base1 && a.m_base2 == b.m_base2 &&
+           a.m_base3 == b.m_base3 && a.m_inside == b.m_inside && a.m_nInside == b.m_nInside &&
+           a.m_nWidth == b.m_nWidth && a.m_nHeight == b.m_nHeight && SameBits(a.m_cx, b.m_cx) &&
+           SameBits(a.m_cy, b.m_cy) && SameBits(a.m_xMin, b.m_xMin) && SameBits(a.m_xMax, b.m_xMax) &&
+           SameBits(a.m_yMin, b.m_yMin) && SameBits(a.m_yMax, b.m_yMax);
+}
+
+void CViewHistory::Record(const vexmira::FractalState& before)
+{
+    m_undo.push_back(before);
+    m_redo.clear();
+}
+
+bool CViewHistory::Step(std::vector<vexmira::FractalState>& from, std::vector<vexmira::FractalState>& to,
+                        vexmira::FractalState& state)
+{
+    if (from.empty())
+        return false;
+    vexmira::FractalState restored = from.back();
+    from.pop_back();
+    to.push_back(state);
+    KeepDrag(restored, state);
+    state = restored;
+    return true;
+}
+
+bool CViewHistory::Undo(vexmira::FractalState& state)
+{
+    return Step(m_undo, m_redo, state);
+}
+
+bool CViewHistory::Redo(vexmira::FractalState& state)
+{
+    return Step(m_redo, m_undo, state);
+}
