@@ -21,6 +21,9 @@ struct FloatExpComplex {
 namespace float_exp {
 
 constexpr std::int64_t kZeroExp = -(std::int64_t{1} << 60);
+// Values below 2^kMinExp count as 0: far below any precision the renderer
+// works at, and repeated squaring cannot overflow the exponent from there.
+constexpr std::int64_t kMinExp = -(std::int64_t{1} << 50);
 
 // 2^e as a double, for -1022 <= e <= 1023.
 inline double Pow2(int e)
@@ -57,6 +60,8 @@ inline FloatExpComplex Normalise(double re, double im, std::int64_t exp)
         exp -= 600;
         e = Exponent(std::fabs(re) > std::fabs(im) ? std::fabs(re) : std::fabs(im));
     }
+    if (exp + e < kMinExp)
+        return {0.0, 0.0, kZeroExp};
     const double scale = Pow2(-e);
     return {re * scale, im * scale, exp + e};
 }

@@ -44,6 +44,9 @@ public:
     // Z(m) is too close to 0 for its doubles (or is 0): pixels leave the
     // orbit there rather than step from it.
     bool Tiny(int m) const { return m_z[m].exp < kTinyExp; }
+    // Z(m) is too large for products in double (a window far outside the
+    // escape disc).
+    bool Huge(int m) const { return m_z[m].exp > kHugeExp; }
 
     // Log2 of the finest difference that matters at step m, as followed
     // from the start's.
@@ -59,6 +62,7 @@ public:
     }
 
     static constexpr std::int64_t kTinyExp = -400;
+    static constexpr std::int64_t kHugeExp = 400;
     static constexpr long kMarginBits = 72;
     static constexpr long kPrecisionQuantum = 128;
     static constexpr int kMaxPeriod = 64;

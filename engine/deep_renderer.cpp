@@ -200,6 +200,15 @@ ViewShape ShapeOfView(const DeepView& view)
 // squares would leave the range of a double.
 constexpr std::int64_t kSmallExp = -480;
 const double kSmallNorm = std::ldexp(1.0, -960);
+// And above 2^kLargeExp, where products would overflow (a window far
+// outside the escape disc).
+constexpr std::int64_t kLargeExp = 400;
+const double kLargeNorm = std::ldexp(1.0, 800);
+
+bool InDoubleRange(std::int64_t exp)
+{
+    return exp >= kSmallExp && exp < kLargeExp;
+}
 
 bool Escaped(const FloatExpComplex& z)
 {
@@ -407,7 +416,7 @@ int DeepRenderer::Advance(PixelWalk& p, std::uint64_t& work) const
                 p.orbit = critical;
                 p.m = 0;
                 p.delta = z;
-                if (z.exp >= kSmallExp) {
+                if (InDoubleRange(z.exp) && !critical->Huge(0)) {
                     p.small = false;
                     ToDouble(z, p.dr, p.di);
                 }
@@ -424,7 +433,7 @@ int DeepRenderer::Advance(PixelWalk& p, std::uint64_t& work) const
                 p.delta = Mul(orbit.SkipAt(level, m >> level)->a, p.delta);
                 p.m += 1 << level;
                 p.n += 1 << level;
-                if (p.delta.exp >= kSmallExp) {
+                if (InDoubleRange(p.delta.exp) && !p.orbit->Huge(p.m)) {
                     p.small = false;
                     ToDouble(p.delta, p.dr, p.di);
                 }
@@ -436,7 +445,7 @@ int DeepRenderer::Advance(PixelWalk& p, std::uint64_t& work) const
         p.delta = Add(Mul(twoZ, p.delta), Sqr(p.delta));
         ++p.m;
         ++p.n;
-        if (p.delta.exp >= kSmallExp) {
+        if (InDoubleRange(p.delta.exp) && !p.orbit->Huge(p.m)) {
             p.small = false;
             ToDouble(p.delta, p.dr, p.di);
         }
@@ -446,6 +455,7 @@ int DeepRenderer::Advance(PixelWalk& p, std::uint64_t& work) const
     const double dr = p.dr;
     const double di = p.di;
     const double zr = orbit.ZRe(m) + dr;
+    static_assert(DeepReferenceOrbit::kHugeExp <= kLargeExp);
     const double zi = orbit.ZIm(m) + di;
     const double nz = zr * zr + zi * zi;
     if (p.n > 0 && nz > 10000.0)
@@ -459,7 +469,7 @@ int DeepRenderer::Advance(PixelWalk& p, std::uint64_t& work) const
             p.m = 0;
             p.dr = zr;
             p.di = zi;
-            if (nz < kSmallNorm) {
+            if (nz < kSmallNorm || nz >= kLargeNorm) {
                 p.small = true;
                 p.delta = FromDouble(zr, zi);
             }
@@ -477,7 +487,7 @@ int DeepRenderer::Advance(PixelWalk& p, std::uint64_t& work) const
             const FloatExpComplex d = Mul(orbit.SkipAt(level, m >> level)->a, FromDouble(dr, di));
             p.m += 1 << level;
             p.n += 1 << level;
-            if (d.exp < kSmallExp) {
+            if (!InDoubleRange(d.exp) || orbit.Huge(p.m)) {
                 p.small = true;
                 p.delta = d;
             } else {
@@ -494,7 +504,8 @@ int DeepRenderer::Advance(PixelWalk& p, std::uint64_t& work) const
     p.di = ni;
     ++p.m;
     ++p.n;
-    if (nr * nr + ni * ni < kSmallNorm) {
+    const double nn = nr * nr + ni * ni;
+    if (nn < kSmallNorm || nn >= kLargeNorm || orbit.Huge(p.m)) {
         p.small = true;
         p.delta = FromDouble(nr, ni);
     }
@@ -526,7 +537,7 @@ void DeepRenderer::EscapeStepsAt(int rowBegin, int rowEnd, std::span<const doubl
         p.m = 0;
         p.n = 0;
         p.delta = Normalise(x, y, m_stepExp);
-        p.small = p.delta.exp < kSmallExp;
+        p.small = !InDoubleRange(p.delta.exp) || p.orbit->Huge(0);
         if (!p.small)
             ToDouble(p.delta, p.dr, p.di);
         p.out = out + index;

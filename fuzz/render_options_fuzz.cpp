@@ -1,9 +1,11 @@
 // The renderer's options: any argument list either gives a one-line error
-// or options that render; every accepted picture small enough to render
-// here comes out the same from each kernel this processor runs as from the
-// scalar loop.
+// or options that render; the view text of accepted options reads back as
+// the same picture; every accepted picture small enough to render here, in
+// either precision and supersampled or not, comes out the same from each
+// kernel this processor runs as from the scalar loop.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "engine/escape_kernels.h"
 #include "engine/grid_image.h"
 #include "engine/grid_renderer.h"
+#include "engine/view_text.h"
 #include "fuzz/fuzz_input.h"
 
 namespace {
@@ -44,7 +47,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (options.help)
         return 0;
     const vexmira::FractalState& state = options.state;
-    const std::int64_t points = (std::int64_t{state.m_nWidth} + 1) * (std::int64_t{state.m_nHeight} + 1);
+
+    // The options written as text, as a PNG's Comment holds them, read back.
+    const vexmira::ViewOptions view =
+        options.doublePrecision ? vexmira::ViewOptionsOf(state, options.plane, options.supersample, options.strip)
+                                : vexmira::ViewOptionsOf(state, options.supersample, options.strip);
+    std::vector<std::string> again = vexmira::ViewTextArguments(vexmira::ViewText(view));
+    again.insert(again.end(), {"-o", "x.png"});
+    const vexmira::ParseResult reread = vexmira::ParseRenderOptions(again);
+    const vexmira::RenderOptions& r = reread.options;
+    const auto samePlane = [](const vexmira::DoublePlane& a, const vexmira::DoublePlane& b) {
+        return a.xMin == b.xMin && a.xMax == b.xMax && a.yMin == b.yMin && a.yMax == b.yMax && a.cx == b.cx &&
+               a.cy == b.cy;
+    };
+    if (!reread.error.empty() || r.state.m_nWidth != state.m_nWidth || r.state.m_nHeight != state.m_nHeight ||
+        r.state.m_xMin != state.m_xMin || r.state.m_xMax != state.m_xMax || r.state.m_yMin != state.m_yMin ||
+        r.state.m_yMax != state.m_yMax || r.state.m_cx != state.m_cx || r.state.m_cy != state.m_cy ||
+        r.state.m_nMaxIter != state.m_nMaxIter || r.state.m_palette != state.m_palette ||
+        r.state.m_inside != state.m_inside || r.supersample != options.supersample || r.strip != options.strip ||
+        r.doublePrecision != options.doublePrecision || (options.doublePrecision && !samePlane(r.plane, options.plane)))
+        vexmira_fuzz::Finding("the view text does not read back as the same picture: " + reread.error);
+
+    const std::int64_t points = (std::int64_t{state.m_nWidth} + 1) * (std::int64_t{state.m_nHeight} + 1) *
+                                options.supersample * options.supersample;
     if (points > kMaxPoints || points * state.m_nMaxIter > kMaxWork)
         return 0;
 
@@ -58,6 +83,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             renderer->SetKernel(kernel);
             renderers.push_back(std::move(renderer));
         }
+    }
+    for (auto& renderer : renderers) {
+        renderer->SetSupersample(options.supersample);
+        renderer->SetDoublePlane(options.doublePrecision ? std::optional(options.plane) : std::nullopt);
     }
     vexmira::GridImage reference;
     const std::uint64_t referenceIterations = renderers.front()->Render(state, reference, options.strip);

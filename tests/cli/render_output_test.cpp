@@ -145,7 +145,7 @@ const RefusedOutputCase kRefusedOutputs[] = {
          fs::create_directory(shared);
          chmod(shared.c_str(), 01777);
          fs::create_symlink(target, shared / "x.png");
-         lchown((shared / "x.png").c_str(), kNobody, kNobody);
+         EXPECT_EQ(lchown((shared / "x.png").c_str(), kNobody, kNobody), 0);
          return shared / "x.png";
      },
      "symbolic link of another user in a sticky folder"},
@@ -169,7 +169,7 @@ TEST_P(RefusedOutputTest, LeavesTheTargetAsItWas)
         // Root may write any file; the row is about a user who may not, so
         // it runs as nobody, on a file of nobody's.
         chmod(m_dir.c_str(), 0777);
-        lchown(target.c_str(), kNobody, kNobody);
+        ASSERT_EQ(lchown(target.c_str(), kNobody, kNobody), 0);
         const fs::path errFile = m_dir / "err.txt";
         const pid_t pid = fork();
         if (pid == 0) {

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <sys/wait.h>
 
 #include "cli/render_options.h"
@@ -17,6 +16,7 @@
 #include "engine/palette.h"
 #include "render_test_support.h"
 #include "tests/engine/deep_truth.h"
+#include "tests/one_cpu_affinity.h"
 
 namespace vexmira {
 namespace {
@@ -150,17 +150,12 @@ TEST_F(RenderCommandTest, ProgressLineOnlyWhenAskedOrLongOnATerminal)
 
 TEST_F(RenderCommandTest, ThreadsFollowTheAffinityMask)
 {
-    cpu_set_t saved;
-    ASSERT_EQ(sched_getaffinity(0, sizeof saved, &saved), 0);
-    int first = 0;
-    while (!CPU_ISSET(first, &saved))
-        ++first;
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(first, &one);
-    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
-    const int status = Run({"--grid", "16x12", "--stats", "-o", (m_dir / "t.ppm").string()});
-    sched_setaffinity(0, sizeof saved, &saved);
+    int status = 0;
+    {
+        const OneCpuAffinity pin;
+        ASSERT_TRUE(pin.Pinned());
+        status = Run({"--grid", "16x12", "--stats", "-o", (m_dir / "t.ppm").string()});
+    }
     ASSERT_EQ(status, 0) << m_err;
     EXPECT_NE(m_out.find("threads: 1\n"), std::string::npos) << m_out;
 }

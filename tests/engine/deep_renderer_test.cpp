@@ -213,6 +213,48 @@ TEST(DeepRendererTest, ThreadsShareOnePreparedRenderer)
     EXPECT_GT(std::count(alone.begin(), alone.end(), 0), 0);
 }
 
+struct ExtremeCase {
+    const char* name;
+    DeepView view;
+    int width;
+    int height;
+    int maxIter;
+};
+
+// Whole small grids where the numbers leave the range of a double on either
+// side: a window far outside the escape disc (squares overflow), orbits
+// squared towards 0 until their exponent would wrap around, and a window
+// straddling the unit circle of C = 0 (inside points go to 0 by repeated
+// squaring, the others escape after about 100 steps).
+const ExtremeCase kExtremes[] = {
+    {"far outside", {"1e300", "2e300", "0", "1", "0", "1"}, 4, 3, 50},
+    {"squared to 0", {"-1e-5000", "1e-5000", "-1e-5000", "1e-5000", "0", "0"}, 4, 4, 60},
+    {"near the fixed point 2 of C = -2", {"-1e-5000", "1e-5000", "-1e-5000", "1e-5000", "-2", "0"}, 4, 4, 60},
+    {"unit circle",
+     {"0.99999999999999999999999999989", "1.00000000000000000000000000009", "-1e-29", "1e-29", "0", "0"},
+     6,
+     2,
+     300},
+    {"huge C", {"-1.8", "1.8", "-1.2", "1.2", "1e5", "0"}, 3, 2, 10},
+};
+
+TEST(DeepRendererTest, ExtremeViewsMatchDirectIteration)
+{
+    for (const ExtremeCase& c : kExtremes) {
+        DeepRenderer renderer;
+        std::string error;
+        ASSERT_TRUE(renderer.Prepare(c.view, c.width, c.height, c.maxIter, &error)) << c.name << ": " << error;
+        std::vector<std::int32_t> steps(static_cast<std::size_t>(c.width + 1) * (c.height + 1));
+        renderer.EscapeSteps(0, c.height + 1, steps.data(), nullptr);
+        DirectIterator truth(c.view, c.width, c.height, renderer.PrecisionBits() + 256);
+        for (int j = 0; j <= c.height; ++j) {
+            for (int i = 0; i <= c.width; ++i)
+                EXPECT_EQ(steps[static_cast<std::size_t>(j) * (c.width + 1) + i], truth.Steps(i, j, c.maxIter))
+                    << c.name << ", point (" << i << ", " << j << ")";
+        }
+    }
+}
+
 struct NumberCase {
     const char* text;
     bool accepted;
