@@ -13,6 +13,7 @@
 
 #include "engine/escape_kernels.h"
 #include "engine/grid_renderer.h"
+#include "engine/plane_sequence.h"
 #include "engine/view_text.h"
 #include "engine/zoom_sequence.h"
 #include "image_encoder.h"
@@ -189,8 +190,6 @@ public:
         renderer->SetKernel(kernel);
         renderer->SetThreadCount(options.threads);
         renderer->SetSupersample(options.supersample);
-        if (options.doublePrecision)
-            renderer->SetDoublePlane(options.plane);
         renderer->RunTasks(0, [](int) {});  // starts the pool now
         writer.emplace();
     }
@@ -210,15 +209,13 @@ public:
 // Renders one picture of state band by band into path through the atomic
 // output file. progressBase and progressTotal place its rows within the
 // whole run, for the one progress line of a sequence.
-int RenderPicture(RunThreads& threads, const FractalState& state, const RenderOptions& options, const std::string& path,
-                  ProgressLine& progress, std::uint64_t progressBase, std::uint64_t progressTotal,
-                  PictureTotals& totals, std::ostream& err)
+int RenderPicture(RunThreads& threads, const FractalState& state, const Plane& plane, const RenderOptions& options,
+                  const std::string& path, ProgressLine& progress, std::uint64_t progressBase,
+                  std::uint64_t progressTotal, PictureTotals& totals, std::ostream& err)
 {
     GridRenderer& renderer = *threads.renderer;
     BandWriter& writer = *threads.writer;
-    const std::optional<DoublePlane>& plane = renderer.GetDoublePlane();
-    const std::string comment = ViewText(plane ? ViewOptionsOf(state, *plane, options.supersample, options.strip)
-                                               : ViewOptionsOf(state, options.supersample, options.strip));
+    const std::string comment = ViewText(ViewOptionsOf(state, plane, options.supersample, options.strip));
     const int columns = state.m_nWidth + 1;
     const int rows = state.m_nHeight + 1;
     std::string error;
@@ -260,8 +257,8 @@ int RenderPicture(RunThreads& threads, const FractalState& state, const RenderOp
             const int stepBottom = std::max(bottom, stepTop - stepRows);
             const auto start = std::chrono::steady_clock::now();
             totals.iterations += renderer.RenderRows(
-                state, stepBottom, stepTop, colours.data() + static_cast<std::size_t>(stepBottom - bottom) * columns,
-                options.strip);
+                state, plane, stepBottom, stepTop,
+                colours.data() + static_cast<std::size_t>(stepBottom - bottom) * columns, options.strip);
             totals.computeTime += std::chrono::steady_clock::now() - start;
             progress.Update(progressBase + static_cast<std::uint64_t>(rows - stepBottom), progressTotal);
         }
@@ -335,36 +332,27 @@ int RenderAll(const RenderOptions& options, const EscapeKernel& kernel, std::ost
     const auto rows = static_cast<std::uint64_t>(state.m_nHeight + 1);
 
     if (options.frames == 0) {
-        const int status = RenderPicture(threads, state, options, options.outputPath, progress, 0, rows, totals, err);
+        const int status =
+            RenderPicture(threads, state, options.plane, options, options.outputPath, progress, 0, rows, totals, err);
         if (status != 0)
             return status;
     } else {
-        // Each frame is a picture of its own; the single mode rounds each
-        // frame's window to single precision, as the state holds it.
-        const ZoomSequence sequence(
-            options.doublePrecision
-                ? PlaneWindow{options.plane.xMin, options.plane.xMax, options.plane.yMin, options.plane.yMax}
-                : PlaneWindow{state.m_xMin, state.m_xMax, state.m_yMin, state.m_yMax},
-            options.target, options.frames);
+        // Each frame is a picture of its own, its window computed in the
+        // sequence's precision; the single precision rounds it as the state
+        // holds it.
+        const PlaneSequence sequence(options.plane, options.target, options.frames);
         const auto total = rows * static_cast<std::uint64_t>(options.lastFrame - options.firstFrame + 1);
         for (int frame = options.firstFrame; frame <= options.lastFrame; ++frame) {
-            const PlaneWindow window = sequence.Window(frame - 1);
-            if (options.doublePrecision) {
-                DoublePlane plane = options.plane;
-                plane.xMin = window.xMin;
-                plane.xMax = window.xMax;
-                plane.yMin = window.yMin;
-                plane.yMax = window.yMax;
-                renderer.SetDoublePlane(plane);
-            } else {
-                state.m_xMin = static_cast<float>(window.xMin);
-                state.m_xMax = static_cast<float>(window.xMax);
-                state.m_yMin = static_cast<float>(window.yMin);
-                state.m_yMax = static_cast<float>(window.yMax);
+            Plane plane = sequence.Frame(frame - 1);
+            if (plane.precision == Precision::Single) {
+                SetWindowAndC(state, plane);
+                plane = PlaneOf(state, Precision::Single);
             }
+            if (options.maxIterAuto)
+                state.m_nMaxIter = AutoIterationLimit(plane);
             const std::uint64_t base = rows * static_cast<std::uint64_t>(frame - options.firstFrame);
             const int status =
-                RenderPicture(threads, state, options, FrameFileName(options.outputPath, frame, options.frames),
+                RenderPicture(threads, state, plane, options, FrameFileName(options.outputPath, frame, options.frames),
                               progress, base, total, totals, err);
             if (status != 0)
                 return status;
@@ -380,6 +368,14 @@ int RenderAll(const RenderOptions& options, const EscapeKernel& kernel, std::ost
                  << "iterations: " << totals.iterations << '\n'
                  << "threads: " << renderer.ThreadCount() << '\n'
                  << "compute time: " << ms << " ms\n";
+        if (options.plane.precision == Precision::Deep) {
+            const GridRenderer::DeepFigures& deep = renderer.DeepTotals();
+            statsOut << "precision: " << deep.precisionBits << " bits\n"
+                     << "reference orbit time: " << deep.referenceSeconds * 1000.0 << " ms\n"
+                     << "steps per pixel: "
+                     << (deep.pixels == 0 ? 0.0 : static_cast<double>(deep.steps) / static_cast<double>(deep.pixels))
+                     << '\n';
+        }
     }
     return 0;
 }

@@ -9,6 +9,8 @@
 #include <span>
 #include <system_error>
 
+#include "engine/decimal_text.h"
+#include "engine/deep_renderer.h"
 #include "engine/drag_zoom.h"
 #include "engine/julia_renderer.h"
 #include "engine/palette.h"
@@ -67,6 +69,26 @@ std::vector<std::string> Split(const std::string& text, char separator)
             return parts;
         start = pos + 1;
     }
+}
+
+// A value as a message shows it: escaped, and cut short when long (a deep
+// number may have 100,000 digits).
+std::string ValueForMessage(const std::string& value)
+{
+    constexpr std::size_t kShown = 48;
+    if (value.size() <= kShown)
+        return EscapedForMessage(value);
+    return EscapedForMessage(value.substr(0, kShown)) + "... (" + std::to_string(value.size()) + " characters)";
+}
+
+std::string BadValueBecause(const std::string& name, const std::string& value, const std::string& reason)
+{
+    return EscapedForMessage(name) + ": bad value '" + ValueForMessage(value) + "', " + reason;
+}
+
+std::string BadValue(const std::string& name, const std::string& value, const std::string& expected)
+{
+    return BadValueBecause(name, value, "expected " + expected);
 }
 
 // count comma-separated numbers. underflow: the first number that is too
@@ -180,7 +202,7 @@ const char* WindowProblem(const FractalState& state)
     return nullptr;
 }
 
-const char* WindowProblem(const DoublePlane& plane, int width, int height)
+const char* WindowProblem(const Plane& plane, int width, int height)
 {
     const DoubleGridSteps steps = ComputeGridSteps(plane, width, height);
     if (!(std::isfinite(plane.xMax - plane.xMin) && std::isfinite(plane.yMax - plane.yMin) && std::isfinite(steps.dx) &&
@@ -204,6 +226,13 @@ int Digits(int n)
 }
 
 }  // namespace
+
+int AutoIterationLimit(const Plane& plane)
+{
+    const DeepView view =
+        plane.precision == Precision::Deep ? plane.digits : ConvertPlane(plane, Precision::Deep).digits;
+    return std::clamp(AutoMaxIter(view), 1, kMaxIterLimit);
+}
 
 std::string FrameFileName(const std::string& path, int frame, int frames)
 {
@@ -240,6 +269,9 @@ const char* RenderUsage()
            "  --size WxH                    exactly WxH pixels, the grid (W-1)x(H-1); even sizes for video\n"
            "  --c RE,IM                     the constant C (default 0.36,0.1)\n"
            "  --window XMIN,XMAX,YMIN,YMAX  plane window (default -1.8,1.8,-1.2,1.2)\n"
+           "  --center RE,IM --width W [--height H]\n"
+           "                                the window of width W (and height H, else 2W/3) centred on\n"
+           "                                RE + IM i, instead of --window\n"
            "  --drag CW,CH,PX,PY,RX,RY      zoom as a mouse drag in a CWxCH client area does: press at\n"
            "                                PX,PY, release at RX,RY; repeatable, applied in order after\n"
            "                                --window\n"
@@ -249,18 +281,26 @@ const char* RenderUsage()
            "  --base3 R,G,B                 base colour 3 (default 0,0,128)\n"
            "  --offset N                    brightness offset 0..255 (default 0)\n"
            "  --inside R,G,B                colour of points that never escape (default 255,255,255)\n"
-           "  --max-iter N                  iteration limit (default 200)\n"
+           "  --max-iter N|auto             iteration limit (default 200; auto in the deep precision).\n"
+           "                                auto: 200 at the default window's width or wider, plus 10 per\n"
+           "                                decimal digit of zoom: 200 + 10 log10(3.6 / (XMAX - XMIN)),\n"
+           "                                at most 1000000 (about 10,200 at 1e-1000); in a sequence\n"
+           "                                each frame takes its own\n"
            "  --supersample N               N x N samples per pixel, averaged in linear light, 1 to 8\n"
            "                                (default 1)\n"
-           "  --precision single|double     arithmetic (default single); double keeps every digit of\n"
-           "                                --window, --c and --drag and zooms far deeper\n"
+           "  --precision single|double|deep\n"
+           "                                arithmetic (default single); double keeps every digit of\n"
+           "                                --window, --c and --drag and zooms far deeper; deep keeps\n"
+           "                                every digit (up to 100000 per number) and zooms to any depth\n"
            "  --frames N --to XMIN,XMAX,YMIN,YMAX\n"
            "                                a zoom sequence of N pictures (2 to 1000000) from the window\n"
            "                                to the --to window: NAME-0001.png ... for -o NAME.png, the\n"
            "                                number padded to at least 4 digits; make a film of them\n"
            "                                with: ffmpeg -framerate 30 -i NAME-%04d.png -pix_fmt yuv420p\n"
            "                                film.mp4 (%05d beyond 9999 frames); the frames zoom about the\n"
-           "                                point the zoom leaves in place, so the target stays in view\n"
+           "                                point the zoom leaves in place, so the target stays in view;\n"
+           "                                --to-center RE,IM --to-width W [--to-height H] gives the last\n"
+           "                                window by its centre and size instead\n"
            "  --frame-range A-B             only frames A to B (1-based) of the sequence, with the same\n"
            "                                names and pixels as in the full run; B past the end is the end\n"
            "  --no-strip                    leave the palette strip out\n"
@@ -279,6 +319,18 @@ const char* RenderUsage()
 
 namespace {
 
+// A window given by its centre and size, as typed.
+struct CentreOptions {
+    const char* centreName;
+    const char* widthName;
+    const char* heightName;
+    std::string centre;  // RE,IM
+    std::string width;
+    std::string height;  // empty: two thirds of the width
+
+    bool Given() const { return !centre.empty() || !width.empty() || !height.empty(); }
+};
+
 // What the arguments said that is settled only once all of them are read: the
 // window and C in both precisions, the drags applied to the window, the
 // inputs of the palette and which options were given at all.
@@ -292,23 +344,36 @@ struct PendingOptions {
     std::vector<double> windowDouble;
     std::vector<double> cDouble;
     std::string singleError;  // a value that is good in double precision only
+    std::string doubleError;  // a value that may be good in the deep precision only
     std::string toText;
     bool rangeGiven = false;
+    Precision precision = Precision::Single;
+    std::string cText;
+    CentreOptions centre{"--center", "--width", "--height", {}, {}, {}};
+    CentreOptions toCentre{"--to-center", "--to-width", "--to-height", {}, {}, {}};
+    bool maxIterGiven = false;
     bool gridGiven = false;
     bool sizeGiven = false;
     std::string valueProblem;  // why apply refused a value, when "expected ..." would not say it
 };
 
 // Numbers of the plane, read in double and in single precision. A value
-// good in double only is an error only if single precision is chosen.
+// good in double only is an error only if single precision is chosen, and
+// one good in neither only if the deep precision is not.
 bool ReadPlaneNumbers(const char* option, const std::string& expected, const std::string& v, std::size_t count,
                       std::vector<double>& doubles, std::vector<float>& floats, PendingOptions& p)
 {
     std::string tiny;
     if (!ReadReals(v, count, doubles, &tiny)) {
-        if (!tiny.empty())
-            p.valueProblem = EscapedForMessage(tiny) + " underflows to 0 in double precision";
-        return false;
+        // Perhaps a number of the deep precision: refused at the end if
+        // another precision is chosen.
+        p.doubleError =
+            BadValueBecause(option, v,
+                            tiny.empty() ? "expected " + expected + ")"
+                                         : EscapedForMessage(tiny) + " underflows to 0 in double precision");
+        doubles.clear();
+        floats.clear();
+        return true;
     }
     if (!ReadReals(v, count, floats, &tiny)) {
         p.singleError = std::string(option) + ": bad value '" + EscapedForMessage(v) + "', " +
@@ -379,6 +444,7 @@ constexpr ValueOption kPictureOptions[] = {
      }},
     {"--c", "RE,IM (two finite numbers)",
      [](const std::string& v, RenderOptions& r, PendingOptions& p) {
+         p.cText = v;
          std::vector<float> f;
          if (!ReadPlaneNumbers("--c", "RE,IM (two finite numbers", v, 2, p.cDouble, f, p))
              return false;
@@ -411,18 +477,42 @@ constexpr ValueOption kPictureOptions[] = {
          p.dragTexts.push_back(v);
          return true;
      }},
-    {"--precision", "single or double",
-     [](const std::string& v, RenderOptions& r, PendingOptions&) {
-         r.doublePrecision = v == "double";
-         return v == "single" || v == "double";
+    {"--precision", "single, double or deep",
+     [](const std::string& v, RenderOptions&, PendingOptions& p) {
+         if (v == "single")
+             p.precision = Precision::Single;
+         else if (v == "double")
+             p.precision = Precision::Double;
+         else if (v == "deep")
+             p.precision = Precision::Deep;
+         else
+             return false;
+         return true;
+     }},
+    {"--center", "RE,IM (two numbers)",
+     [](const std::string& v, RenderOptions&, PendingOptions& p) {
+         p.centre.centre = v;
+         return Split(v, ',').size() == 2;
+     }},
+    {"--width", "a positive number",
+     [](const std::string& v, RenderOptions&, PendingOptions& p) {
+         p.centre.width = v;
+         return !v.empty();
+     }},
+    {"--height", "a positive number",
+     [](const std::string& v, RenderOptions&, PendingOptions& p) {
+         p.centre.height = v;
+         return !v.empty();
      }},
     {"--supersample", "a whole number from 1 to 8",
      [](const std::string& v, RenderOptions& r, PendingOptions&) {
          return ReadInt(v, 1, kMaxSupersample, r.supersample);
      }},
-    {"--max-iter", "a whole number from 1 to 1000000",
-     [](const std::string& v, RenderOptions& r, PendingOptions&) {
-         return ReadInt(v, 1, kMaxIterLimit, r.state.m_nMaxIter);
+    {"--max-iter", "a whole number from 1 to 1000000, or auto",
+     [](const std::string& v, RenderOptions& r, PendingOptions& p) {
+         p.maxIterGiven = true;
+         r.maxIterAuto = v == "auto";
+         return r.maxIterAuto || ReadInt(v, 1, kMaxIterLimit, r.state.m_nMaxIter);
      }},
 };
 
@@ -454,12 +544,29 @@ constexpr ValueOption kSequenceOptions[] = {
          std::vector<double> d;
          std::string tiny;
          if (!ReadReals(v, 4, d, &tiny)) {
-             if (!tiny.empty())
-                 p.valueProblem = EscapedForMessage(tiny) + " underflows to 0 in double precision";
-             return false;
+             p.doubleError =
+                 BadValueBecause("--to", v,
+                                 tiny.empty() ? "expected XMIN,XMAX,YMIN,YMAX (four finite numbers)"
+                                              : EscapedForMessage(tiny) + " underflows to 0 in double precision");
+             return true;
          }
-         r.target = PlaneWindow{d[0], d[1], d[2], d[3]};
+         r.target = Plane{d[0], d[1], d[2], d[3], 0.0, 0.0};
          return true;
+     }},
+    {"--to-center", "RE,IM (two numbers)",
+     [](const std::string& v, RenderOptions&, PendingOptions& p) {
+         p.toCentre.centre = v;
+         return Split(v, ',').size() == 2;
+     }},
+    {"--to-width", "a positive number",
+     [](const std::string& v, RenderOptions&, PendingOptions& p) {
+         p.toCentre.width = v;
+         return !v.empty();
+     }},
+    {"--to-height", "a positive number",
+     [](const std::string& v, RenderOptions&, PendingOptions& p) {
+         p.toCentre.height = v;
+         return !v.empty();
      }},
     {"--frame-range", "A-B, whole numbers with 1 <= A <= B",
      [](const std::string& v, RenderOptions& r, PendingOptions& p) {
@@ -518,9 +625,8 @@ std::string ReadArguments(const std::vector<std::string>& args, RenderOptions& o
             const std::string& value = attached ? *attached : args[++n];
             pending.valueProblem.clear();
             if (!option->apply(value, o, pending))
-                return EscapedForMessage(arg) + ": bad value '" + EscapedForMessage(value) + "', " +
-                       (pending.valueProblem.empty() ? "expected " + std::string(option->expected)
-                                                     : pending.valueProblem);
+                return pending.valueProblem.empty() ? BadValue(arg, value, option->expected)
+                                                    : BadValueBecause(arg, value, pending.valueProblem);
         } else {
             return "unknown option '" + EscapedForMessage(arg) + "' (see --help)";
         }
@@ -545,13 +651,17 @@ std::string FinishOutput(RenderOptions& o, const PendingOptions& pending)
 // The sequence options belong together: --to and --frame-range only with --frames.
 std::string FinishSequence(RenderOptions& o, const PendingOptions& pending)
 {
-    if (o.frames == 0 && (!pending.toText.empty() || pending.rangeGiven))
-        return std::string(pending.toText.empty() ? "--frame-range" : "--to") +
+    const bool targetGiven = !pending.toText.empty() || pending.toCentre.Given();
+    if (o.frames == 0 && (targetGiven || pending.rangeGiven))
+        return std::string(pending.rangeGiven && !targetGiven ? "--frame-range"
+                           : pending.toText.empty()           ? "--to-center"
+                                                              : "--to") +
                ": only for a zoom sequence, give its length with --frames N";
     if (o.frames == 0)
         return {};
-    if (pending.toText.empty())
-        return "--frames: a zoom sequence needs its last window, give --to XMIN,XMAX,YMIN,YMAX";
+    if (!targetGiven)
+        return "--frames: a zoom sequence needs its last window, give --to XMIN,XMAX,YMIN,YMAX or --to-center RE,IM "
+               "--to-width W";
     if (o.outputPath == "-")
         return "-o -: a zoom sequence writes one file per frame, give a file name such as zoom.png";
     if (!pending.rangeGiven) {
@@ -567,11 +677,111 @@ std::string FinishSequence(RenderOptions& o, const PendingOptions& pending)
     return {};
 }
 
+// A window is given as corners or as centre and size, not both; the size
+// needs its centre and the other way round.
+std::string CheckCentreOptions(const CentreOptions& c, const std::string& windowText, const char* windowName)
+{
+    if (!c.Given())
+        return {};
+    if (!windowText.empty())
+        return std::string(c.centreName) + ": give the window either with " + windowName + " or with " + c.centreName +
+               " and " + c.widthName + ", not both";
+    if (c.centre.empty())
+        return std::string(c.widthName) + ": needs the window's centre, give " + c.centreName + " RE,IM";
+    if (c.width.empty())
+        return std::string(c.centreName) + ": needs the window's width, give " + c.widthName + " W";
+    return {};
+}
+
+// The corners of a window given by centre and size, in double: the height
+// is two thirds of the width unless given.
+std::string WindowAroundCentre(const CentreOptions& c, std::vector<double>& window)
+{
+    std::vector<double> centre;
+    double width = 0.0;
+    double height = 0.0;
+    if (!ReadReals(c.centre, 2, centre))
+        return BadValue(c.centreName, c.centre, "RE,IM (two finite numbers)");
+    if (ReadReal(c.width, width) != NumberRead::Good || !(width > 0.0))
+        return BadValue(c.widthName, c.width, "a positive number");
+    if (c.height.empty())
+        height = 2.0 * width / 3.0;
+    else if (ReadReal(c.height, height) != NumberRead::Good || !(height > 0.0))
+        return BadValue(c.heightName, c.height, "a positive number");
+    window = {centre[0] - width / 2, centre[0] + width / 2, centre[1] - height / 2, centre[1] + height / 2};
+    return {};
+}
+
+// The same in the deep precision, exact but for two thirds of the width,
+// which is rounded 50 digits below the width.
+std::string DeepWindowAroundCentre(const CentreOptions& c, DeepView& view)
+{
+    const auto centre = Split(c.centre, ',');
+    for (const std::string& part : centre) {
+        if (const std::string problem = CheckDecimal(part); !problem.empty())
+            return BadValue(c.centreName, c.centre, "RE,IM (two numbers): " + problem);
+    }
+    if (const std::string problem = CheckDecimal(c.width); !problem.empty())
+        return BadValue(c.widthName, c.width, "a positive number: " + problem);
+    if (decimal_text::Compare(c.width, "0") <= 0)
+        return BadValue(c.widthName, c.width, "a positive number");
+    std::string height;
+    if (c.height.empty()) {
+        height = decimal_text::MulDiv(c.width, 2, 3, decimal_text::Magnitude(c.width) - 50);
+    } else {
+        if (const std::string problem = CheckDecimal(c.height); !problem.empty())
+            return BadValue(c.heightName, c.height, "a positive number: " + problem);
+        if (decimal_text::Compare(c.height, "0") <= 0)
+            return BadValue(c.heightName, c.height, "a positive number");
+        height = c.height;
+    }
+    const std::string halfWidth = decimal_text::Half(c.width);
+    const std::string halfHeight = decimal_text::Half(height);
+    view.xMin = decimal_text::Subtract(centre[0], halfWidth);
+    view.xMax = decimal_text::Add(centre[0], halfWidth);
+    view.yMin = decimal_text::Subtract(centre[1], halfHeight);
+    view.yMax = decimal_text::Add(centre[1], halfHeight);
+    return {};
+}
+
+// Numbers of the deep precision: count of them, each within the limits.
+std::string ReadDeepNumbers(const char* name, const std::string& text, std::size_t count, const char* expected,
+                            std::vector<std::string>& numbers)
+{
+    numbers = Split(text, ',');
+    if (numbers.size() != count)
+        return BadValue(name, text, expected);
+    for (const std::string& number : numbers) {
+        if (const std::string problem = CheckDecimal(number); !problem.empty())
+            return BadValue(name, text, std::string(expected) + ": " + problem);
+    }
+    return {};
+}
+
+// A deep window must run from left to right and from bottom to top.
+bool DeepWindowIsUsable(const DeepView& view)
+{
+    return decimal_text::Compare(view.xMin, view.xMax) < 0 && decimal_text::Compare(view.yMin, view.yMax) < 0;
+}
+
+const char* const kDeepWindowProblem = "the window is empty or reversed: XMIN must be below XMAX and YMIN below YMAX";
+
 // The window in single precision, with the drags applied in order.
 std::string FinishSingleWindow(RenderOptions& o, const PendingOptions& pending)
 {
+    if (!pending.doubleError.empty())
+        return pending.doubleError;
     if (!pending.singleError.empty())
         return pending.singleError;
+    if (pending.centre.Given()) {
+        std::vector<double> window;
+        if (std::string error = WindowAroundCentre(pending.centre, window); !error.empty())
+            return error;
+        o.state.m_xMin = static_cast<float>(window[0]);
+        o.state.m_xMax = static_cast<float>(window[1]);
+        o.state.m_yMin = static_cast<float>(window[2]);
+        o.state.m_yMax = static_cast<float>(window[3]);
+    }
     if (const char* problem = WindowProblem(o.state))
         return "--window: bad value '" + EscapedForMessage(pending.windowText) +
                "', the window is too large: " + problem;
@@ -583,6 +793,7 @@ std::string FinishSingleWindow(RenderOptions& o, const PendingOptions& pending)
             return "--drag: bad value '" + EscapedForMessage(pending.dragTexts[n]) +
                    "', the zoom makes the window too large: " + problem;
     }
+    o.plane = PlaneOf(o.state, Precision::Single);
     return {};
 }
 
@@ -590,13 +801,20 @@ std::string FinishSingleWindow(RenderOptions& o, const PendingOptions& pending)
 // applied in order.
 std::string FinishDoubleWindow(RenderOptions& o, const PendingOptions& pending)
 {
+    if (!pending.doubleError.empty())
+        return pending.doubleError;
     // Defaults as typed, not as single precision holds them.
-    o.plane = DoublePlane{};
-    if (!pending.windowDouble.empty()) {
-        o.plane.xMin = pending.windowDouble[0];
-        o.plane.xMax = pending.windowDouble[1];
-        o.plane.yMin = pending.windowDouble[2];
-        o.plane.yMax = pending.windowDouble[3];
+    o.plane = Plane{};
+    std::vector<double> window = pending.windowDouble;
+    if (pending.centre.Given()) {
+        if (std::string error = WindowAroundCentre(pending.centre, window); !error.empty())
+            return error;
+    }
+    if (!window.empty()) {
+        o.plane.xMin = window[0];
+        o.plane.xMax = window[1];
+        o.plane.yMin = window[2];
+        o.plane.yMax = window[3];
     }
     if (!pending.cDouble.empty()) {
         o.plane.cx = pending.cDouble[0];
@@ -619,11 +837,67 @@ std::string FinishDoubleWindow(RenderOptions& o, const PendingOptions& pending)
     return {};
 }
 
+// The window and C in the deep precision, every digit as typed, with the
+// drags applied in order, computed in decimal.
+std::string FinishDeepWindow(RenderOptions& o, const PendingOptions& pending)
+{
+    DeepView view{"-1.8", "1.8", "-1.2", "1.2", "0.36", "0.1"};
+    std::vector<std::string> numbers;
+    if (!pending.cText.empty()) {
+        if (std::string error = ReadDeepNumbers("--c", pending.cText, 2, "RE,IM (two numbers)", numbers);
+            !error.empty())
+            return error;
+        view.cx = numbers[0];
+        view.cy = numbers[1];
+    }
+    if (!pending.windowText.empty()) {
+        if (std::string error =
+                ReadDeepNumbers("--window", pending.windowText, 4, "XMIN,XMAX,YMIN,YMAX (four numbers)", numbers);
+            !error.empty())
+            return error;
+        view.xMin = numbers[0];
+        view.xMax = numbers[1];
+        view.yMin = numbers[2];
+        view.yMax = numbers[3];
+        if (!DeepWindowIsUsable(view))
+            return BadValueBecause("--window", pending.windowText, kDeepWindowProblem);
+    } else if (pending.centre.Given()) {
+        if (std::string error = DeepWindowAroundCentre(pending.centre, view); !error.empty())
+            return error;
+    }
+    o.plane = DeepPlane(view);
+    for (std::size_t n = 0; n < pending.drags.size(); ++n) {
+        const DragOption& drag = pending.drags[n];
+        DeepDrag open;
+        if (BeginDragZoom(o.plane, open, drag.client, drag.pressX, drag.pressY))
+            EndDragZoom(o.plane, open, drag.client, drag.releaseX, drag.releaseY);
+    }
+    if (WorkingPrecisionBits(o.plane.digits) == 0)
+        return "--window: the window is too deep to compute";
+    return {};
+}
+
 std::string FinishWindow(RenderOptions& o, const PendingOptions& pending)
 {
     if (pending.gridGiven && pending.sizeGiven)
         return "--size: give either --grid (intervals) or --size (pixels), not both";
-    return o.doublePrecision ? FinishDoubleWindow(o, pending) : FinishSingleWindow(o, pending);
+    if (std::string error = CheckCentreOptions(pending.centre, pending.windowText, "--window"); !error.empty())
+        return error;
+    switch (pending.precision) {
+        case Precision::Single:
+            return FinishSingleWindow(o, pending);
+        case Precision::Double:
+            if (std::string error = FinishDoubleWindow(o, pending); !error.empty())
+                return error;
+            break;
+        case Precision::Deep:
+            if (std::string error = FinishDeepWindow(o, pending); !error.empty())
+                return error;
+            break;
+    }
+    // The state holds the window and C too, as near as single precision can.
+    SetWindowAndC(o.state, o.plane);
+    return {};
 }
 
 // The last window of a sequence, checked against the first.
@@ -631,26 +905,65 @@ std::string FinishTarget(RenderOptions& o, const PendingOptions& pending)
 {
     if (o.frames == 0)
         return {};
-    const PlaneWindow start = o.doublePrecision
-                                  ? PlaneWindow{o.plane.xMin, o.plane.xMax, o.plane.yMin, o.plane.yMax}
-                                  : PlaneWindow{o.state.m_xMin, o.state.m_xMax, o.state.m_yMin, o.state.m_yMax};
-    std::string problem = ZoomSequence::Check(start, o.target, o.frames);
+    if (std::string error = CheckCentreOptions(pending.toCentre, pending.toText, "--to"); !error.empty())
+        return error;
+    const char* name = pending.toText.empty() ? pending.toCentre.centreName : "--to";
+    const std::string& text = pending.toText.empty() ? pending.toCentre.centre : pending.toText;
+    if (o.plane.precision == Precision::Deep) {
+        DeepView view = o.plane.digits;
+        std::vector<std::string> numbers;
+        if (!pending.toText.empty()) {
+            if (std::string error =
+                    ReadDeepNumbers("--to", pending.toText, 4, "XMIN,XMAX,YMIN,YMAX (four numbers)", numbers);
+                !error.empty())
+                return error;
+            view.xMin = numbers[0];
+            view.xMax = numbers[1];
+            view.yMin = numbers[2];
+            view.yMax = numbers[3];
+        } else if (std::string error = DeepWindowAroundCentre(pending.toCentre, view); !error.empty()) {
+            return error;
+        }
+        if (!DeepWindowIsUsable(view))
+            return BadValueBecause(name, text, kDeepWindowProblem);
+        o.target = DeepPlane(view);
+        if (WorkingPrecisionBits(view) == 0)
+            return std::string(name) + ": the window is too deep to compute";
+        return {};
+    }
+    std::vector<double> window;
+    if (pending.toCentre.Given()) {
+        if (std::string error = WindowAroundCentre(pending.toCentre, window); !error.empty())
+            return error;
+        o.target = Plane{window[0], window[1], window[2], window[3], 0.0, 0.0};
+    }
+    o.target.cx = o.plane.cx;
+    o.target.cy = o.plane.cy;
+    o.target.precision = o.plane.precision;
+    const PlaneWindow start{o.plane.xMin, o.plane.xMax, o.plane.yMin, o.plane.yMax};
+    const PlaneWindow target{o.target.xMin, o.target.xMax, o.target.yMin, o.target.yMax};
+    std::string problem = ZoomSequence::Check(start, target, o.frames);
     FractalState last = o.state;
-    last.m_xMin = static_cast<float>(o.target.xMin);
-    last.m_xMax = static_cast<float>(o.target.xMax);
-    last.m_yMin = static_cast<float>(o.target.yMin);
-    last.m_yMax = static_cast<float>(o.target.yMax);
-    const PlaneWindow& t = o.target;
+    SetWindowAndC(last, o.target);
     if (problem.empty()) {
-        const char* tooLarge = o.doublePrecision ? WindowProblem(DoublePlane{t.xMin, t.xMax, t.yMin, t.yMax},
-                                                                 last.m_nWidth, last.m_nHeight)
-                                                 : WindowProblem(last);
+        const char* tooLarge = o.plane.precision == Precision::Double
+                                   ? WindowProblem(o.target, last.m_nWidth, last.m_nHeight)
+                                   : WindowProblem(last);
         if (tooLarge != nullptr)
             problem = std::string("the window is too large: ") + tooLarge;
     }
     if (!problem.empty())
-        return "--to: bad value '" + EscapedForMessage(pending.toText) + "', " + problem;
+        return BadValueBecause(name, text, problem);
     return {};
+}
+
+// The iteration limit of --max-iter auto, the deep precision's default.
+void FinishMaxIter(RenderOptions& o, const PendingOptions& pending)
+{
+    if (o.plane.precision == Precision::Deep && !pending.maxIterGiven)
+        o.maxIterAuto = true;
+    if (o.maxIterAuto)
+        o.state.m_nMaxIter = AutoIterationLimit(o.plane);
 }
 
 // The palette is built last, from the final base colours and offset.
@@ -680,6 +993,7 @@ ParseResult ParseRenderOptions(const std::vector<std::string>& args)
         if (!result.error.empty())
             return result;
     }
+    FinishMaxIter(o, pending);
     FinishPalette(o, pending);
     return result;
 }

@@ -6,6 +6,7 @@
 
 #include "engine/fractal_state.h"
 #include "engine/julia_renderer.h"
+#include "engine/plane.h"
 #include "engine/zoom_sequence.h"
 #include "image_format.h"
 
@@ -26,18 +27,24 @@ struct RenderOptions {
     bool progress = false;  // a progress line on stderr even when it is not a terminal
     int threads = 0;        // 0: one per available core
     bool help = false;
-    int supersample = 1;           // n x n samples per pixel
-    bool doublePrecision = false;  // --precision double: plane is the window and C, in double
-    DoublePlane plane;             // the window and C as given, every digit kept (double mode)
-    int frames = 0;                // 0: one picture; otherwise a zoom sequence of this many frames
-    PlaneWindow target;            // --to: the window of the last frame
-    int firstFrame = 1;            // --frame-range: frames firstFrame..lastFrame (1-based) of frames
+    int supersample = 1;  // n x n samples per pixel
+    // The window (of the first frame), C and the precision, every digit
+    // kept as the precision holds it; single precision's are also the state's.
+    Plane plane{kDefaultXMin, kDefaultXMax, kDefaultYMin, kDefaultYMax, 0.36f, 0.1f, Precision::Single};
+    bool maxIterAuto = false;  // the state's limit follows each picture's window (AutoMaxIter)
+    int frames = 0;            // 0: one picture; otherwise a zoom sequence of this many frames
+    Plane target;              // --to: the window of the last frame, in the plane's precision
+    int firstFrame = 1;        // --frame-range: frames firstFrame..lastFrame (1-based) of frames
     int lastFrame = 0;
 };
 
 // The name of frame n (1-based) of a sequence of frames frames written to
 // path: NAME-0001.png for zoom.png, the number padded to at least 4 digits.
 std::string FrameFileName(const std::string& path, int frame, int frames);
+
+// The limit of --max-iter auto for a picture of the plane: AutoMaxIter of its
+// window, within 1..kMaxIterLimit.
+int AutoIterationLimit(const Plane& plane);
 
 struct ParseResult {
     RenderOptions options;

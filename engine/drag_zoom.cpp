@@ -1,5 +1,9 @@
 #include "drag_zoom.h"
 
+#include <utility>
+
+#include "decimal_text.h"
+
 namespace vexmira {
 
 namespace {
@@ -27,6 +31,23 @@ double PlaneX(const DoublePlane& plane, ClientSize client, int px)
 double PlaneY(const DoublePlane& plane, ClientSize client, int py)
 {
     return plane.yMax - (plane.yMax - plane.yMin) / client.height * py;
+}
+
+// Digits kept below a window's size where a division rounds.
+constexpr long kDeepGuardDigits = 50;
+
+std::string DeepPlaneX(const Plane& plane, ClientSize client, int px)
+{
+    const std::string span = decimal_text::Subtract(plane.digits.xMax, plane.digits.xMin);
+    const long quantum = decimal_text::Magnitude(span) - kDeepGuardDigits;
+    return decimal_text::Add(plane.digits.xMin, decimal_text::MulDiv(span, px, client.width, quantum));
+}
+
+std::string DeepPlaneY(const Plane& plane, ClientSize client, int py)
+{
+    const std::string span = decimal_text::Subtract(plane.digits.yMax, plane.digits.yMin);
+    const long quantum = decimal_text::Magnitude(span) - kDeepGuardDigits;
+    return decimal_text::Subtract(plane.digits.yMax, decimal_text::MulDiv(span, py, client.height, quantum));
 }
 
 }  // namespace
@@ -136,6 +157,48 @@ bool EndDragZoom(DoublePlane& plane, DoubleDrag& drag, ClientSize client, int px
     plane.xMax = cx + hw;
     plane.yMin = cy - hh;
     plane.yMax = cy + hh;
+    return true;
+}
+
+bool BeginDragZoom(const Plane& plane, DeepDrag& drag, ClientSize client, int px, int py)
+{
+    if (px < 0 || px >= client.width || py < 0 || py >= client.height)
+        return false;
+    drag.open = true;
+    drag.xStart = DeepPlaneX(plane, client, px);
+    drag.yStart = DeepPlaneY(plane, client, py);
+    return true;
+}
+
+bool EndDragZoom(Plane& plane, DeepDrag& drag, ClientSize client, int px, int py)
+{
+    if (!drag.open)
+        return false;
+    drag.open = false;
+    if (client.width <= 0 || client.height <= 0)
+        return false;
+    std::string xs = drag.xStart;
+    std::string ys = drag.yStart;
+    std::string xe = DeepPlaneX(plane, client, px);
+    std::string ye = DeepPlaneY(plane, client, py);
+    const int order = decimal_text::Compare(xe, xs);
+    if (order == 0)
+        return false;
+    if (order < 0) {
+        std::swap(xs, xe);
+        std::swap(ys, ye);
+    }
+    const std::string w = decimal_text::Subtract(xe, xs);
+    const std::string hh = decimal_text::MulDiv(w, 1, 3, decimal_text::Magnitude(w) - kDeepGuardDigits);
+    const std::string cy = decimal_text::Add(ye, decimal_text::Half(decimal_text::Subtract(ys, ye)));
+    DeepView digits = plane.digits;
+    // The centre plus and minus half the width is exactly the press and the
+    // release.
+    digits.xMin = xs;
+    digits.xMax = xe;
+    digits.yMin = decimal_text::Subtract(cy, hh);
+    digits.yMax = decimal_text::Add(cy, hh);
+    plane = DeepPlane(digits);
     return true;
 }
 

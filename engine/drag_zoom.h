@@ -1,8 +1,11 @@
 #ifndef VEXMIRA_ENGINE_DRAG_ZOOM_H
 #define VEXMIRA_ENGINE_DRAG_ZOOM_H
 
+#include <string>
+
 #include "fractal_state.h"
 #include "julia_renderer.h"
+#include "plane.h"
 
 namespace vexmira {
 
@@ -57,6 +60,23 @@ struct DoubleDrag {
 // press's x keeps the window, as in single precision.
 bool BeginDragZoom(const DoublePlane& plane, DoubleDrag& drag, ClientSize client, int px, int py);
 bool EndDragZoom(DoublePlane& plane, DoubleDrag& drag, ClientSize client, int px, int py);
+
+// The drag of the deep precision: the press point as exact decimal text.
+struct DeepDrag {
+    bool open = false;
+    std::string xStart;
+    std::string yStart;
+};
+
+// The press and release steps of the deep precision, on a deep plane: the
+// same rule, computed in decimal. Press and release points are exact but
+// for the division of the window by the client size, which is rounded 50
+// digits below the window's size; the new window's height is two thirds of
+// its width, rounded likewise. A drag to the left is the drag to the right
+// from the release to the press. A release at the press's x keeps the
+// window.
+bool BeginDragZoom(const Plane& plane, DeepDrag& drag, ClientSize client, int px, int py);
+bool EndDragZoom(Plane& plane, DeepDrag& drag, ClientSize client, int px, int py);
 
 }  // namespace vexmira
 

@@ -4,10 +4,16 @@ namespace vexmira {
 
 GridSteps ComputeGridSteps(const FractalState& state)
 {
+    return ComputeGridSteps(state.m_xMin, state.m_xMax, state.m_yMin, state.m_yMax, state.m_nWidth, state.m_nHeight,
+                            state.m_nColors);
+}
+
+GridSteps ComputeGridSteps(float xMin, float xMax, float yMin, float yMax, int width, int height, int colours)
+{
     GridSteps steps;
-    steps.dx = (state.m_xMax - state.m_xMin) / static_cast<float>(state.m_nWidth);
-    steps.dy = (state.m_yMax - state.m_yMin) / static_cast<float>(state.m_nHeight);
-    steps.colourStep = state.m_nColors == 256 ? 10 : 20;
+    steps.dx = (xMax - xMin) / static_cast<float>(width);
+    steps.dy = (yMax - yMin) / static_cast<float>(height);
+    steps.colourStep = colours == 256 ? 10 : 20;
     return steps;
 }
 
@@ -27,12 +33,7 @@ int EscapeStepReference(float x0, double y0, float cx, float cy, int maxIter)
     return 0;
 }
 
-DoublePlane PlaneOf(const FractalState& state)
-{
-    return {state.m_xMin, state.m_xMax, state.m_yMin, state.m_yMax, state.m_cx, state.m_cy};
-}
-
-DoubleGridSteps ComputeGridSteps(const DoublePlane& plane, int width, int height)
+DoubleGridSteps ComputeGridSteps(const Plane& plane, int width, int height)
 {
     return {(plane.xMax - plane.xMin) / static_cast<double>(width),
             (plane.yMax - plane.yMin) / static_cast<double>(height)};

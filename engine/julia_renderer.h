@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "fractal_state.h"
+#include "plane.h"
 
 namespace vexmira {
 
@@ -26,18 +27,31 @@ struct GridSteps {
 
 GridSteps ComputeGridSteps(const FractalState& state);
 
+// The same from a window of floats, the grid size and the palette size.
+GridSteps ComputeGridSteps(float xMin, float xMax, float yMin, float yMax, int width, int height, int colours);
+
 // Starting value of column i: i*dx is rounded to single precision, and so is
 // the sum, because the real part is held as a float.
-inline float StartX(const FractalState& state, const GridSteps& steps, int i)
+inline float StartX(float xMin, const GridSteps& steps, int i)
 {
     const float offset = static_cast<float>(i) * steps.dx;
-    return state.m_xMin + offset;
+    return xMin + offset;
+}
+
+inline float StartX(const FractalState& state, const GridSteps& steps, int i)
+{
+    return StartX(state.m_xMin, steps, i);
 }
 
 // Starting value of row j: the imaginary part is carried in double.
+inline double StartY(float yMin, const GridSteps& steps, int j)
+{
+    return static_cast<double>(yMin) + static_cast<double>(j) * static_cast<double>(steps.dy);
+}
+
 inline double StartY(const FractalState& state, const GridSteps& steps, int j)
 {
-    return static_cast<double>(state.m_yMin) + static_cast<double>(j) * static_cast<double>(steps.dy);
+    return StartY(state.m_yMin, steps, j);
 }
 
 // The literal per-point loop: the step (1..maxIter) at which the orbit of
@@ -47,35 +61,20 @@ inline double StartY(const FractalState& state, const GridSteps& steps, int j)
 // reference every faster kernel is checked against.
 int EscapeStepReference(float x0, double y0, float cx, float cy, int maxIter);
 
-// The double mode of the headless renderer: the window and C held as
-// doubles and nothing rounded to single precision anywhere.
-// Its defaults are the default window and C as typed, not their single
-// precision roundings, so that leaving an option out equals typing its default.
-struct DoublePlane {
-    double xMin = -1.8;
-    double xMax = 1.8;
-    double yMin = -1.2;
-    double yMax = 1.2;
-    double cx = 0.36;
-    double cy = 0.1;
-};
-
-// The plane of a state, every value as the state holds it.
-DoublePlane PlaneOf(const FractalState& state);
-
+// The grid of a double plane.
 struct DoubleGridSteps {
     double dx = 0.0;
     double dy = 0.0;
 };
 
-DoubleGridSteps ComputeGridSteps(const DoublePlane& plane, int width, int height);
+DoubleGridSteps ComputeGridSteps(const Plane& plane, int width, int height);
 
-inline double StartX(const DoublePlane& plane, const DoubleGridSteps& steps, int i)
+inline double StartX(const Plane& plane, const DoubleGridSteps& steps, int i)
 {
     return plane.xMin + static_cast<double>(i) * steps.dx;
 }
 
-inline double StartY(const DoublePlane& plane, const DoubleGridSteps& steps, int j)
+inline double StartY(const Plane& plane, const DoubleGridSteps& steps, int j)
 {
     return plane.yMin + static_cast<double>(j) * steps.dy;
 }

@@ -61,9 +61,24 @@ ViewOptions ViewOptionsOf(const FractalState& state, int supersample, bool strip
     return view;
 }
 
-ViewOptions ViewOptionsOf(const FractalState& state, const DoublePlane& plane, int supersample, bool strip)
+ViewOptions ViewOptionsOf(const FractalState& state, const Plane& plane, int supersample, bool strip)
 {
     ViewOptions view = CommonOptions(state, supersample, strip);
+    if (plane.precision == Precision::Single) {
+        FractalState single = state;
+        SetWindowAndC(single, plane);
+        return ViewOptionsOf(single, supersample, strip);
+    }
+    if (plane.precision == Precision::Deep) {
+        view.precision = "deep";
+        view.cx = plane.digits.cx;
+        view.cy = plane.digits.cy;
+        view.xMin = plane.digits.xMin;
+        view.xMax = plane.digits.xMax;
+        view.yMin = plane.digits.yMin;
+        view.yMax = plane.digits.yMax;
+        return view;
+    }
     view.precision = "double";
     view.cx = ShortestText(plane.cx);
     view.cy = ShortestText(plane.cy);

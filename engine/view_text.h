@@ -5,6 +5,7 @@
 
 #include "fractal_state.h"
 #include "julia_renderer.h"
+#include "plane.h"
 #include "rgb.h"
 
 namespace vexmira {
@@ -31,10 +32,10 @@ struct ViewOptions {
 std::string ShortestText(float value);
 std::string ShortestText(double value);
 
-// The view of a state in single precision, or in double with the window and
-// C of plane.
+// The view of a state in single precision, or with the window, C and
+// precision of plane (a deep plane's digits as they are).
 ViewOptions ViewOptionsOf(const FractalState& state, int supersample, bool strip);
-ViewOptions ViewOptionsOf(const FractalState& state, const DoublePlane& plane, int supersample, bool strip);
+ViewOptions ViewOptionsOf(const FractalState& state, const Plane& plane, int supersample, bool strip);
 
 // One line of space-separated tokens in the form "--option value" that
 // gives the same picture again when passed to vexmira-render with -o: no

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/decimal_text.h"
+#include "engine/deep_renderer.h"
 #include "engine/drag_zoom.h"
 #include "engine/grid_renderer.h"
 #include "engine/palette.h"
@@ -141,6 +143,57 @@ const BadInputCase kBadInputs[] = {
     {"range_backwards", {"--frames", "5", "--to", "0,1,0,1", "--frame-range", "3-2", "-o", "OUT"}, 2, "--frame-range"},
     {"range_zero", {"--frames", "5", "--to", "0,1,0,1", "--frame-range", "0-2", "-o", "OUT"}, 2, "--frame-range"},
     {"range_one_number", {"--frames", "5", "--to", "0,1,0,1", "--frame-range", "3", "-o", "OUT"}, 2, "--frame-range"},
+    // The deep precision and windows by centre and size.
+    {"deep_window_reversed",
+     {"--precision", "deep", "--window", "1,0,0,1", "-o", "OUT"},
+     2,
+     "--window: bad value '1,0,0,1', the window is empty or reversed"},
+    {"deep_window_empty_in_other_digits",
+     {"--precision", "deep", "--window", "0,1,0.5,5e-1", "-o", "OUT"},
+     2,
+     "the window is empty or reversed"},
+    {"deep_to_reversed",
+     {"--precision", "deep", "--frames", "3", "--to", "0,1,1e-1000,0", "-o", "OUT"},
+     2,
+     "--to: bad value '0,1,1e-1000,0', the window is empty or reversed"},
+    {"deep_number_too_long",
+     {"--precision", "deep", "--c", "0,0." + std::string(100000, '3'), "-o", "OUT"},
+     2,
+     "33333... (100004 characters)', expected RE,IM (two numbers): more than 100000 digits"},
+    {"deep_number_malformed", {"--precision", "deep", "--c", "0,1e", "-o", "OUT"}, 2, "--c: bad value '0,1e'"},
+    {"deep_number_hexadecimal",
+     {"--precision", "deep", "--window", "0,0x1,0,1", "-o", "OUT"},
+     2,
+     "--window: bad value '0,0x1,0,1'"},
+    {"deep_too_deep",
+     {"--precision", "deep", "--center", "0,0", "--width", "1e-999999", "-o", "OUT"},
+     2,
+     "too deep to compute"},
+    {"centre_with_window",
+     {"--center", "0,0", "--width", "1", "--window", "0,1,0,1", "-o", "OUT"},
+     2,
+     "--center: give the window either with --window or with --center and --width, not both"},
+    {"width_zero", {"--center", "0,0", "--width", "0", "-o", "OUT"}, 2, "--width: bad value '0', expected a positive"},
+    {"width_negative_deep",
+     {"--precision", "deep", "--center", "0,0", "--width", "-1e-1000", "-o", "OUT"},
+     2,
+     "--width: bad value '-1e-1000', expected a positive number"},
+    {"height_zero_double",
+     {"--precision", "double", "--center", "0,0", "--width", "1", "--height", "0", "-o", "OUT"},
+     2,
+     "--height: bad value '0'"},
+    {"width_without_centre", {"--width", "1", "-o", "OUT"}, 2, "--width: needs the window's centre"},
+    {"centre_without_width", {"--center", "0,0", "-o", "OUT"}, 2, "--center: needs the window's width"},
+    {"centre_one_number", {"--center", "0", "--width", "1", "-o", "OUT"}, 2, "--center: bad value '0'"},
+    {"to_centre_without_frames",
+     {"--to-center", "0,0", "--to-width", "1", "-o", "OUT"},
+     2,
+     "--to-center: only for a zoom sequence"},
+    {"to_width_negative",
+     {"--frames", "3", "--to-center", "0,0", "--to-width", "-2", "-o", "OUT"},
+     2,
+     "--to-width: bad value '-2'"},
+    {"max_iter_word", {"--max-iter", "many", "-o", "OUT"}, 2, "--max-iter: bad value 'many', expected a whole number"},
     // Failures to write: status 1, whatever the step that fails.
     {"unwritable_folder", {"-o", "NODIR"}, 1, "cannot write"},
     {"name_too_long", {"-o", "LONGNAME"}, 1, "File name too long"},
@@ -229,7 +282,7 @@ TEST_F(RenderCommandTest, DoublePrecisionKeepsEveryDigitOfWindowCAndDrag)
     EXPECT_EQ(plane.yMin, -1e-13);
     EXPECT_EQ(plane.cx, -0.74364388703);
     EXPECT_EQ(plane.cy, 0.13182590421);
-    EXPECT_TRUE(parsed.options.doublePrecision);
+    EXPECT_EQ(parsed.options.plane.precision, Precision::Double);
 
     // A drag on a window narrower than a float's step still zooms, by the
     // double formulas.
@@ -245,6 +298,128 @@ TEST_F(RenderCommandTest, DoublePrecisionKeepsEveryDigitOfWindowCAndDrag)
     EXPECT_EQ(dragged.options.plane.yMin, expected.yMin);
     EXPECT_EQ(dragged.options.plane.yMax, expected.yMax);
     EXPECT_LT(expected.xMax - expected.xMin, 1e-13);
+}
+
+// Windows by centre and size in every precision, and the deep precision's
+// numbers kept digit for digit. Expected values are decimal text; the single
+// and double precisions must hold their nearest float or double.
+struct WindowCase {
+    const char* name;
+    std::vector<std::string> args;
+    Precision precision;
+    std::string xMin, xMax, yMin, yMax;
+    int maxIter;  // 0: AutoMaxIter of the window
+};
+
+void PrintTo(const WindowCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const std::string kLongDigits = "0." + std::string(99999, '7');
+const std::string kCentreRe = "0.1234567890123456789012345678901234567890123456789";
+
+const WindowCase kWindowCases[] = {
+    {"centre_single", {"--center", "0.5,-0.25", "--width", "3"}, Precision::Single, "-1", "2", "-1.25", "0.75", 200},
+    {"centre_double_with_height",
+     {"--precision", "double", "--center", "0.5,0.25", "--width", "0.5", "--height", "0.25"},
+     Precision::Double,
+     "0.25",
+     "0.75",
+     "0.125",
+     "0.375",
+     200},
+    {"centre_deep_every_digit",
+     {"--precision", "deep", "--center", kCentreRe + ",-0.5", "--width", "3e-1000", "--max-iter", "900"},
+     Precision::Deep,
+     decimal_text::Subtract(kCentreRe, "1.5e-1000"),
+     decimal_text::Add(kCentreRe, "1.5e-1000"),
+     decimal_text::Subtract("-0.5", "1e-1000"),
+     decimal_text::Add("-0.5", "1e-1000"),
+     900},
+    {"deep_window_as_typed_with_100000_digits",
+     {"--precision", "deep", "--window", kLongDigits + ",0.8,-1e-5000,1e-5000"},
+     Precision::Deep,
+     kLongDigits,
+     "0.8",
+     "-1e-5000",
+     "1e-5000",
+     0},
+    {"deep_defaults", {"--precision", "deep"}, Precision::Deep, "-1.8", "1.8", "-1.2", "1.2", 0},
+    {"auto_in_double",
+     {"--precision", "double", "--max-iter", "auto", "--window", "0,3.6e-10,0,2.4e-10"},
+     Precision::Double,
+     "0",
+     "3.6e-10",
+     "0",
+     "2.4e-10",
+     0},
+};
+
+class RenderWindowTest : public ::testing::TestWithParam<WindowCase> {};
+
+TEST_P(RenderWindowTest, WindowAndLimitAsGiven)
+{
+    const WindowCase& c = GetParam();
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"-o", "x.png"});
+    const ParseResult parsed = ParseRenderOptions(args);
+    ASSERT_EQ(parsed.error, "");
+    const Plane& plane = parsed.options.plane;
+    ASSERT_EQ(plane.precision, c.precision);
+    const std::string* expected[] = {&c.xMin, &c.xMax, &c.yMin, &c.yMax};
+    const double values[] = {plane.xMin, plane.xMax, plane.yMin, plane.yMax};
+    const std::string* digits[] = {&plane.digits.xMin, &plane.digits.xMax, &plane.digits.yMin, &plane.digits.yMax};
+    for (int n = 0; n < 4; ++n) {
+        if (expected[n]->empty())
+            continue;
+        if (c.precision == Precision::Deep)
+            EXPECT_EQ(*digits[n], *expected[n]) << n;
+        else if (c.precision == Precision::Double)
+            EXPECT_EQ(values[n], std::strtod(expected[n]->c_str(), nullptr)) << n;
+        else
+            EXPECT_EQ(values[n], std::strtof(expected[n]->c_str(), nullptr)) << n;
+    }
+    if (c.precision == Precision::Single) {
+        EXPECT_EQ(parsed.options.state.m_xMin, plane.xMin) << "the state draws the single precision's window";
+        EXPECT_EQ(parsed.options.state.m_yMax, plane.yMax);
+    }
+    const int limit = c.maxIter != 0 ? c.maxIter : AutoMaxIter(ConvertPlane(plane, Precision::Deep).digits);
+    EXPECT_EQ(parsed.options.state.m_nMaxIter, limit);
+    EXPECT_GE(parsed.options.state.m_nMaxIter, 200);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RenderWindowTest, ::testing::ValuesIn(kWindowCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The deep window's height is two thirds of its width, rounded 50 digits
+// below it; its centre is exact.
+TEST(RenderDeepWindowTest, DefaultHeightIsTwoThirdsOfTheWidth)
+{
+    const auto parsed = ParseRenderOptions(
+        {"--precision", "deep", "--center", "0.25," + kCentreRe, "--width", "3e-1000", "-o", "x.png"});
+    ASSERT_EQ(parsed.error, "");
+    const DeepView& v = parsed.options.plane.digits;
+    EXPECT_EQ(decimal_text::Half(decimal_text::Add(v.yMin, v.yMax)), kCentreRe);
+    EXPECT_EQ(decimal_text::Subtract(v.yMax, v.yMin), "2e-1000");
+    EXPECT_EQ(decimal_text::Subtract(v.xMax, v.xMin), "3e-1000");
+    EXPECT_GT(parsed.options.state.m_nMaxIter, 10000) << "auto: the limit grows with the depth";
+}
+
+// A deep drag computed in decimal, with the window kept to every digit.
+TEST(RenderDeepWindowTest, DragIsTheEnginesDeepDrag)
+{
+    const std::string window = kCentreRe + "," + decimal_text::Add(kCentreRe, "3e-1000") + ",0,2e-1000";
+    const auto parsed = ParseRenderOptions(
+        {"--precision", "deep", "--window", window, "--drag", "640,480,480,120,160,360", "-o", "x.png"});
+    ASSERT_EQ(parsed.error, "");
+    Plane expected = DeepPlane({kCentreRe, decimal_text::Add(kCentreRe, "3e-1000"), "0", "2e-1000", "0.36", "0.1"});
+    DeepDrag drag;
+    ASSERT_TRUE(BeginDragZoom(expected, drag, ClientSize{640, 480}, 480, 120));
+    ASSERT_TRUE(EndDragZoom(expected, drag, ClientSize{640, 480}, 160, 360));
+    EXPECT_TRUE(SameDigits(parsed.options.plane.digits, expected.digits));
+    EXPECT_EQ(decimal_text::Subtract(parsed.options.plane.digits.xMax, parsed.options.plane.digits.xMin), "1.5e-1000")
+        << "a left drag zooms upright, half as wide";
 }
 
 TEST(FrameFileNameTest, NumberPaddedBeforeTheExtension)
@@ -280,6 +455,15 @@ const SameOptionsCase kSameOptions[] = {
     {"double_defaults_are_typed",
      {"--precision", "double"},
      {"--precision", "double", "--c", "0.36,0.1", "--window", "-1.8,1.8,-1.2,1.2"}},
+    {"deep_defaults_are_typed",
+     {"--precision", "deep"},
+     {"--precision", "deep", "--c", "0.36,0.1", "--window", "-1.8,1.8,-1.2,1.2", "--max-iter", "auto"}},
+    {"centre_and_size_are_the_window",
+     {"--precision", "deep", "--center", "0.5,0", "--width", "3"},
+     {"--precision", "deep", "--window", "-1,2,-1,1"}},
+    {"to_centre_and_size_are_the_to_window",
+     {"--precision", "double", "--frames", "3", "--to-center", "0.5,0", "--to-width", "0.5", "--to-height", "0.25"},
+     {"--precision", "double", "--frames", "3", "--to", "0.25,0.75,-0.125,0.125"}},
     {"range_end_clamped",
      {"--frames", "12", "--to", "0,1,0,1", "--frame-range", "11-20"},
      {"--frames", "12", "--to", "0,1,0,1", "--frame-range", "11-12"}},
@@ -303,15 +487,10 @@ TEST_P(SameOptionsTest, GiveTheSamePicture)
     EXPECT_EQ(x.state.m_cx, y.state.m_cx);
     EXPECT_EQ(x.state.m_xMin, y.state.m_xMin);
     EXPECT_EQ(x.state.m_nMaxIter, y.state.m_nMaxIter);
-    EXPECT_EQ(x.doublePrecision, y.doublePrecision);
-    if (x.doublePrecision) {
-        EXPECT_EQ(x.plane.cx, y.plane.cx);
-        EXPECT_EQ(x.plane.cy, y.plane.cy);
-        EXPECT_EQ(x.plane.xMin, y.plane.xMin);
-        EXPECT_EQ(x.plane.yMax, y.plane.yMax);
-    }
+    EXPECT_TRUE(x.plane == y.plane);
     EXPECT_EQ(x.frames, y.frames);
-    EXPECT_EQ(x.target, y.target);
+    EXPECT_TRUE(x.target == y.target);
+    EXPECT_EQ(x.maxIterAuto, y.maxIterAuto);
     EXPECT_EQ(x.firstFrame, y.firstFrame);
     EXPECT_EQ(x.lastFrame, y.lastFrame);
     EXPECT_EQ(x.format, y.format);

@@ -15,6 +15,7 @@
 #include "engine/grid_renderer.h"
 #include "engine/palette.h"
 #include "render_test_support.h"
+#include "tests/engine/deep_truth.h"
 #include "tests/one_cpu_affinity.h"
 
 namespace vexmira {
@@ -269,6 +270,85 @@ TEST_F(RenderCommandTest, DoublePrecisionFileMatchesTheDoubleRenderer)
     renderer.Render(state, grid);
     ExpectPpmShowsGrid(ReadPpm(out), grid);
 }
+
+// The deep precision's file against the truth, direct iteration in MPFR:
+// at a shallow window (the default one, the set of C = -0.8 + 0.156i) and
+// at 1e-30 around a point of the dendrite of C = i. At least 99 % of the
+// pixels carry the truth's colour, and every other one the colour of a
+// step next to the truth's.
+struct DeepTruthCase {
+    const char* name;
+    std::vector<std::string> args;
+    DeepView view;
+};
+
+void PrintTo(const DeepTruthCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class RenderDeepTruthTest : public RenderCommandTest, public ::testing::WithParamInterface<DeepTruthCase> {};
+
+TEST_P(RenderDeepTruthTest, FileCarriesTheTruthsColours)
+{
+    const DeepTruthCase& c = GetParam();
+    const fs::path out = m_dir / "deep.ppm";
+    std::vector<std::string> args = {"--precision", "deep", "--grid", "64x48", "--no-strip", "-o", out.string()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    ASSERT_EQ(Run(args), 0) << m_err;
+    const ParseResult parsed = ParseRenderOptions(args);
+    ASSERT_EQ(parsed.error, "");
+    const FractalState& state = parsed.options.state;
+    const GridSteps steps = ComputeGridSteps(state);
+    const Ppm ppm = ReadPpm(out);
+    ASSERT_EQ(ppm.width, 65);
+    ASSERT_EQ(ppm.height, 49);
+    deep_truth::DirectIterator truth(c.view, 64, 48, 512);
+    int same = 0;
+    int pixels = 0;
+    for (int j = 0; j <= 48; ++j) {
+        for (int i = 0; i <= 64; ++i) {
+            const unsigned char* p = &ppm.rgb[(static_cast<std::size_t>(48 - j) * 65 + i) * 3];
+            const std::uint32_t colour = p[0] | (p[1] << 8) | (p[2] << 16);
+            const int k = truth.Steps(i, j, state.m_nMaxIter);
+            ++pixels;
+            if (colour == PointColour(state, steps, k)) {
+                ++same;
+                continue;
+            }
+            const bool nextStep = (k > 1 && colour == PointColour(state, steps, k - 1)) ||
+                                  (k > 0 && k < state.m_nMaxIter && colour == PointColour(state, steps, k + 1)) ||
+                                  (k == state.m_nMaxIter && colour == PointColour(state, steps, 0)) ||
+                                  (k == 0 && colour == PointColour(state, steps, state.m_nMaxIter));
+            EXPECT_TRUE(nextStep) << "pixel (" << i << ", " << j << "), truth step " << k;
+        }
+    }
+    EXPECT_GE(same * 100, pixels * 99) << same << " of " << pixels;
+}
+
+DeepView DendriteView()
+{
+    mpfr_t re, im;
+    mpfr_inits2(400, re, im, static_cast<mpfr_ptr>(nullptr));
+    deep_truth::PointOnSet("0", "1", 40, 3, 400, re, im);
+    const DeepView view = deep_truth::ViewAround(re, im, -30, "0", "1");
+    mpfr_clears(re, im, static_cast<mpfr_ptr>(nullptr));
+    return view;
+}
+
+const DeepTruthCase kDeepTruthCases[] = {
+    {"default_window", {"--c", "-0.8,0.156"}, {"-1.8", "1.8", "-1.2", "1.2", "-0.8", "0.156"}},
+    {"dendrite_1e-30",
+     {"--c", "0,1", "--window",
+      DendriteView().xMin + "," + DendriteView().xMax + "," + DendriteView().yMin + "," + DendriteView().yMax},
+     DendriteView()},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, RenderDeepTruthTest, ::testing::ValuesIn(kDeepTruthCases), [](const auto& info) {
+    std::string name = info.param.name;
+    std::replace(name.begin(), name.end(), '-', '_');
+    return name;
+});
 
 // The PNG's Comment holds the options that give the same picture again: run
 // with exactly that text and -o, the pixels are the same, and so is the

@@ -10,6 +10,7 @@
 
 #include "cli/render_options.h"
 #include "render_test_support.h"
+#include "tests/engine/deep_truth.h"
 
 namespace vexmira {
 namespace {
@@ -62,7 +63,37 @@ TEST_P(RenderSequenceTest, FramesNamedInOrderFromStartToTarget)
         EXPECT_EQ(FileText(m_dir / "part" / name), FileText(m_dir / "seq" / name)) << name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Precisions, RenderSequenceTest, ::testing::Values("single", "double"));
+INSTANTIATE_TEST_SUITE_P(Precisions, RenderSequenceTest, ::testing::Values("single", "double", "deep"));
+
+// A deep zoom from 1e-10 to 1e-300 around a point of the set: every frame
+// is written, the last is the picture of the target window, and each
+// frame holds detail (a deep frame that lost its digits would be one flat
+// colour).
+TEST_F(RenderCommandTest, DeepSequenceReachesItsTargetWithDetailInEveryFrame)
+{
+    mpfr_t re, im;
+    mpfr_inits2(1200, re, im, static_cast<mpfr_ptr>(nullptr));
+    deep_truth::PointOnSet("0", "1", 310, 7, 1200, re, im);
+    const std::string centre = deep_truth::Text(re, 330) + "," + deep_truth::Text(im, 330);
+    mpfr_clears(re, im, static_cast<mpfr_ptr>(nullptr));
+
+    const std::vector<std::string> common = {"--precision", "deep", "--c", "0,1", "--grid", "40x30", "--no-strip"};
+    std::vector<std::string> args = common;
+    args.insert(args.end(), {"--center", centre, "--width", "1e-10", "--to-center", centre, "--to-width", "1e-300",
+                             "--frames", "4", "-o", (m_dir / "zoom.ppm").string()});
+    ASSERT_EQ(Run(args), 0) << m_err;
+    args = common;
+    args.insert(args.end(), {"--center", centre, "--width", "1e-300", "-o", (m_dir / "target.ppm").string()});
+    ASSERT_EQ(Run(args), 0) << m_err;
+    EXPECT_EQ(FileText(m_dir / "zoom-0004.ppm"), FileText(m_dir / "target.ppm"));
+    for (const char* name : {"zoom-0001.ppm", "zoom-0002.ppm", "zoom-0003.ppm", "zoom-0004.ppm"}) {
+        const Ppm frame = ReadPpm(m_dir / name);
+        std::set<std::vector<unsigned char>> colours;
+        for (std::size_t n = 0; n + 2 < frame.rgb.size(); n += 3)
+            colours.insert({frame.rgb[n], frame.rgb[n + 1], frame.rgb[n + 2]});
+        EXPECT_GE(colours.size(), 8u) << name;
+    }
+}
 
 TEST_F(RenderCommandTest, InterruptedSequenceLeavesOnlyCompleteFrames)
 {

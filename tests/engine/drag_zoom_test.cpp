@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "engine/decimal_text.h"
 #include "engine/fractal_state.h"
 #include "engine/view_moves.h"
 
@@ -324,6 +325,71 @@ TEST(DoubleDragZoomSequenceTest, ReleaseWithoutPressKeepsTheWindow)
     EXPECT_FALSE(EndDragZoom(plane, drag, kDyadicClient, 400, 200));
     EXPECT_EQ(plane.xMin, after.xMin);
     EXPECT_EQ(plane.yMax, after.yMax);
+}
+
+// The deep steps, in decimal, on a window 6.4e-1000 wide and 4.8e-1000
+// high: a pixel of the 640x480 client is 1e-1002 both ways, an exact
+// decimal, so that every expected digit can be written out.
+const DeepView kDeepView{
+    "0.3", decimal_text::Add("0.3", "6.4e-1000"), "-0.2", decimal_text::Add("-0.2", "4.8e-1000"), "0", "1"};
+
+// 0.3 + n * 1e-1002 as exact text.
+std::string DeepX(int n)
+{
+    std::string digits = std::to_string(n);
+    return "0.3" + std::string(1001 - digits.size(), '0') + digits;
+}
+
+TEST(DeepDragZoomTest, RightDragGivesTheExactWindow)
+{
+    Plane plane = DeepPlane(kDeepView);
+    DeepDrag drag;
+    ASSERT_TRUE(BeginDragZoom(plane, drag, kClient, 160, 120));
+    ASSERT_TRUE(EndDragZoom(plane, drag, kClient, 480, 360));
+    EXPECT_FALSE(drag.open);
+    EXPECT_EQ(plane.precision, Precision::Deep);
+    // x: the press and release columns exactly.
+    EXPECT_EQ(decimal_text::Compare(plane.digits.xMin, DeepX(160)), 0) << plane.digits.xMin;
+    EXPECT_EQ(decimal_text::Compare(plane.digits.xMax, DeepX(480)), 0) << plane.digits.xMax;
+    // y: centred on row 240 (-0.2 + 2.4e-1000), half height 3.2e-1000 / 3
+    // rounded 50 digits below the width.
+    const std::string centre = decimal_text::Add("-0.2", "2.4e-1000");
+    const std::string halfHeight = "1.0" + std::string(48, '6') + "7e-1000";
+    EXPECT_EQ(decimal_text::Compare(plane.digits.yMin, decimal_text::Subtract(centre, halfHeight)), 0)
+        << plane.digits.yMin;
+    EXPECT_EQ(decimal_text::Compare(plane.digits.yMax, decimal_text::Add(centre, halfHeight)), 0) << plane.digits.yMax;
+    EXPECT_EQ(plane.digits.cx, "0");
+    EXPECT_EQ(plane.digits.cy, "1");
+}
+
+// A drag to the left is the drag to the right from the release to the
+// press; a click keeps the window, as do a release without a press and a
+// press outside the client area.
+TEST(DeepDragZoomTest, LeftDragIsTheRightDragExchanged)
+{
+    Plane right = DeepPlane(kDeepView);
+    Plane left = right;
+    DeepDrag drag;
+    ASSERT_TRUE(BeginDragZoom(right, drag, kClient, 100, 400));
+    ASSERT_TRUE(EndDragZoom(right, drag, kClient, 500, 80));
+    ASSERT_TRUE(BeginDragZoom(left, drag, kClient, 500, 80));
+    ASSERT_TRUE(EndDragZoom(left, drag, kClient, 100, 400));
+    EXPECT_TRUE(SameDigits(left.digits, right.digits));
+    EXPECT_LT(decimal_text::Compare(left.digits.xMin, left.digits.xMax), 0);
+    EXPECT_LT(decimal_text::Compare(left.digits.yMin, left.digits.yMax), 0);
+}
+
+TEST(DeepDragZoomTest, ClicksAndStrayReleasesKeepTheWindow)
+{
+    const Plane start = DeepPlane(kDeepView);
+    Plane plane = start;
+    DeepDrag drag;
+    EXPECT_FALSE(EndDragZoom(plane, drag, kClient, 300, 100)) << "no press";
+    ASSERT_TRUE(BeginDragZoom(plane, drag, kClient, 300, 10));
+    EXPECT_FALSE(EndDragZoom(plane, drag, kClient, 300, 400)) << "no horizontal movement";
+    EXPECT_FALSE(BeginDragZoom(plane, drag, kClient, 640, 10)) << "press outside";
+    EXPECT_FALSE(EndDragZoom(plane, drag, kClient, 100, 100));
+    EXPECT_TRUE(SameDigits(plane.digits, start.digits));
 }
 
 struct MoveCase {

@@ -1,20 +1,52 @@
 #include "engine/grid_renderer.h"
 
+#include <algorithm>
 #include <functional>
+#include <optional>
+#include <string>
 
 #include <gtest/gtest.h>
 
 #include "engine/palette.h"
+#include "tests/engine/deep_truth.h"
 
 namespace vexmira {
 namespace {
 
-// The renderer keeps the column start values and the colour table from one
-// picture to the next; a change to any member they depend on must rebuild
-// them, so one renderer must draw every picture as a fresh one does.
+// What decides one picture of a renderer: the state, the plane (none: the
+// state's own window and C in single precision) and the supersampling.
+struct Picture {
+    FractalState state;
+    std::optional<Plane> plane;
+    int supersample = 1;
+};
+
+Picture SmallPicture()
+{
+    Picture p;
+    p.state.m_nWidth = 120;
+    p.state.m_nHeight = 90;
+    return p;
+}
+
+GridImage Draw(GridRenderer& renderer, const Picture& p)
+{
+    renderer.SetSupersample(p.supersample);
+    GridImage image;
+    if (p.plane)
+        renderer.Render(p.state, *p.plane, image);
+    else
+        renderer.Render(p.state, image);
+    return image;
+}
+
+// The renderer keeps the column start values, the colour table and the deep
+// reference orbits from one picture to the next; a change to anything they
+// depend on must rebuild them, so one renderer must draw every picture as a
+// fresh one does.
 struct ChangeCase {
     const char* name;
-    std::function<void(FractalState&)> change;
+    std::function<void(Picture&)> change;
 };
 
 void PrintTo(const ChangeCase& c, std::ostream* os)
@@ -26,47 +58,164 @@ class GridRendererReuseTest : public ::testing::TestWithParam<ChangeCase> {};
 
 TEST_P(GridRendererReuseTest, ReusedRendererDrawsAsAFreshOne)
 {
-    FractalState first;
-    first.m_nWidth = 120;
-    first.m_nHeight = 90;
-    FractalState second = first;
+    const Picture first = SmallPicture();
+    Picture second = first;
     GetParam().change(second);
 
     GridRenderer reused;
     reused.SetThreadCount(2);
-    GridImage image;
-    reused.Render(first, image);
-    reused.Render(second, image);
-    GridImage expected;
-    GridRenderer().Render(second, expected);
+    Draw(reused, first);
+    const GridImage image = Draw(reused, second);
+    GridRenderer fresh;
+    const GridImage expected = Draw(fresh, second);
     EXPECT_TRUE(image.pixels == expected.pixels);
 }
 
 const ChangeCase kChanges[] = {
-    {"x_min", [](FractalState& s) { s.m_xMin = -0.5f; }},
-    {"x_max", [](FractalState& s) { s.m_xMax = 0.5f; }},
+    {"x_min", [](Picture& p) { p.state.m_xMin = -0.5f; }},
+    {"x_max", [](Picture& p) { p.state.m_xMax = 0.5f; }},
     {"x_min_sign_of_zero",
-     [](FractalState& s) {
-         s.m_xMin = -0.0f;
-         s.m_xMax = 1.0f;
+     [](Picture& p) {
+         p.state.m_xMin = -0.0f;
+         p.state.m_xMax = 1.0f;
      }},
-    {"width", [](FractalState& s) { s.m_nWidth = 100; }},
-    {"max_iter", [](FractalState& s) { s.m_nMaxIter = 37; }},
-    {"palette", [](FractalState& s) { BuildPalette256(s, 90); }},
+    {"width", [](Picture& p) { p.state.m_nWidth = 100; }},
+    {"max_iter", [](Picture& p) { p.state.m_nMaxIter = 37; }},
+    {"palette", [](Picture& p) { BuildPalette256(p.state, 90); }},
     {"colours_511",
-     [](FractalState& s) {
-         s.m_nColors = 511;
-         BuildPalette511(s, 0);
+     [](Picture& p) {
+         p.state.m_nColors = 511;
+         BuildPalette511(p.state, 0);
      }},
     {"inside",
-     [](FractalState& s) {
-         s.m_inside = Rgb{1, 2, 3};
+     [](Picture& p) {
+         p.state.m_inside = Rgb{1, 2, 3};
      }},
-    {"rows_only", [](FractalState& s) { s.m_yMin = 0.1f; }},
+    {"rows_only", [](Picture& p) { p.state.m_yMin = 0.1f; }},
+    // The same window in another precision: the column starts are of
+    // another type, though the window's values are equal.
+    {"double_plane_of_the_same_window", [](Picture& p) { p.plane = PlaneOf(p.state, Precision::Double); }},
+    {"deep_plane_of_the_same_window", [](Picture& p) { p.plane = PlaneOf(p.state, Precision::Deep); }},
+    {"supersample_3", [](Picture& p) { p.supersample = 3; }},
+    {"supersample_2_in_double",
+     [](Picture& p) {
+         p.supersample = 2;
+         p.plane = PlaneOf(p.state, Precision::Double);
+     }},
+    {"deep_supersample_2",
+     [](Picture& p) {
+         p.supersample = 2;
+         p.plane = PlaneOf(p.state, Precision::Deep);
+     }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Changes, GridRendererReuseTest, ::testing::ValuesIn(kChanges),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Deep pictures change with their view, not only with the grid: a renderer
+// that drew one deep view must not reuse its reference orbits for another.
+TEST(GridRendererReuseTest, NextDeepViewGetsItsOwnReferenceOrbits)
+{
+    Picture first = SmallPicture();
+    first.plane = DeepPlane({"-0.5", "0.5", "-0.3", "0.3", "-0.8", "0.156"});
+    Picture second = first;
+    second.plane->digits.cy = "0.1561";
+    second.plane = DeepPlane(second.plane->digits);
+    GridRenderer reused;
+    Draw(reused, first);
+    GridRenderer fresh;
+    EXPECT_TRUE(Draw(reused, second).pixels == Draw(fresh, second).pixels);
+}
+
+// One band routine for every precision and supersampling: the picture is
+// the same whatever the threads and however its rows are asked for, in
+// bands of any size (the headless renderer asks top band first).
+struct BandCase {
+    const char* name;
+    Precision precision;
+    int supersample;
+};
+
+void PrintTo(const BandCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class GridRendererBandTest : public ::testing::TestWithParam<BandCase> {};
+
+TEST_P(GridRendererBandTest, BandsAndThreadsGiveTheWholePicture)
+{
+    Picture p = SmallPicture();
+    p.state.m_cx = -0.8f;
+    p.state.m_cy = 0.156f;
+    p.plane = PlaneOf(p.state, GetParam().precision);
+    p.supersample = GetParam().supersample;
+    GridRenderer one;
+    one.SetThreadCount(1);
+    const GridImage expected = Draw(one, p);
+
+    GridRenderer renderer;
+    renderer.SetThreadCount(3);
+    renderer.SetSupersample(p.supersample);
+    std::vector<std::uint32_t> stitched(expected.pixels.size());
+    const int bandRows = 17;
+    for (int top = expected.rows; top > 0; top -= bandRows) {
+        const int bottom = std::max(0, top - bandRows);
+        renderer.RenderRows(p.state, *p.plane, bottom, top,
+                            stitched.data() + static_cast<std::size_t>(bottom) * expected.columns);
+    }
+    EXPECT_TRUE(stitched == expected.pixels);
+}
+
+const BandCase kBandCases[] = {
+    {"single", Precision::Single, 1}, {"single_supersample_3", Precision::Single, 3},
+    {"double", Precision::Double, 1}, {"double_supersample_3", Precision::Double, 3},
+    {"deep", Precision::Deep, 1},     {"deep_supersample_3", Precision::Deep, 3},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, GridRendererBandTest, ::testing::ValuesIn(kBandCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The deep precision enters through the same path: its grid points, and
+// with supersampling its samples, sit where direct iteration in MPFR puts
+// them. A picture of C = 0 would hide a misplaced sample (the disc is
+// round), so C is the dendrite i; the samples are compared through their
+// colours, one sample per pixel at supersampling 1 and the mean of n x n.
+TEST(GridRendererDeepTest, GridPointsAndSamplesSitWhereTheTruthHasThem)
+{
+    FractalState state;
+    state.m_nWidth = 47;
+    state.m_nHeight = 31;
+    state.m_nMaxIter = 300;
+    const DeepView view{"-0.4", "0.5", "0.3", "0.9", "0", "1"};
+    deep_truth::DirectIterator truth(view, state.m_nWidth, state.m_nHeight, 256);
+    const GridSteps steps = ComputeGridSteps(state);
+    const LinearLight light;
+
+    for (const int n : {1, 2}) {
+        GridRenderer renderer;
+        renderer.SetSupersample(n);
+        GridImage image;
+        renderer.Render(state, DeepPlane(view), image, false);
+        int differing = 0;
+        for (int j = 0; j <= state.m_nHeight; ++j) {
+            for (int i = 0; i <= state.m_nWidth; ++i) {
+                LinearLight::Sum sum{};
+                for (int b = 0; b < n; ++b) {
+                    for (int a = 0; a < n; ++a) {
+                        const double fx = (a + 0.5) / n - 0.5;
+                        const double fy = (b + 0.5) / n - 0.5;
+                        light.Add(PointColour(state, steps, truth.Steps(i, j, state.m_nMaxIter, fx, fy)), sum);
+                    }
+                }
+                differing += image.At(i, j) != light.Mean(sum, n * n);
+            }
+        }
+        // The fast path may differ by a step at a few points on level-set
+        // edges; a misplaced row, column or sample changes most of them.
+        EXPECT_LE(differing, (state.m_nWidth + 1) * (state.m_nHeight + 1) / 100) << n << " x " << n;
+    }
+}
 
 }  // namespace
 }  // namespace vexmira
