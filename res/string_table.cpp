@@ -32,6 +32,7 @@ constexpr StringEntry kStrings[] = {
     {IDS_NO_DISPLAY,
      "vexmira: no se encuentra ninguna pantalla (DISPLAY no está definida). Inícielo desde una sesión de "
      "escritorio o en una pantalla virtual: xvfb-run vexmira\n"},
+    {IDS_COMPUTING, "Calculando la imagen: %1 %"},
     {IDS_USAGE,
      "Uso: vexmira [archivo]\n"
      "     vexmira /p archivo\n"

@@ -149,7 +149,7 @@ void CMainFrame::CreateMenus()
         connect(menu, &QMenu::aboutToHide, this, [this] {
             m_nOpenMenus = qMax(0, m_nOpenMenus - 1);
             if (m_nOpenMenus == 0)
-                SetMessageText(LoadString(AFX_IDS_IDLEMESSAGE));
+                SetMessageText(IdleText());
         });
         for (const MenuItemResource& item : popup.items) {
             if (item.command == ID_SEPARATOR) {
@@ -259,6 +259,7 @@ void CMainFrame::ConnectCommands()
     connect(m_actions.value(ID_EDIT_REDO), &QAction::triggered, m_pView, &CVexmiraView::Redo);
     connect(m_pView, &CVexmiraView::historyChanged, this, &CMainFrame::OnUpdateEditMenu);
     connect(m_pView, &CVexmiraView::pointerTextChanged, m_indicators.value(ID_INDICATOR_POINTER), &QLabel::setText);
+    connect(m_pView, &CVexmiraView::progressChanged, this, &CMainFrame::OnPictureProgress);
     OnUpdateEditMenu();
     connect(m_actions.value(ID_APP_EXIT), &QAction::triggered, &m_app, &CVexmiraApp::OnAppExit);
     connect(m_actions.value(ID_APP_ABOUT), &QAction::triggered, &m_app, &CVexmiraApp::OnAppAbout);
@@ -277,6 +278,14 @@ void CMainFrame::ConnectCommands()
         if (!m_pPrintHelper->OnFilePrintDirect(printerName))
             m_app.OnPrintDirectFailed();
     });
+}
+
+// The menu prompts keep the pane while a menu is open.
+void CMainFrame::OnPictureProgress(int percent)
+{
+    if (m_nOpenMenus > 0)
+        return;
+    SetMessageText(percent < 0 ? LoadString(AFX_IDS_IDLEMESSAGE) : LoadString(IDS_COMPUTING).arg(percent));
 }
 
 void CMainFrame::OnUpdateEditMenu()
@@ -305,6 +314,14 @@ void CMainFrame::SetLockKeyReader(std::function<LockKeys()> reader)
 {
     m_lockKeyReader = std::move(reader);
     OnUpdateKeyIndicators();
+}
+
+// What the pane shows when no prompt is up: the progress of a picture
+// computing, or "Preparado".
+QString CMainFrame::IdleText() const
+{
+    return m_pView->IsComputing() ? LoadString(IDS_COMPUTING).arg(m_pView->Progress())
+                                  : LoadString(AFX_IDS_IDLEMESSAGE);
 }
 
 void CMainFrame::SetMessageText(const QString& text)
@@ -355,7 +372,7 @@ bool CMainFrame::event(QEvent* event)
         if (!tip.isEmpty())
             SetMessageText(tip);
         else
-            SetMessageText(m_nOpenMenus > 0 ? QString() : LoadString(AFX_IDS_IDLEMESSAGE));
+            SetMessageText(m_nOpenMenus > 0 ? QString() : IdleText());
         return true;
     }
     return QMainWindow::event(event);

@@ -1,3 +1,4 @@
+#include <chrono>
 #include <memory>
 
 #include <QAction>
@@ -51,6 +52,7 @@ private slots:
     void undoAndRedoFollowTheHistory();
     void pointerPaneShowsThePlanePoint();
     void toolbarHasItsTitle();
+    void messagePaneShowsTheProgressThenPreparado();
 
 private:
     QMenu* Popup(const QString& title) const;
@@ -445,3 +447,20 @@ void MainFrameTest::recentFileItemsStayShort()
 
 QTEST_MAIN(MainFrameTest)
 #include "tst_main_frame.moc"
+
+void MainFrameTest::messagePaneShowsTheProgressThenPreparado()
+{
+    CVexmiraView* view = m_frame->View();
+    view->WaitForPicture();
+    CVexmiraView::SetWaitBudget(std::chrono::milliseconds(0));
+    view->State().m_cx = 0.0f;
+    view->State().m_cy = 0.0f;
+    view->State().m_nMaxIter = 400;
+    view->grab();
+    CVexmiraView::SetWaitBudget(std::chrono::milliseconds(100));
+    QVERIFY(view->IsComputing());
+    QVERIFY2(m_frame->MessageText().startsWith(QStringLiteral("Calculando la imagen: ")),
+             qPrintable(m_frame->MessageText()));
+    QTRY_VERIFY_WITH_TIMEOUT(!view->IsComputing(), 120000);
+    QCOMPARE(m_frame->MessageText(), QStringLiteral("Preparado"));
+}
