@@ -4,7 +4,9 @@
 // neither runs an iteration.
 #include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
 
 #include <benchmark/benchmark.h>
 
@@ -21,7 +23,8 @@ struct Case {
 
 constexpr Case kCases[] = {
     {"grid640x480_on_640x480", {640, 480}, {640, 480}},
-    {"grid640x480_on_1280x960_lattice", {640, 480}, {1280, 960}},
+    {"grid640x480_on_1280x960_filled", {640, 480}, {1280, 960}},
+    {"grid640x480_on_1300x1000_filled", {640, 480}, {1300, 1000}},
     {"grid640x480_on_333x251", {640, 480}, {333, 251}},
     {"grid1024x768_on_1920x1080", {1024, 768}, {1920, 1080}},
 };
@@ -77,6 +80,49 @@ void ViewRepaint(benchmark::State& run, const Case& c)
         run.SkipWithError("the picture was computed again during repaints");
 }
 
+// A pointer move during a drag: the rectangle of the window a release there
+// would give, as the user sees it follow the pointer.
+void DragMove(benchmark::State& run, const Case& c)
+{
+    CVexmiraView view;
+    view.State() = StateFor(c);
+    const QMargins edge = view.contentsMargins();
+    view.resize(c.client + QSize(edge.left() + edge.right(), edge.top() + edge.bottom()));
+    const QPointF origin(edge.left(), edge.top());
+    const auto send = [&](QEvent::Type type, QPointF at, Qt::MouseButtons held) {
+        QMouseEvent event(type, origin + at, view.mapToGlobal(origin + at), Qt::LeftButton, held, Qt::NoModifier);
+        QApplication::sendEvent(&view, &event);
+    };
+    send(QEvent::MouseButtonPress, QPointF(10, 10), Qt::LeftButton);
+    int x = 100;
+    for (auto _ : run) {
+        x = x == 100 ? 101 : 100;
+        send(QEvent::MouseMove, QPointF(x, 200), Qt::LeftButton);
+    }
+    if (view.BandRect().isNull())
+        run.SkipWithError("no rectangle shown");
+}
+
+// One wheel notch: the zoom step and the new picture computed and mapped.
+void WheelStep(benchmark::State& run, const Case& c)
+{
+    CVexmiraView view;
+    view.State() = StateFor(c);
+    const QMargins edge = view.contentsMargins();
+    view.resize(c.client + QSize(edge.left() + edge.right(), edge.top() + edge.bottom()));
+    QImage target(view.size(), QImage::Format_RGB32);
+    const QPointF at(edge.left() + c.client.width() / 3, edge.top() + c.client.height() / 3);
+    bool in = true;
+    for (auto _ : run) {
+        QWheelEvent event(at, view.mapToGlobal(at), QPoint(), QPoint(0, in ? 120 : -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&view, &event);
+        in = !in;
+        view.render(&target);
+        benchmark::DoNotOptimize(target.constBits());
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -89,6 +135,10 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark((std::string("MapKeptGrid/") + c.name).c_str(), Map, c)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark((std::string("ViewRepaint/") + c.name).c_str(), ViewRepaint, c)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string("DragMove/") + c.name).c_str(), DragMove, c)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark((std::string("WheelStep/") + c.name).c_str(), WheelStep, c)
             ->Unit(benchmark::kMillisecond);
     }
     benchmark::Initialize(&argc, argv);

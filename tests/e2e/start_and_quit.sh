@@ -2,10 +2,18 @@
 # Starts the real program on a virtual display, checks that its window
 # appears with the title of a new document, and ends it with "&Salir" from
 # the keyboard (Alt+A opens "&Archivo", S chooses "&Salir"). The settings go
-# to a temporary folder.
+# to a temporary folder. Without any display it must say so in Spanish and
+# end with status 1.
 set -euo pipefail
 program=$1
 source "$(dirname "$0")/clean_session.sh"
+
+status=0
+message=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program" 2>&1 >/dev/null) || status=$?
+if [ "$status" != 1 ] || [[ "$message" != "vexmira: no se encuentra ninguna pantalla"* ]]; then
+    echo "without a display: status $status, message: $message" >&2
+    exit 1
+fi
 
 export PROGRAM=$program
 # A random first display number keeps runs that start together apart.
