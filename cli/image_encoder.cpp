@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include <zlib.h>
 
@@ -138,7 +139,10 @@ void PutChunk(std::vector<std::uint8_t>& out, const char* type, const std::uint8
 // deflate's string matching, and smaller than either alone.
 class PngEncoder final : public ImageEncoder {
 public:
-    PngEncoder(int width, int height) : ImageEncoder(width, height) {}
+    PngEncoder(int width, int height, std::string comment)
+        : ImageEncoder(width, height), m_strComment(std::move(comment))
+    {
+    }
 
 protected:
     bool Encode(const std::uint32_t* colours, int rows, bool first, bool last, const TaskRunner& run,
@@ -150,17 +154,35 @@ protected:
         const std::size_t rowBytes = 1 + static_cast<std::size_t>(m_nWidth) * 3;
         const int rowsPerTask = RowsPerTask(rowBytes, kPngBytesPerTask);
         const int tasks = (rows + rowsPerTask - 1) / rowsPerTask;
-        if (m_pieces.size() < static_cast<std::size_t>(tasks))
-            m_pieces.resize(tasks);
+        // Every buffer and deflate stream the tasks use is made here: tasks
+        // run on the pool's threads, where running out of memory could not
+        // be reported.
+        while (m_pieces.size() < static_cast<std::size_t>(tasks)) {
+            auto piece = std::make_unique<Piece>();
+            if (!piece->Start())
+                return false;
+            m_pieces.push_back(std::move(piece));
+        }
+        for (int task = 0; task < tasks; ++task) {
+            Piece& piece = *m_pieces[task];
+            const int begin = task * rowsPerTask;
+            piece.rawBytes = rowBytes * (std::min(rows, begin + rowsPerTask) - begin);
+            if (piece.filtered.size() < piece.rawBytes)
+                piece.filtered.resize(piece.rawBytes);
+            // Room for the worst case plus the empty block a sync flush adds.
+            const std::size_t bound = deflateBound(&piece.stream, piece.rawBytes) + 16;
+            if (piece.deflated.size() < bound)
+                piece.deflated.resize(bound);
+        }
         run(tasks, [&](int task) {
             const int begin = task * rowsPerTask;
             const int end = std::min(rows, begin + rowsPerTask);
-            Deflate(colours, rows, begin, end, last && end == rows, m_pieces[task]);
+            Deflate(colours, rows, begin, end, last && end == rows, *m_pieces[task]);
         });
         // The band's lowest row is the row above the next band's first.
         m_rowAbove.assign(colours, colours + m_nWidth);
         for (int task = 0; task < tasks; ++task) {
-            const Piece& piece = m_pieces[task];
+            const Piece& piece = *m_pieces[task];
             if (!piece.ok)
                 return false;
             m_adler = adler32_combine(m_adler, piece.adler, static_cast<z_off_t>(piece.rawBytes));
@@ -176,7 +198,30 @@ protected:
     }
 
 private:
+    // One task's share of a band. The deflate stream is made once and reset
+    // for each band; zlib keeps a pointer to it, so a piece never moves.
     struct Piece {
+        Piece() = default;
+        Piece(const Piece&) = delete;
+        Piece& operator=(const Piece&) = delete;
+        ~Piece()
+        {
+            if (started)
+                deflateEnd(&stream);
+        }
+
+        bool Start()
+        {
+            stream.zalloc = [](voidpf, uInt items, uInt size) -> voidpf {
+                return ::operator new(std::size_t(items) * size, std::nothrow);
+            };
+            stream.zfree = [](voidpf, voidpf address) { ::operator delete(address); };
+            started = deflateInit2(&stream, kLevel, Z_DEFLATED, -15, 8, kStrategy) == Z_OK;
+            return started;
+        }
+
+        z_stream stream{};
+        bool started = false;
         std::vector<std::uint8_t> filtered;
         std::vector<std::uint8_t> deflated;
         std::size_t rawBytes = 0;
@@ -195,16 +240,30 @@ private:
         // 8 bits per sample, RGB, deflate, adaptive filtering, no interlace.
         header.insert(header.end(), {8, 2, 0, 0, 0});
         PutChunk(out, "IHDR", header.data(), header.size());
+        // The colours are sRGB values; rendering intent 0, perceptual.
+        const std::uint8_t intent = 0;
+        PutChunk(out, "sRGB", &intent, 1);
+        PutText(out, "Software", "Vexmira 1.0");
+        if (!m_strComment.empty())
+            PutText(out, "Comment", m_strComment);
         // zlib header: deflate with a 32 KiB window, check bits included.
         const std::uint8_t zlibHeader[2] = {0x78, 0x01};
         PutChunk(out, "IDAT", zlibHeader, 2);
     }
 
+    // A tEXt chunk: the keyword, a zero byte, then the text (plain ASCII here).
+    static void PutText(std::vector<std::uint8_t>& out, const char* keyword, const std::string& text)
+    {
+        std::vector<std::uint8_t> data(keyword, keyword + std::strlen(keyword));
+        data.push_back(0);
+        data.insert(data.end(), text.begin(), text.end());
+        PutChunk(out, "tEXt", data.data(), data.size());
+    }
+
+    // Runs as a task: it allocates nothing, the piece's buffers are ready.
     void Deflate(const std::uint32_t* colours, int rows, int begin, int end, bool finish, Piece& piece) const
     {
         const std::size_t rowBytes = 1 + static_cast<std::size_t>(m_nWidth) * 3;
-        piece.rawBytes = rowBytes * (end - begin);
-        piece.filtered.resize(piece.rawBytes);
         for (int r = begin; r < end; ++r) {
             const std::uint32_t* row = colours + static_cast<std::size_t>(rows - 1 - r) * m_nWidth;
             // The row above: the next one up in the band, or the last one of
@@ -219,12 +278,10 @@ private:
         }
         piece.adler = adler32_z(1, piece.filtered.data(), piece.rawBytes);
 
-        z_stream stream{};
+        z_stream& stream = piece.stream;
         piece.ok = false;
-        if (deflateInit2(&stream, kLevel, Z_DEFLATED, -15, 8, kStrategy) != Z_OK)
+        if (deflateReset(&stream) != Z_OK)
             return;
-        // Room for the worst case plus the empty block a sync flush adds.
-        piece.deflated.resize(deflateBound(&stream, piece.rawBytes) + 16);
         stream.next_in = piece.filtered.data();
         stream.avail_in = static_cast<uInt>(piece.rawBytes);
         stream.next_out = piece.deflated.data();
@@ -232,23 +289,24 @@ private:
         const int status = deflate(&stream, finish ? Z_FINISH : Z_SYNC_FLUSH);
         piece.ok = (finish ? status == Z_STREAM_END : status == Z_OK) && stream.avail_in == 0 && stream.avail_out > 0;
         piece.deflatedBytes = piece.deflated.size() - stream.avail_out;
-        deflateEnd(&stream);
     }
 
     static constexpr int kLevel = 1;
     static constexpr int kStrategy = Z_RLE;
 
-    std::vector<Piece> m_pieces;
+    std::string m_strComment;
+    std::vector<std::unique_ptr<Piece>> m_pieces;
     std::vector<std::uint32_t> m_rowAbove;
     uLong m_adler = 1;
 };
 
 }  // namespace
 
-std::unique_ptr<ImageEncoder> ImageEncoder::Create(ImageFormat format, int width, int height)
+std::unique_ptr<ImageEncoder> ImageEncoder::Create(ImageFormat format, int width, int height,
+                                                   const std::string& comment)
 {
     if (format == ImageFormat::Png)
-        return std::make_unique<PngEncoder>(width, height);
+        return std::make_unique<PngEncoder>(width, height, comment);
     return std::make_unique<PpmEncoder>(width, height);
 }
 
@@ -257,7 +315,11 @@ bool ImageEncoder::EncodeBand(const std::uint32_t* colours, int rows, const Task
 {
     const bool first = m_nRowsDone == 0;
     m_nRowsDone += rows;
-    return Encode(colours, rows, first, m_nRowsDone >= m_nHeight, run, out);
+    try {
+        return Encode(colours, rows, first, m_nRowsDone >= m_nHeight, run, out);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
 }
 
 }  // namespace vexmira

@@ -4,9 +4,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
-#include "render_options.h"
+#include "image_format.h"
 
 namespace vexmira {
 
@@ -20,7 +21,11 @@ using TaskRunner = std::function<void(int count, const std::function<void(int)>&
 // before; the first call includes the file's header, the last its end.
 class ImageEncoder {
 public:
-    static std::unique_ptr<ImageEncoder> Create(ImageFormat format, int width, int height);
+    // A PNG names the program as its "Software" and carries comment, the
+    // options that reproduce the picture, as its "Comment"; it is marked as
+    // sRGB. A PPM has no room for either.
+    static std::unique_ptr<ImageEncoder> Create(ImageFormat format, int width, int height,
+                                                const std::string& comment = {});
     virtual ~ImageEncoder() = default;
     ImageEncoder(const ImageEncoder&) = delete;
     ImageEncoder& operator=(const ImageEncoder&) = delete;

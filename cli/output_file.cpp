@@ -17,24 +17,38 @@ namespace vexmira {
 
 namespace {
 
+std::string FolderOf(const std::string& path);
+
 // Symbolic links along the last part of the name are followed one by one, so
 // that the link's target is the file replaced. A dangling link names the
-// file to create, as a shell's redirection does.
-std::string FollowLinks(std::string path)
+// file to create, as a shell's redirection does. A link in a sticky folder
+// that anyone may write to (such as /tmp) is followed only as the kernel's
+// protected-symlinks rule would, whatever the machine's setting: when it
+// belongs to the effective user or to the folder's owner. Otherwise, or
+// after too many links, an error text.
+std::string FollowLinks(std::string& path)
 {
     for (int hop = 0; hop < 40; ++hop) {
         struct stat st;
         if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
-            return path;
+            return {};
+        struct stat folder;
+        if (stat(FolderOf(path).c_str(), &folder) == 0 && (folder.st_mode & S_ISVTX) != 0 &&
+            (folder.st_mode & S_IWOTH) != 0 && st.st_uid != geteuid() && st.st_uid != folder.st_uid)
+            return std::string(std::strerror(EACCES)) +
+                   ": a symbolic link of another user in a sticky folder that anyone may write to";
         std::string target(PATH_MAX, '\0');
         const ssize_t length = readlink(path.c_str(), target.data(), target.size());
         if (length <= 0 || static_cast<std::size_t>(length) >= target.size())
-            return path;
+            return {};
         target.resize(static_cast<std::size_t>(length));
         const auto slash = path.rfind('/');
         path = target[0] == '/' || slash == std::string::npos ? target : path.substr(0, slash + 1) + target;
     }
-    return path;
+    struct stat st;
+    if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+        return "too many levels of symbolic links";
+    return {};
 }
 
 std::string FolderOf(const std::string& path)
@@ -122,7 +136,12 @@ std::unique_ptr<OutputFile> OutputFile::Open(const std::string& path, std::strin
         return std::unique_ptr<OutputFile>(new OutputFile(shown, path, fd, Kind::InPlace, "", true));
     }
 
-    const std::string destination = FollowLinks(path);
+    std::string destination = path;
+    if (const std::string refused = FollowLinks(destination); !refused.empty()) {
+        error = "cannot write '" + shown + "': " + refused;
+        status = 1;
+        return nullptr;
+    }
     const bool exists = stat(destination.c_str(), &st) == 0;
     if ((exists && S_ISDIR(st.st_mode)) || destination.back() == '/') {
         error = "cannot write '" + shown + "': it is a folder, give a file name";
@@ -130,6 +149,12 @@ std::unique_ptr<OutputFile> OutputFile::Open(const std::string& path, std::strin
         return nullptr;
     }
     status = 1;
+    // A file the user may not write stays as it is, as with a shell's
+    // redirection (root may write any).
+    if (exists && faccessat(AT_FDCWD, destination.c_str(), W_OK, AT_EACCESS) != 0) {
+        error = CannotWrite(shown, errno);
+        return nullptr;
+    }
 
     const std::string folder = FolderOf(destination);
     const long nameMax = pathconf(folder.c_str(), _PC_NAME_MAX);

@@ -11,13 +11,16 @@ namespace vexmira {
 // replaced) appears whole or not at all: the bytes go to a temporary file in
 // the same folder, nameless where the file system allows it (O_TMPFILE), and
 // Commit() gives it the final name. A symbolic link is followed, so its
-// target is replaced; an existing file keeps its permission bits. "-" is
+// target is replaced, where the kernel's protected-symlinks rule would
+// follow it; a file the user may not write is refused; an existing file
+// keeps its permission bits. "-" is
 // standard output, and an existing device or pipe is written in place.
 // Destroyed without a successful Commit(), it leaves no temporary file.
 class OutputFile {
 public:
     // nullptr with error and status set (2: the name cannot be an output
-    // file; 1: it cannot be written) when the output cannot be opened.
+    // file; 1: it cannot be written, a link is refused or loops) when the
+    // output cannot be opened.
     // allowNameless false: always a named temporary file, as on file
     // systems without O_TMPFILE.
     static std::unique_ptr<OutputFile> Open(const std::string& path, std::string& error, int& status,

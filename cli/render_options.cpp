@@ -4,8 +4,9 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
-#include <functional>
-#include <map>
+#include <cstdlib>
+#include <optional>
+#include <span>
 #include <system_error>
 
 #include "engine/drag_zoom.h"
@@ -29,19 +30,30 @@ bool ReadInt(const std::string& text, int minValue, int maxValue, int& out)
 }
 
 // Decimal text straight to single or double precision (correctly rounded,
-// every digit given taken into account). Only finite numbers are accepted.
+// every digit given taken into account). Only finite numbers are accepted;
+// one sign at most.
+enum class NumberRead { Good, Bad, Underflow };
+
 template <typename Real>
-bool ReadReal(std::string text, Real& out)
+NumberRead ReadReal(std::string text, Real& out)
 {
-    if (!text.empty() && text[0] == '+')
+    if (!text.empty() && text[0] == '+') {
         text.erase(0, 1);
+        if (!text.empty() && (text[0] == '+' || text[0] == '-'))
+            return NumberRead::Bad;
+    }
     Real value = 0;
     const char* end = text.data() + text.size();
     const auto [ptr, ec] = std::from_chars(text.data(), end, value, std::chars_format::general);
+    if (ec == std::errc::result_out_of_range && ptr == end) {
+        // Out of range either way: a number too close to 0 is not too large.
+        const long double wide = std::strtold(text.c_str(), nullptr);
+        return std::fabs(wide) < 1 ? NumberRead::Underflow : NumberRead::Bad;
+    }
     if (ec != std::errc() || ptr != end || !std::isfinite(value))
-        return false;
+        return NumberRead::Bad;
     out = value;
-    return true;
+    return NumberRead::Good;
 }
 
 std::vector<std::string> Split(const std::string& text, char separator)
@@ -57,16 +69,20 @@ std::vector<std::string> Split(const std::string& text, char separator)
     }
 }
 
-// count comma-separated numbers.
+// count comma-separated numbers. underflow: the first number that is too
+// close to 0 for Real, when that is why the text was refused.
 template <typename Real>
-bool ReadReals(const std::string& text, std::size_t count, std::vector<Real>& out)
+bool ReadReals(const std::string& text, std::size_t count, std::vector<Real>& out, std::string* underflow = nullptr)
 {
     const auto parts = Split(text, ',');
     if (parts.size() != count)
         return false;
     out.assign(count, Real{});
     for (std::size_t n = 0; n < count; ++n) {
-        if (!ReadReal(parts[n], out[n]))
+        const NumberRead read = ReadReal(parts[n], out[n]);
+        if (read == NumberRead::Underflow && underflow != nullptr)
+            *underflow = parts[n];
+        if (read != NumberRead::Good)
             return false;
     }
     return true;
@@ -93,10 +109,10 @@ bool ReadColour(const std::string& text, Rgb& out)
     return true;
 }
 
-bool ReadGrid(const std::string& text, int& width, int& height)
+bool ReadGrid(const std::string& text, int& width, int& height, int least = 1, int most = kMaxGridSide)
 {
     const auto parts = Split(text, 'x');
-    return parts.size() == 2 && ReadInt(parts[0], 1, kMaxGridSide, width) && ReadInt(parts[1], 1, kMaxGridSide, height);
+    return parts.size() == 2 && ReadInt(parts[0], least, most, width) && ReadInt(parts[1], least, most, height);
 }
 
 // One zoom drag as the desktop view performs it: client size CW,CH, press at
@@ -139,22 +155,42 @@ bool FormatFromExtension(const std::string& path, ImageFormat& format)
     return true;
 }
 
-// Finite corners are not enough: a window as wide as the float range has
-// an infinite width, and then every step and start value is meaningless.
-bool WindowIsUsable(const FractalState& state)
+// Why a window cannot be computed, or nullptr. Finite corners are not
+// enough: a window as wide as the number range has an infinite width, and
+// then every step and start value is meaningless; and a point whose square
+// overflows turns into inf - inf, which never escapes.
+template <typename Real>
+bool SquaresAreFinite(Real a, Real b)
 {
-    const GridSteps steps = ComputeGridSteps(state);
-    return std::isfinite(state.m_xMin) && std::isfinite(state.m_xMax) && std::isfinite(state.m_yMin) &&
-           std::isfinite(state.m_yMax) && std::isfinite(steps.dx) && std::isfinite(steps.dy) &&
-           std::isfinite(StartX(state, steps, state.m_nWidth)) && std::isfinite(StartY(state, steps, state.m_nHeight));
+    return std::isfinite(a * a) && std::isfinite(b * b);
 }
 
-bool WindowIsUsable(const DoublePlane& plane, int width, int height)
+const char* WindowProblem(const FractalState& state)
+{
+    const GridSteps steps = ComputeGridSteps(state);
+    if (!(std::isfinite(state.m_xMin) && std::isfinite(state.m_xMax) && std::isfinite(state.m_yMin) &&
+          std::isfinite(state.m_yMax) && std::isfinite(steps.dx) && std::isfinite(steps.dy) &&
+          std::isfinite(StartX(state, steps, state.m_nWidth)) && std::isfinite(StartY(state, steps, state.m_nHeight))))
+        return "its width or height overflows";
+    // Only the real part is kept in single precision; the imaginary part's
+    // square always fits in double.
+    if (!SquaresAreFinite(state.m_xMin, state.m_xMax) ||
+        !SquaresAreFinite(StartX(state, steps, state.m_nWidth), state.m_xMin))
+        return "its points overflow when squared in single precision";
+    return nullptr;
+}
+
+const char* WindowProblem(const DoublePlane& plane, int width, int height)
 {
     const DoubleGridSteps steps = ComputeGridSteps(plane, width, height);
-    return std::isfinite(plane.xMax - plane.xMin) && std::isfinite(plane.yMax - plane.yMin) &&
-           std::isfinite(steps.dx) && std::isfinite(steps.dy) && std::isfinite(StartX(plane, steps, width)) &&
-           std::isfinite(StartY(plane, steps, height));
+    if (!(std::isfinite(plane.xMax - plane.xMin) && std::isfinite(plane.yMax - plane.yMin) && std::isfinite(steps.dx) &&
+          std::isfinite(steps.dy) && std::isfinite(StartX(plane, steps, width)) &&
+          std::isfinite(StartY(plane, steps, height))))
+        return "its width or height overflows";
+    if (!SquaresAreFinite(plane.xMin, plane.xMax) || !SquaresAreFinite(plane.yMin, plane.yMax) ||
+        !SquaresAreFinite(StartX(plane, steps, width), StartY(plane, steps, height)))
+        return "its points overflow when squared in double precision";
+    return nullptr;
 }
 
 int Digits(int n)
@@ -166,11 +202,6 @@ int Digits(int n)
     }
     return digits;
 }
-
-struct ValueOption {
-    const char* expected;  // what the error message says a good value looks like
-    std::function<bool(const std::string&, RenderOptions&)> apply;
-};
 
 }  // namespace
 
@@ -188,6 +219,16 @@ std::string FrameFileName(const std::string& path, int frame, int frames)
     return path.substr(0, dot) + "-" + number + path.substr(dot);
 }
 
+std::vector<std::string> ViewTextArguments(const std::string& text)
+{
+    std::vector<std::string> args;
+    for (const std::string& token : Split(text, ' ')) {
+        if (!token.empty())
+            args.push_back(token);
+    }
+    return args;
+}
+
 const char* RenderUsage()
 {
     return "Usage: vexmira-render [options] -o FILE\n"
@@ -195,7 +236,8 @@ const char* RenderUsage()
            "\n"
            "  -o FILE                       output file, .png or .ppm; - for standard output\n"
            "  --format png|ppm              image format (needed with -o -; otherwise overrides the extension)\n"
-           "  --grid WxH                    logical grid size (default 640x480)\n"
+           "  --grid WxH                    logical grid size (default 640x480): (W+1)x(H+1) pixels\n"
+           "  --size WxH                    exactly WxH pixels, the grid (W-1)x(H-1); even sizes for video\n"
            "  --c RE,IM                     the constant C (default 0.36,0.1)\n"
            "  --window XMIN,XMAX,YMIN,YMAX  plane window (default -1.8,1.8,-1.2,1.2)\n"
            "  --drag CW,CH,PX,PY,RX,RY      zoom as a mouse drag in a CWxCH client area does: press at\n"
@@ -216,24 +258,31 @@ const char* RenderUsage()
            "                                a zoom sequence of N pictures (2 to 1000000) from the window\n"
            "                                to the --to window: NAME-0001.png ... for -o NAME.png, the\n"
            "                                number padded to at least 4 digits; make a film of them\n"
-           "                                with: ffmpeg -framerate 30 -i NAME-%04d.png film.mp4\n"
+           "                                with: ffmpeg -framerate 30 -i NAME-%04d.png -pix_fmt yuv420p\n"
+           "                                film.mp4 (%05d beyond 9999 frames); the frames zoom about the\n"
+           "                                point the zoom leaves in place, so the target stays in view\n"
            "  --frame-range A-B             only frames A to B (1-based) of the sequence, with the same\n"
-           "                                names and pixels as in the full run\n"
+           "                                names and pixels as in the full run; B past the end is the end\n"
            "  --no-strip                    leave the palette strip out\n"
            "  --threads N                   worker threads, 1 to 256 (default: one per usable processor)\n"
            "  --progress                    report progress on stderr (always on when stderr is a terminal)\n"
-           "  --stats                       print points, iterations and compute time\n"
+           "  --stats                       print points, iterations, threads and compute time (on\n"
+           "                                stderr with -o -)\n"
            "  --help                        show this text\n"
+           "Options with a value also take the form --option=value.\n"
+           "A PNG carries in its Comment text the options that give the same picture again.\n"
            "\n"
-           "Exit status: 0 done; 1 the picture could not be written; 2 bad arguments;\n"
-           "128 + N when ended by signal N (SIGINT, SIGTERM, SIGHUP), leaving no partial file\n"
-           "(a sequence keeps the frames already complete).\n";
+           "Exit status: 0 done; 1 the picture could not be written (no file left behind);\n"
+           "2 bad arguments; 128 + N when ended by signal N (SIGINT, SIGTERM, SIGHUP, ...),\n"
+           "leaving no partial file (a sequence keeps the frames already complete).\n";
 }
 
-ParseResult ParseRenderOptions(const std::vector<std::string>& args)
-{
-    ParseResult result;
-    RenderOptions& o = result.options;
+namespace {
+
+// What the arguments said that is settled only once all of them are read: the
+// window and C in both precisions, the drags applied to the window, the
+// inputs of the palette and which options were given at all.
+struct PendingOptions {
     int colours = 256;
     int offset = 0;
     std::vector<DragOption> drags;
@@ -245,276 +294,393 @@ ParseResult ParseRenderOptions(const std::vector<std::string>& args)
     std::string singleError;  // a value that is good in double precision only
     std::string toText;
     bool rangeGiven = false;
+    bool gridGiven = false;
+    bool sizeGiven = false;
+    std::string valueProblem;  // why apply refused a value, when "expected ..." would not say it
+};
 
-    const std::map<std::string, ValueOption> valueOptions = {
-        {"-o",
-         {"a file name",
-          [](const std::string& v, RenderOptions& r) {
-              r.outputPath = v;
-              return !v.empty();
-          }}},
-        {"--grid",
-         {"WxH with W and H from 1 to 65536",
-          [](const std::string& v, RenderOptions& r) { return ReadGrid(v, r.state.m_nWidth, r.state.m_nHeight); }}},
-        {"--c",
-         {"RE,IM (two finite numbers)",
-          [&cDouble, &singleError](const std::string& v, RenderOptions& r) {
-              if (!ReadReals(v, 2, cDouble))
-                  return false;
-              std::vector<float> f;
-              if (!ReadReals(v, 2, f)) {
-                  singleError = "--c: bad value '" + EscapedForMessage(v) +
-                                "', expected RE,IM (two finite numbers in single precision)";
-                  return true;
-              }
-              r.state.m_cx = f[0];
-              r.state.m_cy = f[1];
-              return true;
-          }}},
-        {"--format",
-         {"png or ppm",
-          [&formatGiven](const std::string& v, RenderOptions& r) {
-              formatGiven = true;
-              if (v == "png")
-                  r.format = ImageFormat::Png;
-              else if (v == "ppm")
-                  r.format = ImageFormat::Ppm;
-              else
-                  return false;
-              return true;
-          }}},
-        {"--window",
-         {"XMIN,XMAX,YMIN,YMAX (four finite numbers)",
-          [&windowText, &windowDouble, &singleError](const std::string& v, RenderOptions& r) {
-              windowText = v;
-              if (!ReadReals(v, 4, windowDouble))
-                  return false;
-              std::vector<float> f;
-              if (!ReadReals(v, 4, f)) {
-                  singleError = "--window: bad value '" + EscapedForMessage(v) +
-                                "', expected XMIN,XMAX,YMIN,YMAX (four finite numbers in single precision)";
-                  return true;
-              }
-              r.state.m_xMin = f[0];
-              r.state.m_xMax = f[1];
-              r.state.m_yMin = f[2];
-              r.state.m_yMax = f[3];
-              return true;
-          }}},
-        {"--drag",
-         {"CW,CH,PX,PY,RX,RY (whole numbers, CW and CH from 1 to 32767, positions from -32768 to 32767)",
-          [&drags, &dragTexts](const std::string& v, RenderOptions&) {
-              DragOption drag;
-              if (!ReadDrag(v, drag))
-                  return false;
-              drags.push_back(drag);
-              dragTexts.push_back(v);
-              return true;
-          }}},
-        {"--colors",
-         {"256 or 511",
-          [&colours](const std::string& v, RenderOptions&) {
-              return (v == "256" || v == "511") && ReadInt(v, 256, 511, colours);
-          }}},
-        {"--base1",
-         {"R,G,B from 0 to 255",
-          [](const std::string& v, RenderOptions& r) { return ReadColour(v, r.state.m_base1); }}},
-        {"--base2",
-         {"R,G,B from 0 to 255",
-          [](const std::string& v, RenderOptions& r) { return ReadColour(v, r.state.m_base2); }}},
-        {"--base3",
-         {"R,G,B from 0 to 255",
-          [](const std::string& v, RenderOptions& r) { return ReadColour(v, r.state.m_base3); }}},
-        {"--offset",
-         {"a whole number from 0 to 255",
-          [&offset](const std::string& v, RenderOptions&) { return ReadInt(v, 0, 255, offset); }}},
-        {"--inside",
-         {"R,G,B from 0 to 255",
-          [](const std::string& v, RenderOptions& r) { return ReadColour(v, r.state.m_inside); }}},
-        {"--threads",
-         {"a whole number from 1 to 256",
-          [](const std::string& v, RenderOptions& r) { return ReadInt(v, 1, kMaxThreads, r.threads); }}},
-        {"--supersample",
-         {"a whole number from 1 to 8",
-          [](const std::string& v, RenderOptions& r) { return ReadInt(v, 1, kMaxSupersample, r.supersample); }}},
-        {"--precision",
-         {"single or double",
-          [](const std::string& v, RenderOptions& r) {
-              r.doublePrecision = v == "double";
-              return v == "single" || v == "double";
-          }}},
-        {"--frames",
-         {"a whole number from 2 to 1000000",
-          [](const std::string& v, RenderOptions& r) { return ReadInt(v, 2, kMaxFrames, r.frames); }}},
-        {"--to",
-         {"XMIN,XMAX,YMIN,YMAX (four finite numbers)",
-          [&toText](const std::string& v, RenderOptions& r) {
-              toText = v;
-              std::vector<double> d;
-              if (!ReadReals(v, 4, d))
-                  return false;
-              r.target = PlaneWindow{d[0], d[1], d[2], d[3]};
-              return true;
-          }}},
-        {"--frame-range",
-         {"A-B, whole numbers with 1 <= A <= B",
-          [&rangeGiven](const std::string& v, RenderOptions& r) {
-              rangeGiven = true;
-              return ReadFrameRange(v, r.firstFrame, r.lastFrame);
-          }}},
-        {"--max-iter",
-         {"a whole number from 1 to 1000000",
-          [](const std::string& v, RenderOptions& r) { return ReadInt(v, 1, kMaxIterLimit, r.state.m_nMaxIter); }}},
-    };
+// Numbers of the plane, read in double and in single precision. A value
+// good in double only is an error only if single precision is chosen.
+bool ReadPlaneNumbers(const char* option, const std::string& expected, const std::string& v, std::size_t count,
+                      std::vector<double>& doubles, std::vector<float>& floats, PendingOptions& p)
+{
+    std::string tiny;
+    if (!ReadReals(v, count, doubles, &tiny)) {
+        if (!tiny.empty())
+            p.valueProblem = EscapedForMessage(tiny) + " underflows to 0 in double precision";
+        return false;
+    }
+    if (!ReadReals(v, count, floats, &tiny)) {
+        p.singleError = std::string(option) + ": bad value '" + EscapedForMessage(v) + "', " +
+                        (tiny.empty() ? "expected " + expected + " in single precision)"
+                                      : EscapedForMessage(tiny) + " underflows to 0 in single precision");
+        floats.clear();
+    }
+    return true;
+}
 
+struct ValueOption {
+    const char* name;
+    const char* expected;  // what the error message says a good value looks like
+    bool (*apply)(const std::string& value, RenderOptions& options, PendingOptions& pending);
+};
+
+struct FlagOption {
+    const char* name;
+    bool RenderOptions::*member;
+    bool value;
+};
+
+constexpr FlagOption kFlagOptions[] = {
+    {"--help", &RenderOptions::help, true},         {"-h", &RenderOptions::help, true},
+    {"--no-strip", &RenderOptions::strip, false},   {"--stats", &RenderOptions::stats, true},
+    {"--progress", &RenderOptions::progress, true},
+};
+
+// Where the picture goes and in which format.
+constexpr ValueOption kOutputOptions[] = {
+    {"-o", "a file name",
+     [](const std::string& v, RenderOptions& r, PendingOptions&) {
+         r.outputPath = v;
+         return !v.empty();
+     }},
+    {"--format", "png or ppm",
+     [](const std::string& v, RenderOptions& r, PendingOptions& p) {
+         p.formatGiven = true;
+         if (v == "png")
+             r.format = ImageFormat::Png;
+         else if (v == "ppm")
+             r.format = ImageFormat::Ppm;
+         else
+             return false;
+         return true;
+     }},
+};
+
+// Which part of the plane is computed, how finely and in which arithmetic.
+// Numbers are read in both precisions; the chosen one is settled at the end,
+// because --precision may follow them.
+constexpr ValueOption kPictureOptions[] = {
+    {"--grid", "WxH with W and H from 1 to 65536",
+     [](const std::string& v, RenderOptions& r, PendingOptions& p) {
+         p.gridGiven = true;
+         return ReadGrid(v, r.state.m_nWidth, r.state.m_nHeight);
+     }},
+    // Pixels rather than grid intervals: W x H pixels are the grid (W-1)x(H-1).
+    {"--size", "WxH with W and H from 2 to 65537",
+     [](const std::string& v, RenderOptions& r, PendingOptions& p) {
+         p.sizeGiven = true;
+         int width = 0, height = 0;
+         if (!ReadGrid(v, width, height, 2, kMaxGridSide + 1))
+             return false;
+         r.state.m_nWidth = width - 1;
+         r.state.m_nHeight = height - 1;
+         return true;
+     }},
+    {"--c", "RE,IM (two finite numbers)",
+     [](const std::string& v, RenderOptions& r, PendingOptions& p) {
+         std::vector<float> f;
+         if (!ReadPlaneNumbers("--c", "RE,IM (two finite numbers", v, 2, p.cDouble, f, p))
+             return false;
+         if (f.empty())
+             return true;
+         r.state.m_cx = f[0];
+         r.state.m_cy = f[1];
+         return true;
+     }},
+    {"--window", "XMIN,XMAX,YMIN,YMAX (four finite numbers)",
+     [](const std::string& v, RenderOptions& r, PendingOptions& p) {
+         p.windowText = v;
+         std::vector<float> f;
+         if (!ReadPlaneNumbers("--window", "XMIN,XMAX,YMIN,YMAX (four finite numbers", v, 4, p.windowDouble, f, p))
+             return false;
+         if (f.empty())
+             return true;
+         r.state.m_xMin = f[0];
+         r.state.m_xMax = f[1];
+         r.state.m_yMin = f[2];
+         r.state.m_yMax = f[3];
+         return true;
+     }},
+    {"--drag", "CW,CH,PX,PY,RX,RY (whole numbers, CW and CH from 1 to 32767, positions from -32768 to 32767)",
+     [](const std::string& v, RenderOptions&, PendingOptions& p) {
+         DragOption drag;
+         if (!ReadDrag(v, drag))
+             return false;
+         p.drags.push_back(drag);
+         p.dragTexts.push_back(v);
+         return true;
+     }},
+    {"--precision", "single or double",
+     [](const std::string& v, RenderOptions& r, PendingOptions&) {
+         r.doublePrecision = v == "double";
+         return v == "single" || v == "double";
+     }},
+    {"--supersample", "a whole number from 1 to 8",
+     [](const std::string& v, RenderOptions& r, PendingOptions&) {
+         return ReadInt(v, 1, kMaxSupersample, r.supersample);
+     }},
+    {"--max-iter", "a whole number from 1 to 1000000",
+     [](const std::string& v, RenderOptions& r, PendingOptions&) {
+         return ReadInt(v, 1, kMaxIterLimit, r.state.m_nMaxIter);
+     }},
+};
+
+// The palette and the inside colour.
+constexpr ValueOption kColourOptions[] = {
+    {"--colors", "256 or 511",
+     [](const std::string& v, RenderOptions&, PendingOptions& p) {
+         return (v == "256" || v == "511") && ReadInt(v, 256, 511, p.colours);
+     }},
+    {"--base1", "R,G,B from 0 to 255",
+     [](const std::string& v, RenderOptions& r, PendingOptions&) { return ReadColour(v, r.state.m_base1); }},
+    {"--base2", "R,G,B from 0 to 255",
+     [](const std::string& v, RenderOptions& r, PendingOptions&) { return ReadColour(v, r.state.m_base2); }},
+    {"--base3", "R,G,B from 0 to 255",
+     [](const std::string& v, RenderOptions& r, PendingOptions&) { return ReadColour(v, r.state.m_base3); }},
+    {"--offset", "a whole number from 0 to 255",
+     [](const std::string& v, RenderOptions&, PendingOptions& p) { return ReadInt(v, 0, 255, p.offset); }},
+    {"--inside", "R,G,B from 0 to 255",
+     [](const std::string& v, RenderOptions& r, PendingOptions&) { return ReadColour(v, r.state.m_inside); }},
+};
+
+// A zoom sequence: its length, its last window and the frames to write.
+constexpr ValueOption kSequenceOptions[] = {
+    {"--frames", "a whole number from 2 to 1000000",
+     [](const std::string& v, RenderOptions& r, PendingOptions&) { return ReadInt(v, 2, kMaxFrames, r.frames); }},
+    {"--to", "XMIN,XMAX,YMIN,YMAX (four finite numbers)",
+     [](const std::string& v, RenderOptions& r, PendingOptions& p) {
+         p.toText = v;
+         std::vector<double> d;
+         std::string tiny;
+         if (!ReadReals(v, 4, d, &tiny)) {
+             if (!tiny.empty())
+                 p.valueProblem = EscapedForMessage(tiny) + " underflows to 0 in double precision";
+             return false;
+         }
+         r.target = PlaneWindow{d[0], d[1], d[2], d[3]};
+         return true;
+     }},
+    {"--frame-range", "A-B, whole numbers with 1 <= A <= B",
+     [](const std::string& v, RenderOptions& r, PendingOptions& p) {
+         p.rangeGiven = true;
+         return ReadFrameRange(v, r.firstFrame, r.lastFrame);
+     }},
+};
+
+// How the work is run.
+constexpr ValueOption kRunOptions[] = {
+    {"--threads", "a whole number from 1 to 256",
+     [](const std::string& v, RenderOptions& r, PendingOptions&) { return ReadInt(v, 1, kMaxThreads, r.threads); }},
+};
+
+const ValueOption* FindValueOption(const std::string& name)
+{
+    for (const auto& group :
+         {std::span<const ValueOption>(kOutputOptions), std::span<const ValueOption>(kPictureOptions),
+          std::span<const ValueOption>(kColourOptions), std::span<const ValueOption>(kSequenceOptions),
+          std::span<const ValueOption>(kRunOptions)}) {
+        for (const ValueOption& option : group) {
+            if (name == option.name)
+                return &option;
+        }
+    }
+    return nullptr;
+}
+
+const FlagOption* FindFlagOption(const std::string& name)
+{
+    for (const FlagOption& option : kFlagOptions) {
+        if (name == option.name)
+            return &option;
+    }
+    return nullptr;
+}
+
+// Reads every argument into options and pending; the first bad one gives the error.
+std::string ReadArguments(const std::vector<std::string>& args, RenderOptions& o, PendingOptions& pending)
+{
     for (std::size_t n = 0; n < args.size(); ++n) {
-        const std::string& arg = args[n];
-        if (arg == "--help" || arg == "-h") {
-            o.help = true;
-        } else if (arg == "--no-strip") {
-            o.strip = false;
-        } else if (arg == "--stats") {
-            o.stats = true;
-        } else if (arg == "--progress") {
-            o.progress = true;
-        } else if (const auto it = valueOptions.find(arg); it != valueOptions.end()) {
-            if (n + 1 >= args.size()) {
-                result.error = EscapedForMessage(arg) + ": missing value, expected " + it->second.expected;
-                return result;
-            }
-            const std::string& value = args[++n];
-            if (!it->second.apply(value, o)) {
-                result.error = EscapedForMessage(arg) + ": bad value '" + EscapedForMessage(value) + "', expected " +
-                               it->second.expected;
-                return result;
-            }
+        std::string arg = args[n];
+        // --option=value, as GNU tools take it, for long options.
+        std::optional<std::string> attached;
+        if (const auto equals = arg.find('='); arg.rfind("--", 0) == 0 && equals != std::string::npos) {
+            attached = arg.substr(equals + 1);
+            arg.erase(equals);
+        }
+        if (const FlagOption* flag = FindFlagOption(arg)) {
+            if (attached)
+                return EscapedForMessage(arg) + ": takes no value";
+            o.*flag->member = flag->value;
+        } else if (const ValueOption* option = FindValueOption(arg)) {
+            if (!attached && n + 1 >= args.size())
+                return EscapedForMessage(arg) + ": missing value, expected " + option->expected;
+            const std::string& value = attached ? *attached : args[++n];
+            pending.valueProblem.clear();
+            if (!option->apply(value, o, pending))
+                return EscapedForMessage(arg) + ": bad value '" + EscapedForMessage(value) + "', " +
+                       (pending.valueProblem.empty() ? "expected " + std::string(option->expected)
+                                                     : pending.valueProblem);
         } else {
-            result.error = "unknown option '" + EscapedForMessage(arg) + "' (see --help)";
-            return result;
+            return "unknown option '" + EscapedForMessage(arg) + "' (see --help)";
         }
     }
-    if (o.help)
-        return result;
-    if (o.outputPath.empty()) {
-        result.error = "no output file given: use -o FILE.png or -o FILE.ppm";
-        return result;
-    }
+    return {};
+}
+
+std::string FinishOutput(RenderOptions& o, const PendingOptions& pending)
+{
+    if (o.outputPath.empty())
+        return "no output file given: use -o FILE.png or -o FILE.ppm";
     if (o.outputPath == "-") {
-        if (!formatGiven) {
-            result.error = "-o -: the picture goes to standard output, so give its format with --format png|ppm";
-            return result;
-        }
-    } else if (!formatGiven && !FormatFromExtension(o.outputPath, o.format)) {
-        result.error = "cannot tell the image format of '" + EscapedForMessage(o.outputPath) +
-                       "': the name must end in .png or .ppm, or give --format png|ppm";
-        return result;
+        if (!pending.formatGiven)
+            return "-o -: the picture goes to standard output, so give its format with --format png|ppm";
+    } else if (!pending.formatGiven && !FormatFromExtension(o.outputPath, o.format)) {
+        return "cannot tell the image format of '" + EscapedForMessage(o.outputPath) +
+               "': the name must end in .png or .ppm, or give --format png|ppm";
     }
+    return {};
+}
 
-    if (o.frames == 0 && (!toText.empty() || rangeGiven)) {
-        result.error = std::string(toText.empty() ? "--frame-range" : "--to") +
-                       ": only for a zoom sequence, give its length with --frames N";
-        return result;
-    }
-    if (o.frames > 0) {
-        if (toText.empty()) {
-            result.error = "--frames: a zoom sequence needs its last window, give --to XMIN,XMAX,YMIN,YMAX";
-            return result;
-        }
-        if (o.outputPath == "-") {
-            result.error = "-o -: a zoom sequence writes one file per frame, give a file name such as zoom.png";
-            return result;
-        }
-        if (!rangeGiven) {
-            o.firstFrame = 1;
-            o.lastFrame = o.frames;
-        } else if (o.lastFrame > o.frames) {
-            result.error = "--frame-range: bad value '" + std::to_string(o.firstFrame) + "-" +
-                           std::to_string(o.lastFrame) + "', the sequence has only " + std::to_string(o.frames) +
-                           " frames";
-            return result;
-        }
-    }
-
-    if (!o.doublePrecision) {
-        if (!singleError.empty()) {
-            result.error = singleError;
-            return result;
-        }
-        if (!WindowIsUsable(o.state)) {
-            result.error = "--window: bad value '" + EscapedForMessage(windowText) +
-                           "', the window is too large: its width or height overflows";
-            return result;
-        }
-        for (std::size_t n = 0; n < drags.size(); ++n) {
-            const DragOption& drag = drags[n];
-            if (BeginDragZoom(o.state, drag.client, drag.pressX, drag.pressY))
-                EndDragZoom(o.state, drag.client, drag.releaseX, drag.releaseY);
-            if (!WindowIsUsable(o.state)) {
-                result.error = "--drag: bad value '" + EscapedForMessage(dragTexts[n]) +
-                               "', the zoom makes the window too large: its width or height overflows";
-                return result;
-            }
-        }
+// The sequence options belong together: --to and --frame-range only with --frames.
+std::string FinishSequence(RenderOptions& o, const PendingOptions& pending)
+{
+    if (o.frames == 0 && (!pending.toText.empty() || pending.rangeGiven))
+        return std::string(pending.toText.empty() ? "--frame-range" : "--to") +
+               ": only for a zoom sequence, give its length with --frames N";
+    if (o.frames == 0)
+        return {};
+    if (pending.toText.empty())
+        return "--frames: a zoom sequence needs its last window, give --to XMIN,XMAX,YMIN,YMAX";
+    if (o.outputPath == "-")
+        return "-o -: a zoom sequence writes one file per frame, give a file name such as zoom.png";
+    if (!pending.rangeGiven) {
+        o.firstFrame = 1;
+        o.lastFrame = o.frames;
+    } else if (o.firstFrame > o.frames) {
+        return "--frame-range: bad value '" + std::to_string(o.firstFrame) + "-" + std::to_string(o.lastFrame) +
+               "', the sequence has only " + std::to_string(o.frames) + " frames";
     } else {
-        o.plane = PlaneOf(o.state);
-        if (!windowDouble.empty()) {
-            o.plane.xMin = windowDouble[0];
-            o.plane.xMax = windowDouble[1];
-            o.plane.yMin = windowDouble[2];
-            o.plane.yMax = windowDouble[3];
-        }
-        if (!cDouble.empty()) {
-            o.plane.cx = cDouble[0];
-            o.plane.cy = cDouble[1];
-        }
-        const int width = o.state.m_nWidth;
-        const int height = o.state.m_nHeight;
-        if (!WindowIsUsable(o.plane, width, height)) {
-            result.error = "--window: bad value '" + EscapedForMessage(windowText) +
-                           "', the window is too large: its width or height overflows";
-            return result;
-        }
-        for (std::size_t n = 0; n < drags.size(); ++n) {
-            const DragOption& drag = drags[n];
-            DoubleDrag open;
-            if (BeginDragZoom(o.plane, open, drag.client, drag.pressX, drag.pressY))
-                EndDragZoom(o.plane, open, drag.client, drag.releaseX, drag.releaseY);
-            if (!WindowIsUsable(o.plane, width, height)) {
-                result.error = "--drag: bad value '" + EscapedForMessage(dragTexts[n]) +
-                               "', the zoom makes the window too large: its width or height overflows";
-                return result;
-            }
-        }
+        // Chunks of a fixed length may run past the end: the last one is cut.
+        o.lastFrame = std::min(o.lastFrame, o.frames);
     }
-    if (o.frames > 0) {
-        const PlaneWindow start = o.doublePrecision
-                                      ? PlaneWindow{o.plane.xMin, o.plane.xMax, o.plane.yMin, o.plane.yMax}
-                                      : PlaneWindow{o.state.m_xMin, o.state.m_xMax, o.state.m_yMin, o.state.m_yMax};
-        std::string problem = ZoomSequence::Check(start, o.target, o.frames);
-        FractalState last = o.state;
-        last.m_xMin = static_cast<float>(o.target.xMin);
-        last.m_xMax = static_cast<float>(o.target.xMax);
-        last.m_yMin = static_cast<float>(o.target.yMin);
-        last.m_yMax = static_cast<float>(o.target.yMax);
-        const PlaneWindow& t = o.target;
-        if (problem.empty() && (o.doublePrecision ? !WindowIsUsable(DoublePlane{t.xMin, t.xMax, t.yMin, t.yMax},
-                                                                    last.m_nWidth, last.m_nHeight)
-                                                  : !WindowIsUsable(last)))
-            problem = "the window is too large: its width or height overflows";
-        if (!problem.empty()) {
-            result.error = "--to: bad value '" + EscapedForMessage(toText) + "', " + problem;
-            return result;
-        }
-    }
+    return {};
+}
 
-    // The palette is built last, from the final base colours and offset.
-    o.state.m_nSaturation = offset;
-    o.state.m_nColors = colours;
+// The window in single precision, with the drags applied in order.
+std::string FinishSingleWindow(RenderOptions& o, const PendingOptions& pending)
+{
+    if (!pending.singleError.empty())
+        return pending.singleError;
+    if (const char* problem = WindowProblem(o.state))
+        return "--window: bad value '" + EscapedForMessage(pending.windowText) +
+               "', the window is too large: " + problem;
+    for (std::size_t n = 0; n < pending.drags.size(); ++n) {
+        const DragOption& drag = pending.drags[n];
+        if (BeginDragZoom(o.state, drag.client, drag.pressX, drag.pressY))
+            EndDragZoom(o.state, drag.client, drag.releaseX, drag.releaseY);
+        if (const char* problem = WindowProblem(o.state))
+            return "--drag: bad value '" + EscapedForMessage(pending.dragTexts[n]) +
+                   "', the zoom makes the window too large: " + problem;
+    }
+    return {};
+}
+
+// The window and C in double precision, every digit as given, with the drags
+// applied in order.
+std::string FinishDoubleWindow(RenderOptions& o, const PendingOptions& pending)
+{
+    // Defaults as typed, not as single precision holds them.
+    o.plane = DoublePlane{};
+    if (!pending.windowDouble.empty()) {
+        o.plane.xMin = pending.windowDouble[0];
+        o.plane.xMax = pending.windowDouble[1];
+        o.plane.yMin = pending.windowDouble[2];
+        o.plane.yMax = pending.windowDouble[3];
+    }
+    if (!pending.cDouble.empty()) {
+        o.plane.cx = pending.cDouble[0];
+        o.plane.cy = pending.cDouble[1];
+    }
+    const int width = o.state.m_nWidth;
+    const int height = o.state.m_nHeight;
+    if (const char* problem = WindowProblem(o.plane, width, height))
+        return "--window: bad value '" + EscapedForMessage(pending.windowText) +
+               "', the window is too large: " + problem;
+    for (std::size_t n = 0; n < pending.drags.size(); ++n) {
+        const DragOption& drag = pending.drags[n];
+        DoubleDrag open;
+        if (BeginDragZoom(o.plane, open, drag.client, drag.pressX, drag.pressY))
+            EndDragZoom(o.plane, open, drag.client, drag.releaseX, drag.releaseY);
+        if (const char* problem = WindowProblem(o.plane, width, height))
+            return "--drag: bad value '" + EscapedForMessage(pending.dragTexts[n]) +
+                   "', the zoom makes the window too large: " + problem;
+    }
+    return {};
+}
+
+std::string FinishWindow(RenderOptions& o, const PendingOptions& pending)
+{
+    if (pending.gridGiven && pending.sizeGiven)
+        return "--size: give either --grid (intervals) or --size (pixels), not both";
+    return o.doublePrecision ? FinishDoubleWindow(o, pending) : FinishSingleWindow(o, pending);
+}
+
+// The last window of a sequence, checked against the first.
+std::string FinishTarget(RenderOptions& o, const PendingOptions& pending)
+{
+    if (o.frames == 0)
+        return {};
+    const PlaneWindow start = o.doublePrecision
+                                  ? PlaneWindow{o.plane.xMin, o.plane.xMax, o.plane.yMin, o.plane.yMax}
+                                  : PlaneWindow{o.state.m_xMin, o.state.m_xMax, o.state.m_yMin, o.state.m_yMax};
+    std::string problem = ZoomSequence::Check(start, o.target, o.frames);
+    FractalState last = o.state;
+    last.m_xMin = static_cast<float>(o.target.xMin);
+    last.m_xMax = static_cast<float>(o.target.xMax);
+    last.m_yMin = static_cast<float>(o.target.yMin);
+    last.m_yMax = static_cast<float>(o.target.yMax);
+    const PlaneWindow& t = o.target;
+    if (problem.empty()) {
+        const char* tooLarge = o.doublePrecision ? WindowProblem(DoublePlane{t.xMin, t.xMax, t.yMin, t.yMax},
+                                                                 last.m_nWidth, last.m_nHeight)
+                                                 : WindowProblem(last);
+        if (tooLarge != nullptr)
+            problem = std::string("the window is too large: ") + tooLarge;
+    }
+    if (!problem.empty())
+        return "--to: bad value '" + EscapedForMessage(pending.toText) + "', " + problem;
+    return {};
+}
+
+// The palette is built last, from the final base colours and offset.
+void FinishPalette(RenderOptions& o, const PendingOptions& pending)
+{
+    o.state.m_nSaturation = pending.offset;
+    o.state.m_nColors = pending.colours;
     o.state.m_palette[0] = Rgb{0, 0, 0};
-    if (colours == 256)
-        BuildPalette256(o.state, offset);
+    if (pending.colours == 256)
+        BuildPalette256(o.state, pending.offset);
     else
-        BuildPalette511(o.state, offset);
+        BuildPalette511(o.state, pending.offset);
+}
+
+}  // namespace
+
+ParseResult ParseRenderOptions(const std::vector<std::string>& args)
+{
+    ParseResult result;
+    RenderOptions& o = result.options;
+    PendingOptions pending;
+    result.error = ReadArguments(args, o, pending);
+    if (!result.error.empty() || o.help)
+        return result;
+    for (const auto finish : {FinishOutput, FinishSequence, FinishWindow, FinishTarget}) {
+        result.error = finish(o, pending);
+        if (!result.error.empty())
+            return result;
+    }
+    FinishPalette(o, pending);
     return result;
 }
 

@@ -7,6 +7,7 @@
 #include "engine/fractal_state.h"
 #include "engine/julia_renderer.h"
 #include "engine/zoom_sequence.h"
+#include "image_format.h"
 
 namespace vexmira {
 
@@ -15,8 +16,6 @@ inline constexpr int kMaxIterLimit = 1000000;
 inline constexpr int kMaxThreads = 256;
 inline constexpr int kMaxSupersample = 8;
 inline constexpr int kMaxFrames = 1000000;
-
-enum class ImageFormat { Png, Ppm };
 
 struct RenderOptions {
     FractalState state;                     // grid, C, window, palette and inside colour to render
@@ -48,6 +47,10 @@ struct ParseResult {
 // Reads the renderer's arguments (without the program name). Every value is
 // checked; the first bad one gives a one-line error naming the option.
 ParseResult ParseRenderOptions(const std::vector<std::string>& args);
+
+// The arguments that a view text (ViewText in the engine) stands for: its
+// space-separated tokens, to be read by ParseRenderOptions with an -o.
+std::vector<std::string> ViewTextArguments(const std::string& text);
 
 const char* RenderUsage();
 

@@ -221,7 +221,7 @@ std::uint64_t GridRenderer::RenderRowsSupersampled(const FractalState& state, in
         for (int j = 0; j < count; ++j) {
             std::uint32_t* row = out + static_cast<std::size_t>(first + j) * columns;
             for (int i = 0; i < columns; ++i) {
-                std::array<double, 3> light{};
+                LinearLight::Sum light{};
                 for (int b = 0; b < n; ++b) {
                     const std::int32_t* cell =
                         escapeSteps.data() + static_cast<std::size_t>(j * n + b) * sampleColumns + i * n;

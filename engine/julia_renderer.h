@@ -49,13 +49,15 @@ int EscapeStepReference(float x0, double y0, float cx, float cy, int maxIter);
 
 // The double mode of the headless renderer: the window and C held as
 // doubles and nothing rounded to single precision anywhere.
+// Its defaults are the default window and C as typed, not their single
+// precision roundings, so that leaving an option out equals typing its default.
 struct DoublePlane {
-    double xMin = kDefaultXMin;
-    double xMax = kDefaultXMax;
-    double yMin = kDefaultYMin;
-    double yMax = kDefaultYMax;
-    double cx = 0.36f;
-    double cy = 0.1f;
+    double xMin = -1.8;
+    double xMax = 1.8;
+    double yMin = -1.2;
+    double yMax = 1.2;
+    double cx = 0.36;
+    double cy = 0.1;
 };
 
 // The plane of a state, every value as the state holds it.

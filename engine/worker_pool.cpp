@@ -8,11 +8,25 @@ namespace vexmira {
 
 WorkerPool::WorkerPool(int threads)
 {
-    for (int n = 1; n < threads; ++n)
-        m_workers.emplace_back([this] { WorkerLoop(); });
+    // A thread that cannot start (no memory, a process limit) throws; the
+    // ones already started are stopped first, as a half-built pool has no
+    // destructor to do it and its waiting workers would outlive it.
+    try {
+        m_workers.reserve(threads > 1 ? static_cast<std::size_t>(threads - 1) : 0);
+        for (int n = 1; n < threads; ++n)
+            m_workers.emplace_back([this] { WorkerLoop(); });
+    } catch (...) {
+        StopWorkers();
+        throw;
+    }
 }
 
 WorkerPool::~WorkerPool()
+{
+    StopWorkers();
+}
+
+void WorkerPool::StopWorkers()
 {
     {
         std::lock_guard lock(m_mutex);

@@ -18,6 +18,7 @@ namespace vexmira {
 class WorkerPool {
 public:
     // threads counts the calling thread too; 1 starts no thread at all.
+    // Throws std::system_error when a thread cannot start.
     explicit WorkerPool(int threads);
     ~WorkerPool();
     WorkerPool(const WorkerPool&) = delete;
@@ -30,6 +31,7 @@ public:
 
 private:
     void WorkerLoop();
+    void StopWorkers();
     void TakeTasks();
 
     std::vector<std::thread> m_workers;

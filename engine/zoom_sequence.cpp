@@ -6,15 +6,30 @@ namespace vexmira {
 
 namespace {
 
-// The span at fraction t of the way: span0 * (span1 / span0)^t.
-double GeometricSpan(double span0, double span1, double t)
+// The share g(t) of the way from the start to the target at fraction t of a
+// zoom by the ratio r = e^logRatio: (1 - r^t) / (1 - r), written with expm1
+// so that it stays exact as r nears 1, where it becomes t (a pan).
+double ZoomShare(double logRatio, double t)
 {
-    return span0 * std::pow(span1 / span0, t);
+    if (logRatio == 0.0)
+        return t;
+    return std::expm1(t * logRatio) / std::expm1(logRatio);
 }
 
-double Lerp(double a, double b, double t)
+// One axis of the zoom: the interval (a0, b0) moves to (a1, b1) by the
+// similarity x -> P + r (x - P), P its fixed point; at fraction t each end is
+// P + (x0 - P) r^t, that is x0 + (x1 - x0) g(t). The centre moves by the same
+// share and the span becomes span0 r^t.
+void ZoomAxis(double a0, double b0, double a1, double b1, double t, double& a, double& b)
 {
-    return a + (b - a) * t;
+    const double span0 = b0 - a0;
+    const double logRatio = std::log((b1 - a1) / span0);
+    const double share = ZoomShare(logRatio, t);
+    const double centre0 = a0 / 2 + b0 / 2;
+    const double centre = centre0 + (a1 / 2 + b1 / 2 - centre0) * share;
+    const double span = span0 * std::exp(logRatio * t);
+    a = centre - span / 2;
+    b = centre + span / 2;
 }
 
 bool Joinable(double span0, double span1)
@@ -48,11 +63,10 @@ PlaneWindow ZoomSequence::Window(int frame) const
     if (frame >= m_nFrames - 1)
         return m_target;
     const double t = static_cast<double>(frame) / (m_nFrames - 1);
-    const double width = GeometricSpan(m_start.xMax - m_start.xMin, m_target.xMax - m_target.xMin, t);
-    const double height = GeometricSpan(m_start.yMax - m_start.yMin, m_target.yMax - m_target.yMin, t);
-    const double centreX = Lerp((m_start.xMin + m_start.xMax) / 2, (m_target.xMin + m_target.xMax) / 2, t);
-    const double centreY = Lerp((m_start.yMin + m_start.yMax) / 2, (m_target.yMin + m_target.yMax) / 2, t);
-    return {centreX - width / 2, centreX + width / 2, centreY - height / 2, centreY + height / 2};
+    PlaneWindow w;
+    ZoomAxis(m_start.xMin, m_start.xMax, m_target.xMin, m_target.xMax, t, w.xMin, w.xMax);
+    ZoomAxis(m_start.yMin, m_start.yMax, m_target.yMin, m_target.yMax, t, w.yMin, w.yMax);
+    return w;
 }
 
 }  // namespace vexmira

@@ -15,10 +15,14 @@ struct PlaneWindow {
     friend bool operator==(const PlaneWindow&, const PlaneWindow&) = default;
 };
 
-// The frames of a zoom from one window to another: width and height change
-// by the same factor from each frame to the next, and the centre moves by
-// equal steps, so that it moves in step with the logarithm of the width.
-// The first frame is the start window and the last the target, exactly.
+// The frames of a zoom from one window to another: a pure zoom about the
+// fixed point of the similarity that maps the start window onto the target,
+// so width and height change by the same factor from each frame to the next
+// and the target stays in view in every frame where the start holds it.
+// Windows of equal widths give a pan. Each axis zooms with its own ratio, so
+// where the two windows differ in shape the aspect changes geometrically
+// from the start's to the target's. The first frame is the start window
+// and the last the target, exactly.
 class ZoomSequence {
 public:
     // An empty error when the two windows can be joined in frames frames

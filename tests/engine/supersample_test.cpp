@@ -1,6 +1,8 @@
 #include <array>
 #include <cmath>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -20,16 +22,22 @@ TEST(LinearLightTest, EveryByteSurvivesTheRoundTrip)
 
 struct MeanCase {
     const char* name;
-    std::uint32_t first, second;
+    std::vector<std::pair<std::uint32_t, int>> samples;  // colour, how many
     std::uint32_t mean;
 };
 
 // Half black, half full: half the light, which sRGB encodes as 187.5 and
-// rounds to 188; a mean of the bytes would give 128.
+// rounds to 188; a mean of the bytes would give 128. The ties are means
+// exactly half-way between two bytes (on the curve's linear part), which go
+// up; summed as doubles, 32 equal values come out a little short.
 const MeanCase kMeans[] = {
-    {"black_and_white", 0x000000, 0xFFFFFF, 0xBCBCBC},
-    {"red_and_blue", 0x0000FF, 0xFF0000, 0xBC00BC},
-    {"same_colour_stays", 0x2D5400, 0x2D5400, 0x2D5400},
+    {"black_and_white", {{0x000000, 1}, {0xFFFFFF, 1}}, 0xBCBCBC},
+    {"red_and_blue", {{0x0000FF, 1}, {0xFF0000, 1}}, 0xBC00BC},
+    {"same_colour_stays", {{0x2D5400, 1}, {0x2D5400, 1}}, 0x2D5400},
+    {"same_colour_of_64_stays", {{0x2D5400, 64}}, 0x2D5400},
+    {"tie_of_64_goes_up", {{0x000000, 32}, {0x010101, 32}}, 0x010101},
+    {"tie_of_64_in_one_channel", {{0x000000, 48}, {0x000002, 16}}, 0x000001},
+    {"tie_of_64_brighter", {{0x0A0A0A, 32}, {0x070707, 32}}, 0x090909},
 };
 
 void PrintTo(const MeanCase& c, std::ostream* os)
@@ -42,10 +50,13 @@ class LinearMeanTest : public ::testing::TestWithParam<MeanCase> {};
 TEST_P(LinearMeanTest, TwoColoursMeetInLinearLight)
 {
     const LinearLight light;
-    std::array<double, 3> sum{};
-    light.Add(GetParam().first, sum);
-    light.Add(GetParam().second, sum);
-    EXPECT_EQ(light.Mean(sum, 2), GetParam().mean);
+    LinearLight::Sum sum{};
+    int count = 0;
+    for (const auto& [colour, times] : GetParam().samples) {
+        for (int n = 0; n < times; ++n, ++count)
+            light.Add(colour, sum);
+    }
+    EXPECT_EQ(light.Mean(sum, count), GetParam().mean);
 }
 
 INSTANTIATE_TEST_SUITE_P(Means, LinearMeanTest, ::testing::ValuesIn(kMeans),

@@ -17,17 +17,87 @@ TEST(ZoomSequenceTest, EndsAreTheWindowsGiven)
     EXPECT_EQ(zoom.Window(6), kTarget);
 }
 
-TEST(ZoomSequenceTest, WidthShrinksByOneFactorAndTheCentreMovesEvenly)
+// Sequences whose frames must keep the target in view and zoom by one
+// factor per frame; the centre of every frame lies on the line from the
+// fixed point, which a linear move of the centre breaks at once.
+struct ZoomCase {
+    const char* name;
+    PlaneWindow start, target;
+    int frames;
+};
+
+const ZoomCase kZooms[] = {
+    {"slight_zoom", kStart, kTarget, 25},
+    // A point of the set of C = i at a width of 3e-9, from the default window.
+    {"deep_into_a_point",
+     kStart,
+     {-0.1270787650923767 - 1.5e-9, -0.1270787650923767 + 1.5e-9, 0.5753406676136696 - 1e-9, 0.5753406676136696 + 1e-9},
+     24},
+    {"far_off_centre", {-2, 2, -2, 2}, {1.9999, 2.0, -2.0, -1.9999}, 3000},
+    {"widening", kTarget, kStart, 40},
+    {"aspect_changes", kStart, {0.3, 0.3001, 0.5, 0.50005}, 30},
+};
+
+void PrintTo(const ZoomCase& c, std::ostream* os)
 {
-    const int frames = 25;
-    const ZoomSequence zoom(kStart, kTarget, frames);
-    const double factor = std::pow((kTarget.xMax - kTarget.xMin) / (kStart.xMax - kStart.xMin), 1.0 / (frames - 1));
-    for (int k = 0; k + 1 < frames; ++k) {
-        const PlaneWindow a = zoom.Window(k);
-        const PlaneWindow b = zoom.Window(k + 1);
-        EXPECT_NEAR((b.xMax - b.xMin) / (a.xMax - a.xMin), factor, 1e-12) << k;
-        const double stepX = ((kTarget.xMin + kTarget.xMax) - (kStart.xMin + kStart.xMax)) / 2 / (frames - 1);
-        EXPECT_NEAR((b.xMin + b.xMax) / 2 - (a.xMin + a.xMax) / 2, stepX, 1e-12) << k;
+    *os << c.name;
+}
+
+class ZoomPathTest : public ::testing::TestWithParam<ZoomCase> {};
+
+bool Holds(const PlaneWindow& w, double x, double y)
+{
+    return std::min(w.xMin, w.xMax) <= x && x <= std::max(w.xMin, w.xMax) && std::min(w.yMin, w.yMax) <= y &&
+           y <= std::max(w.yMin, w.yMax);
+}
+
+TEST_P(ZoomPathTest, EveryFrameHoldsTheTargetAndZoomsByOneFactor)
+{
+    const ZoomCase& c = GetParam();
+    const ZoomSequence zoom(c.start, c.target, c.frames);
+    const double targetX = (c.target.xMin + c.target.xMax) / 2;
+    const double targetY = (c.target.yMin + c.target.yMax) / 2;
+    const double factorX =
+        std::pow((c.target.xMax - c.target.xMin) / (c.start.xMax - c.start.xMin), 1.0 / (c.frames - 1));
+    const double factorY =
+        std::pow((c.target.yMax - c.target.yMin) / (c.start.yMax - c.start.yMin), 1.0 / (c.frames - 1));
+    const bool zoomingIn = std::abs(factorX) < 1;
+    for (int k = 0; k < c.frames; ++k) {
+        const PlaneWindow w = zoom.Window(k);
+        if (zoomingIn)
+            EXPECT_TRUE(Holds(w, targetX, targetY)) << "frame " << k;
+        else
+            EXPECT_TRUE(Holds(w, (c.start.xMin + c.start.xMax) / 2, (c.start.yMin + c.start.yMax) / 2)) << k;
+        if (k + 1 < c.frames) {
+            const PlaneWindow b = zoom.Window(k + 1);
+            // The edges carry rounding of the coordinates' size, large next
+            // to a deep frame's width.
+            const double slackX = 1e-9 + 1e-15 * std::abs(b.xMin) / std::abs(b.xMax - b.xMin);
+            const double slackY = 1e-9 + 1e-15 * std::abs(b.yMin) / std::abs(b.yMax - b.yMin);
+            EXPECT_NEAR((b.xMax - b.xMin) / (w.xMax - w.xMin), factorX, slackX) << k;
+            EXPECT_NEAR((b.yMax - b.yMin) / (w.yMax - w.yMin), factorY, slackY) << k;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, ZoomPathTest, ::testing::ValuesIn(kZooms),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Equal widths have no fixed point: the frames pan evenly, and widths that
+// differ by a rounding step give the same frames to within rounding.
+TEST(ZoomSequenceTest, EqualWidthsPanEvenly)
+{
+    const PlaneWindow from{0, 1, 0, 1};
+    const PlaneWindow to{5, 6, -3, -2};
+    const PlaneWindow nearly{5, std::nextafter(6.0, 7.0), -3, -2};
+    const ZoomSequence pan(from, to, 11);
+    const ZoomSequence almost(from, nearly, 11);
+    for (int k = 0; k < 11; ++k) {
+        const PlaneWindow w = pan.Window(k);
+        EXPECT_NEAR(w.xMin, 0.5 * k, 1e-12) << k;
+        EXPECT_NEAR(w.yMin, -0.3 * k, 1e-12) << k;
+        EXPECT_NEAR(w.xMax - w.xMin, 1.0, 1e-12) << k;
+        EXPECT_NEAR(almost.Window(k).xMin, w.xMin, 1e-12) << k;
     }
 }
 

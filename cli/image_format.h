@@ -1,0 +1,10 @@
+#ifndef VEXMIRA_CLI_IMAGE_FORMAT_H
+#define VEXMIRA_CLI_IMAGE_FORMAT_H
+
+namespace vexmira {
+
+enum class ImageFormat { Png, Ppm };
+
+}  // namespace vexmira
+
+#endif

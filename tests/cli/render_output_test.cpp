@@ -1,0 +1,325 @@
+#include <csignal>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "cli/render_command.h"
+#include "engine/grid_renderer.h"
+#include "render_test_support.h"
+
+namespace vexmira {
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// Runs that fail part-way, after the temporary file was made and filled for
+// a while: status 1, one line, the old file intact and no temporary file.
+struct FailedRunCase {
+    const char* name;
+    std::vector<std::string> args;  // "OUT" stands for the existing file
+    void (*prepare)();              // in the child, before it starts
+    const char* messagePart;
+    bool needsRealMemory;  // a sanitizer's shadow memory does not fit the limit
+};
+
+void PrintTo(const FailedRunCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+void LimitFileSize()
+{
+    const rlimit limit{200000, 200000};
+    setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+const FailedRunCase kFailedRuns[] = {
+    {"file_size_limit_with_sigxfsz_ignored",
+     {"--grid", "2000x1500", "-o", "OUT"},
+     [] {
+         signal(SIGXFSZ, SIG_IGN);
+         LimitFileSize();
+     },
+     "File too large",
+     false},
+    {"file_size_limit", {"--grid", "2000x1500", "-o", "OUT"}, LimitFileSize, "File too large", false},
+    {"broken_pipe",
+     {"--grid", "2000x1500", "--format", "ppm", "-o", "-"},
+     [] {
+         int fds[2];
+         if (pipe(fds) == 0) {
+             dup2(fds[1], STDOUT_FILENO);
+             close(fds[0]);
+             close(fds[1]);
+         }
+     },
+     "cannot write 'standard output': Broken pipe",
+     false},
+    {"out_of_memory",
+     {"--grid", "3000x3000", "--threads", "8", "-o", "OUT"},
+     [] {
+         const rlimit limit{60000 * 1024, 60000 * 1024};
+         setrlimit(RLIMIT_AS, &limit);
+     },
+     "vexmira-render: ",
+     true},
+};
+
+class FailedRunTest : public RenderCommandTest, public ::testing::WithParamInterface<FailedRunCase> {};
+
+TEST_P(FailedRunTest, EndsWithStatusOneAndLeavesTheOldFile)
+{
+    const FailedRunCase& c = GetParam();
+    if (c.needsRealMemory && kSanitized)
+        GTEST_SKIP() << "a sanitizer needs more address space than the limit leaves";
+    for (const char* name : {"keep.ppm", "keep.png"}) {
+        const fs::path out = m_dir / name;
+        std::ofstream(out) << "precious";
+        std::vector<std::string> args;
+        for (const std::string& a : c.args)
+            args.push_back(a == "OUT" ? out.string() : a);
+        const fs::path errFile = m_dir / "err.txt";
+        Child child(args, c.prepare, false, errFile);
+        EXPECT_EQ(child.Wait(), 1) << name;
+        const std::string message = FileText(errFile);
+        EXPECT_NE(message.find(c.messagePart), std::string::npos) << message;
+        EXPECT_EQ(message.find('\n'), message.size() - 1) << "one line: " << message;
+        EXPECT_EQ(FileText(out), "precious");
+        fs::remove(errFile);
+        EXPECT_EQ(FilesInDir(), std::vector<fs::path>{out}) << "no temporary file left behind";
+        fs::remove(out);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FailedRunTest, ::testing::ValuesIn(kFailedRuns),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Outputs refused before anything is written: status 1 and the target as
+// it was. Some rows need root, to plant a file or a link of another user.
+struct RefusedOutputCase {
+    const char* name;
+    bool needsRoot;
+    // Makes the scene in dir; returns the -o name. target: what must stay.
+    fs::path (*setUp)(const fs::path& dir, const fs::path& target);
+    const char* messagePart;
+};
+
+void PrintTo(const RefusedOutputCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+constexpr uid_t kNobody = 65534;
+
+const RefusedOutputCase kRefusedOutputs[] = {
+    {"link_loop", false,
+     [](const fs::path& dir, const fs::path&) {
+         fs::create_symlink("b.png", dir / "a.png");
+         fs::create_symlink("a.png", dir / "b.png");
+         return dir / "a.png";
+     },
+     "too many levels of symbolic links"},
+    {"read_only_file", false,
+     [](const fs::path&, const fs::path& target) {
+         chmod(target.c_str(), 0444);
+         return target;
+     },
+     "Permission denied"},
+    // As /tmp is: sticky and writable by all, owned by root. The link
+    // belongs to nobody, who planted it to make root replace a private file.
+    {"foreign_link_in_sticky_folder", true,
+     [](const fs::path& dir, const fs::path& target) {
+         const fs::path shared = dir / "shared";
+         fs::create_directory(shared);
+         chmod(shared.c_str(), 01777);
+         fs::create_symlink(target, shared / "x.png");
+         lchown((shared / "x.png").c_str(), kNobody, kNobody);
+         return shared / "x.png";
+     },
+     "symbolic link of another user in a sticky folder"},
+};
+
+class RefusedOutputTest : public RenderCommandTest, public ::testing::WithParamInterface<RefusedOutputCase> {};
+
+TEST_P(RefusedOutputTest, LeavesTheTargetAsItWas)
+{
+    const RefusedOutputCase& c = GetParam();
+    const bool root = geteuid() == 0;
+    if (c.needsRoot && !root)
+        GTEST_SKIP() << "needs root to make a file of another user";
+    const fs::path target = m_dir / "private.png";
+    std::ofstream(target) << "precious";
+    chmod(target.c_str(), 0600);
+    const fs::path out = c.setUp(m_dir, target);
+    const std::vector<std::string> args = {"--grid", "16x12", "-o", out.string()};
+    int status = 0;
+    if (root && !c.needsRoot) {
+        // Root may write any file; the row is about a user who may not, so
+        // it runs as nobody, on a file of nobody's.
+        chmod(m_dir.c_str(), 0777);
+        lchown(target.c_str(), kNobody, kNobody);
+        const fs::path errFile = m_dir / "err.txt";
+        const pid_t pid = fork();
+        if (pid == 0) {
+            if (setgid(kNobody) != 0 || setuid(kNobody) != 0)
+                _exit(99);
+            std::ostringstream out, err;
+            const int code = RunRender(args, out, err);
+            std::ofstream(errFile) << err.str();
+            _exit(code);
+        }
+        int wstatus = 0;
+        waitpid(pid, &wstatus, 0);
+        status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+        m_err = FileText(errFile);
+        fs::remove(errFile);
+    } else {
+        status = Run(args);
+    }
+    EXPECT_EQ(status, 1) << m_err;
+    EXPECT_NE(m_err.find(c.messagePart), std::string::npos) << m_err;
+    EXPECT_EQ(m_err.find('\n'), m_err.size() - 1) << "one line: " << m_err;
+    EXPECT_EQ(FileText(target), "precious");
+    EXPECT_TRUE(fs::is_symlink(out) || out == target);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RefusedOutputTest, ::testing::ValuesIn(kRefusedOutputs),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A link of the user's own in a sticky folder is followed as before.
+TEST_F(RenderCommandTest, OwnLinkInAStickyFolderIsFollowed)
+{
+    const fs::path shared = m_dir / "shared";
+    fs::create_directory(shared);
+    chmod(shared.c_str(), 01777);
+    const fs::path target = m_dir / "mine.png";
+    fs::create_symlink(target, shared / "x.png");
+    ASSERT_EQ(Run({"--grid", "16x12", "-o", (shared / "x.png").string()}), 0) << m_err;
+    EXPECT_EQ(FileText(target).substr(1, 3), "PNG");
+}
+
+TEST_F(RenderCommandTest, SymbolicLinkGetsItsTargetReplaced)
+{
+    fs::create_directories(m_dir / "pictures");
+    const fs::path target = m_dir / "pictures" / "julia.png";
+    std::ofstream(target) << "old";
+    // A relative link, resolved from the link's own folder.
+    fs::create_symlink("pictures/julia.png", m_dir / "link.png");
+    ASSERT_EQ(Run({"--grid", "64x48", "-o", (m_dir / "link.png").string()}), 0) << m_err;
+    EXPECT_TRUE(fs::is_symlink(m_dir / "link.png"));
+    EXPECT_EQ(FileText(target).substr(1, 3), "PNG");
+    EXPECT_EQ(fs::directory_iterator(m_dir / "pictures")->path(), target) << "nothing else in the folder";
+
+    // A dangling link names the file to create.
+    fs::create_symlink("pictures/new.ppm", m_dir / "dangling.ppm");
+    ASSERT_EQ(Run({"--grid", "64x48", "-o", (m_dir / "dangling.ppm").string()}), 0) << m_err;
+    EXPECT_TRUE(fs::is_symlink(m_dir / "dangling.ppm"));
+    EXPECT_EQ(FileText(m_dir / "pictures" / "new.ppm").substr(0, 2), "P6");
+}
+
+struct ModeCase {
+    const char* name;
+    bool existing;
+    mode_t mode;   // of the existing file
+    mode_t umask;  // in effect while rendering
+    mode_t expected;
+};
+
+void PrintTo(const ModeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class RenderModeTest : public RenderCommandTest, public ::testing::WithParamInterface<ModeCase> {};
+
+TEST_P(RenderModeTest, ExistingFileKeepsItsPermissionBits)
+{
+    const ModeCase& c = GetParam();
+    const fs::path out = m_dir / "mode.ppm";
+    if (c.existing) {
+        std::ofstream(out) << "old";
+        chmod(out.c_str(), c.mode);
+    }
+    const mode_t before = umask(c.umask);
+    const int status = Run({"--grid", "16x12", "-o", out.string()});
+    umask(before);
+    ASSERT_EQ(status, 0) << m_err;
+    struct stat st;
+    ASSERT_EQ(stat(out.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.expected);
+}
+
+const ModeCase kModeCases[] = {
+    {"private_file_stays_private", true, 0600, 022, 0600},
+    {"group_writable_file_stays_so", true, 0664, 077, 0664},
+    {"new_file_follows_the_umask", false, 0, 022, 0644},
+    {"new_file_under_a_strict_umask", false, 0, 077, 0600},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, RenderModeTest, ::testing::ValuesIn(kModeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The longest names a file system allows, new and replacing an existing file
+// (which goes through a temporary name of its own).
+TEST_F(RenderCommandTest, LongestValidNameWorks)
+{
+    for (std::size_t length : {250, 255}) {
+        const fs::path out = m_dir / (std::string(length - 4, 'n') + ".ppm");
+        for (const char* round : {"new", "replacing"}) {
+            ASSERT_EQ(Run({"--grid", "16x12", "-o", out.string()}), 0) << length << " " << round << ": " << m_err;
+            EXPECT_EQ(FilesInDir(), std::vector<fs::path>{out});
+        }
+        fs::remove(out);
+    }
+}
+
+TEST_F(RenderCommandTest, ExecutableRunsAndReportsItsStatus)
+{
+    const std::string exe = VEXMIRA_RENDER_EXE;
+    const fs::path out = m_dir / "exe.png";
+    EXPECT_EQ(WEXITSTATUS(std::system((exe + " --grid 32x24 -o '" + out.string() + "'").c_str())), 0);
+    EXPECT_TRUE(fs::exists(out));
+    EXPECT_EQ(WEXITSTATUS(std::system((exe + " --bogus 2>/dev/null").c_str())), 2);
+    EXPECT_EQ(WEXITSTATUS(std::system((exe + " --help >/dev/null").c_str())), 0);
+}
+
+// The picture goes down a pipe, as to a decoder; stats go to stderr then.
+TEST_F(RenderCommandTest, StandardOutputCarriesThePicture)
+{
+    FractalState s;
+    s.m_nWidth = 300;
+    s.m_nHeight = 200;
+    GridImage grid;
+    GridRenderer().Render(s, grid);
+    for (const char* format : {"png", "ppm"}) {
+        const std::string command = std::string(VEXMIRA_RENDER_EXE) + " --grid 300x200 --stats --format " + format +
+                                    " -o - 2>" + (m_dir / "err.txt").string();
+        FILE* pipe = popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string bytes;
+        EXPECT_TRUE(ReadUntilEnd(fileno(pipe), bytes, std::chrono::steady_clock::now() + kChildDeadline));
+        EXPECT_EQ(WEXITSTATUS(pclose(pipe)), 0);
+        if (std::string(format) == "png") {
+            ExpectPpmShowsGrid(DecodePng(bytes), grid);
+        } else {
+            std::ofstream(m_dir / "copy.ppm", std::ios::binary) << bytes;
+            ExpectPpmShowsGrid(ReadPpm(m_dir / "copy.ppm"), grid);
+        }
+        EXPECT_NE(FileText(m_dir / "err.txt").find("points: 60501\n"), std::string::npos);
+    }
+}
+
+}  // namespace
+}  // namespace vexmira
