@@ -1,13 +1,16 @@
 #include "main_frame.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QDir>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPixmap>
 #include <QProxyStyle>
 #include <QShortcut>
@@ -40,7 +43,8 @@ public:
 };
 
 // Commands that nothing in the program answers; they stay disabled.
-constexpr int kUnansweredCommands[] = {ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_NEXT_PANE, ID_PREV_PANE};
+// Cortar: there is nothing to cut from a picture.
+constexpr int kUnansweredCommands[] = {ID_EDIT_CUT, ID_NEXT_PANE, ID_PREV_PANE};
 
 // Room in the pointer's pane for two coordinates of a deep window, so that
 // the panes to its right do not jump about.
@@ -257,7 +261,11 @@ void CMainFrame::ConnectCommands()
     connect(m_actions.value(ID_FILE_PRINT_SETUP), &QAction::triggered, m_pPrintHelper, &CPrintHelper::OnFilePrintSetup);
     connect(m_actions.value(ID_EDIT_UNDO), &QAction::triggered, m_pView, &CVexmiraView::Undo);
     connect(m_actions.value(ID_EDIT_REDO), &QAction::triggered, m_pView, &CVexmiraView::Redo);
+    connect(m_actions.value(ID_EDIT_COPY), &QAction::triggered, m_pView, &CVexmiraView::Copy);
+    connect(m_actions.value(ID_EDIT_PASTE), &QAction::triggered, m_pView, &CVexmiraView::Paste);
     connect(m_pView, &CVexmiraView::historyChanged, this, &CMainFrame::OnUpdateEditMenu);
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &CMainFrame::OnUpdateEditMenu);
+    OnUpdateEditMenu();
     connect(m_pView, &CVexmiraView::pointerTextChanged, m_indicators.value(ID_INDICATOR_POINTER), &QLabel::setText);
     connect(m_pView, &CVexmiraView::progressChanged, this, &CMainFrame::OnPictureProgress);
     OnUpdateEditMenu();
@@ -292,6 +300,8 @@ void CMainFrame::OnUpdateEditMenu()
 {
     m_actions.value(ID_EDIT_UNDO)->setEnabled(m_pView->CanUndo());
     m_actions.value(ID_EDIT_REDO)->setEnabled(m_pView->CanRedo());
+    const QMimeData* clipboard = QGuiApplication::clipboard()->mimeData();
+    m_actions.value(ID_EDIT_PASTE)->setEnabled(clipboard != nullptr && clipboard->hasText());
 }
 
 QAction* CMainFrame::RecentFileAction(int index) const

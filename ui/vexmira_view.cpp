@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -12,12 +13,14 @@
 #include <QStyleHints>
 #include <QWheelEvent>
 
+#include "app/show_message.h"
 #include "engine/drag_zoom.h"
 #include "engine/view_moves.h"
 #include "print_job.h"
 #include "res/resource_ids.h"
 #include "res/string_table.h"
 #include "settings_dlg.h"
+#include "view_clipboard.h"
 
 namespace {
 
@@ -322,6 +325,29 @@ void CVexmiraView::Redo()
     CancelDrag();
     if (m_history.Redo(m_state))
         AfterChange();
+}
+
+void CVexmiraView::Copy()
+{
+    if (!m_picture.HasPicture())
+        WaitForPicture();
+    if (!m_picture.HasPicture())
+        return;
+    QGuiApplication::clipboard()->setMimeData(ViewMimeData(m_picture.ComputedFor(), m_picture.Grid()));
+}
+
+void CVexmiraView::Paste()
+{
+    const PastedView pasted = ReadPastedView(QGuiApplication::clipboard()->text(), m_state);
+    if (!pasted.state) {
+        ShowMessage(this, pasted.refusalText);
+        return;
+    }
+    CancelDrag();
+    TakeStep([&](vexmira::FractalState& state) {
+        state = *pasted.state;
+        return true;
+    });
 }
 
 void CVexmiraView::CancelDrag()

@@ -80,6 +80,11 @@ public slots:
     // "&Deshacer" and "&Rehacer".
     void Undo();
     void Redo();
+    // "&Copiar": the picture shown and its options text, together.
+    void Copy();
+    // "&Pegar": a view from the clipboard's text, as one step, or a message
+    // that changes nothing.
+    void Paste();
 
 signals:
     // A step was taken, undone or redone: what Undo and Redo can do changed.
