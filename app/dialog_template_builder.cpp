@@ -33,14 +33,14 @@ public:
         setFocusPolicy(Qt::NoFocus);
     }
 
-    void SetMnemonicTarget(QWidget* target) { m_target = target; }
+    void SetMnemonicTarget(QWidget* target) { m_pTarget = target; }
 
 protected:
     bool event(QEvent* event) override
     {
         if (event->type() == QEvent::Shortcut) {
-            if (m_target != nullptr) {
-                QWidget* target = m_target;
+            if (m_pTarget != nullptr) {
+                QWidget* target = m_pTarget;
                 // Into a radio group, the focus goes to its checked button.
                 if (auto* radio = qobject_cast<QRadioButton*>(target);
                     radio != nullptr && radio->group() != nullptr && radio->group()->checkedButton() != nullptr)
@@ -53,7 +53,7 @@ protected:
     }
 
 private:
-    QWidget* m_target = nullptr;
+    QWidget* m_pTarget = nullptr;
 };
 
 // A one-line edit that may be narrower than its text keeps the start in

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "app/absolute_path.h"
+
 CRecentFileList::CRecentFileList(int size) : m_nSize(size) {}
 
 QString CRecentFileList::operator[](int index) const
@@ -95,9 +97,4 @@ QString ShortenFileName(const QString& name, int maxLength)
     const qsizetype tail = extension > 0 && extension <= room / 2 ? extension + (room - extension) / 3 : room / 2;
     const qsizetype head = room - tail;
     return name.left(head) + ellipsis + name.right(tail);
-}
-
-QString AbsolutePath(const QString& path)
-{
-    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }

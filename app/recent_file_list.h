@@ -43,7 +43,4 @@ QString AbbreviatePath(const QString& path, int maxLength);
 // and its end (with the extension) around "..." in the middle.
 QString ShortenFileName(const QString& name, int maxLength);
 
-// Makes a path absolute against the current folder, without following links.
-QString AbsolutePath(const QString& path);
-
 #endif

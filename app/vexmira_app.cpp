@@ -12,6 +12,7 @@
 #include <QTranslator>
 
 #include "app/about_box.h"
+#include "app/absolute_path.h"
 #include "app/file_dialog.h"
 #include "app/show_message.h"
 #include "app/vexmira_doc.h"

@@ -3,10 +3,10 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include "app/absolute_path.h"
 #include "app/document_host.h"
 #include "app/file_error.h"
 #include "app/file_io.h"
-#include "app/recent_file_list.h"
 
 namespace {
 

@@ -77,13 +77,13 @@ bool EndDragZoom(FractalState& state, ClientSize client, int px, int py)
     const double w = xe - static_cast<double>(xStart);
     const float hw = static_cast<float>(w * 0.5);
     const float hh = static_cast<float>(static_cast<double>(static_cast<float>(w)) * static_cast<double>(kOneThird));
-    const double cx = static_cast<double>(xStart) + hw;
-    const double cy = static_cast<double>(ye) + (static_cast<double>(yStart) - ye) * 0.5;
+    const double cx = static_cast<double>(xStart) + static_cast<double>(hw);
+    const double cy = static_cast<double>(ye) + (static_cast<double>(yStart) - static_cast<double>(ye)) * 0.5;
 
-    state.m_xMin = static_cast<float>(cx - hw);
-    state.m_xMax = static_cast<float>(cx + hw);
-    state.m_yMin = static_cast<float>(cy - hh);
-    state.m_yMax = static_cast<float>(cy + hh);
+    state.m_xMin = static_cast<float>(cx - static_cast<double>(hw));
+    state.m_xMax = static_cast<float>(cx + static_cast<double>(hw));
+    state.m_yMin = static_cast<float>(cy - static_cast<double>(hh));
+    state.m_yMax = static_cast<float>(cy + static_cast<double>(hh));
     return true;
 }
 

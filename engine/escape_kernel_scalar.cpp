@@ -23,27 +23,4 @@ void EscapeKernelScalarDouble(const EscapeBandDouble& band, std::int32_t* steps)
     }
 }
 
-#if !defined(__x86_64__) && !defined(__i386__)
-// The vector kernels are x86 only and never chosen elsewhere.
-void EscapeKernelAvx2(const EscapeBand& band, std::int32_t* steps)
-{
-    EscapeKernelScalar(band, steps);
-}
-
-void EscapeKernelAvx512(const EscapeBand& band, std::int32_t* steps)
-{
-    EscapeKernelScalar(band, steps);
-}
-
-void EscapeKernelAvx2Double(const EscapeBandDouble& band, std::int32_t* steps)
-{
-    EscapeKernelScalarDouble(band, steps);
-}
-
-void EscapeKernelAvx512Double(const EscapeBandDouble& band, std::int32_t* steps)
-{
-    EscapeKernelScalarDouble(band, steps);
-}
-#endif
-
 }  // namespace vexmira

@@ -11,45 +11,41 @@ namespace vexmira {
 
 namespace {
 
+// VEXMIRA_VECTOR_KERNELS comes from the build, which compiles the vector
+// kernels' files only for x86: the table holds exactly what was compiled.
 constexpr EscapeKernel kKernels[] = {
     {KernelId::Scalar, "scalar", EscapeKernelScalar, EscapeKernelScalarDouble},
+#if defined(VEXMIRA_VECTOR_KERNELS)
     {KernelId::Avx2, "avx2", EscapeKernelAvx2, EscapeKernelAvx2Double},
     {KernelId::Avx512, "avx512", EscapeKernelAvx512, EscapeKernelAvx512Double},
+#endif
 };
 
-#if defined(__x86_64__) || defined(__i386__)
-std::uint64_t ReadXcr0()
+constexpr std::uint32_t Bit(int n)
 {
-    std::uint32_t eax = 0, edx = 0;
-    __asm__ volatile("xgetbv" : "=a"(eax), "=d"(edx) : "c"(0));
-    return (std::uint64_t(edx) << 32) | eax;
+    return std::uint32_t{1} << n;
 }
 
-// The instructions alone are not enough: the operating system must also save
-// the YMM (and for AVX-512 the ZMM and mask) registers on a context switch,
-// which XCR0 tells.
-CpuKernels DetectCpuKernels()
+#if defined(__x86_64__) || defined(__i386__)
+CpuidRegisters ReadCpuid()
 {
-    CpuKernels support;
+    CpuidRegisters registers;
     unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-    if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx))
-        return support;
-    const bool osxsave = (ecx & (1u << 27)) != 0;
-    const bool avx = (ecx & (1u << 28)) != 0;
-    if (!osxsave || !avx)
-        return support;
-    const std::uint64_t xcr0 = ReadXcr0();
-    const bool ymmSaved = (xcr0 & 0x6) == 0x6;
-    const bool zmmSaved = (xcr0 & 0xE6) == 0xE6;
-    if (!__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx))
-        return support;
-    support.avx2 = ymmSaved && (ebx & (1u << 5)) != 0;
-    // The AVX-512 kernel also uses the 256-bit forms of AVX-512 (VL).
-    support.avx512 = support.avx2 && zmmSaved && (ebx & (1u << 16)) != 0 && (ebx & (1u << 31)) != 0;
-    return support;
+    registers.maxLeaf = __get_cpuid_max(0, nullptr);
+    if (registers.maxLeaf >= 1 && __get_cpuid(1, &eax, &ebx, &ecx, &edx))
+        registers.leaf1Ecx = ecx;
+    if (registers.maxLeaf >= 7 && __get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx))
+        registers.leaf7Ebx = ebx;
+    // XGETBV faults unless the operating system has enabled it (OSXSAVE).
+    if ((registers.leaf1Ecx & Bit(27)) != 0) {
+        std::uint32_t low = 0, high = 0;
+        __asm__ volatile("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+        registers.xcr0 = (std::uint64_t{high} << 32) | low;
+    }
+    return registers;
 }
 #else
-CpuKernels DetectCpuKernels()
+CpuidRegisters ReadCpuid()
 {
     return {};
 }
@@ -57,9 +53,43 @@ CpuKernels DetectCpuKernels()
 
 }  // namespace
 
+const char* KernelName(KernelId id)
+{
+    switch (id) {
+        case KernelId::Scalar:
+            return "scalar";
+        case KernelId::Avx2:
+            return "avx2";
+        case KernelId::Avx512:
+            return "avx512";
+    }
+    return "?";
+}
+
+CpuKernels KernelsFromCpuid(const CpuidRegisters& registers)
+{
+    CpuKernels support;
+    if (registers.maxLeaf < 7)
+        return support;
+    const bool osxsave = (registers.leaf1Ecx & Bit(27)) != 0;
+    const bool avx = (registers.leaf1Ecx & Bit(28)) != 0;
+    if (!osxsave || !avx)
+        return support;
+    // XCR0 bits 1 and 2: SSE and AVX state; 5 to 7: the mask registers and
+    // both halves of the ZMM state.
+    const bool ymmSaved = (registers.xcr0 & 0x6) == 0x6;
+    const bool zmmSaved = (registers.xcr0 & 0xE6) == 0xE6;
+    support.avx2 = ymmSaved && (registers.leaf7Ebx & Bit(5)) != 0;
+    // The AVX-512 kernel also uses the 256-bit forms of AVX-512 (VL), and
+    // AVX2 beside them.
+    support.avx512 =
+        support.avx2 && zmmSaved && (registers.leaf7Ebx & Bit(16)) != 0 && (registers.leaf7Ebx & Bit(31)) != 0;
+    return support;
+}
+
 const CpuKernels& ThisCpu()
 {
-    static const CpuKernels cpu = DetectCpuKernels();
+    static const CpuKernels cpu = KernelsFromCpuid(ReadCpuid());
     return cpu;
 }
 
@@ -68,17 +98,19 @@ std::span<const EscapeKernel> AllKernels()
     return kKernels;
 }
 
-const EscapeKernel& KernelFor(KernelId id)
+const EscapeKernel* KernelFor(KernelId id)
 {
     for (const EscapeKernel& kernel : kKernels) {
         if (kernel.id == id)
-            return kernel;
+            return &kernel;
     }
-    return kKernels[0];
+    return nullptr;
 }
 
 bool KernelRuns(KernelId id, const CpuKernels& cpu)
 {
+    if (KernelFor(id) == nullptr)
+        return false;
     switch (id) {
         case KernelId::Scalar:
             return true;
@@ -120,14 +152,17 @@ KernelChoice ChooseKernel(const char* name, const CpuKernels& cpu)
     choice.kernel = &FastestKernel(cpu);
     if (name == nullptr || *name == '\0' || std::strcmp(name, "auto") == 0)
         return choice;
-    for (const EscapeKernel& kernel : kKernels) {
-        if (std::strcmp(name, kernel.name) != 0)
+    for (const KernelId id : kKernelIds) {
+        if (std::strcmp(name, KernelName(id)) != 0)
             continue;
-        if (KernelRuns(kernel.id, cpu))
-            choice.kernel = &kernel;
+        const std::string prefix = std::string("VEXMIRA_KERNEL=") + name + ": ";
+        if (KernelFor(id) == nullptr)
+            choice.error = prefix + "this build has no " + name + " kernel (it can run: " + RunnableNames(cpu) + ")";
+        else if (!KernelRuns(id, cpu))
+            choice.error =
+                prefix + "this processor cannot run the " + name + " kernel (it can run: " + RunnableNames(cpu) + ")";
         else
-            choice.error = std::string("VEXMIRA_KERNEL=") + name + ": this processor cannot run the " + name +
-                           " kernel (it can run: " + RunnableNames(cpu) + ")";
+            choice.kernel = KernelFor(id);
         return choice;
     }
     choice.error = std::string("VEXMIRA_KERNEL=") + name + ": unknown kernel, expected scalar, avx2, avx512 or auto";

@@ -18,8 +18,8 @@ inline constexpr float kDefaultYMin = -1.2f;
 inline constexpr float kDefaultYMax = 1.2f;
 
 // Everything that decides the picture. The desktop view owns one; the
-// headless renderer builds one from its options. Members keep the
-// declared order and names of the original view class.
+// headless renderer builds one from its options. Nothing depends on the
+// order of the members.
 struct FractalState {
     FractalState();
 

@@ -12,8 +12,8 @@ namespace vexmira {
 // What the parameters dialog shows and hands back: one record per opening,
 // filled by LoadSettings and, if the dialog ends with OK, written back by
 // ApplySettings. Radio indices are -1 when no button of the group is
-// checked; flags count only when they are exactly 1. Members keep the
-// declared order and names of the original dialog class.
+// checked; flags count only when they are exactly 1. Every member is a
+// 32-bit number, so two records compare byte for byte.
 struct SettingsRecord {
     std::int32_t m_posBase3B = 0;
     std::int32_t m_posBase3G = 0;

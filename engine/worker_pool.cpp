@@ -50,7 +50,7 @@ void WorkerPool::Run(int count, const std::function<void(int)>& task)
         std::lock_guard lock(m_mutex);
         m_pTask = &task;
         m_nCount = count;
-        m_next.store(0, std::memory_order_relaxed);
+        m_nNext.store(0, std::memory_order_relaxed);
         m_nBusy = static_cast<int>(m_workers.size());
         ++m_nGeneration;
     }
@@ -65,7 +65,7 @@ void WorkerPool::Run(int count, const std::function<void(int)>& task)
 void WorkerPool::TakeTasks()
 {
     for (;;) {
-        const int n = m_next.fetch_add(1, std::memory_order_relaxed);
+        const int n = m_nNext.fetch_add(1, std::memory_order_relaxed);
         if (n >= m_nCount)
             return;
         (*m_pTask)(n);

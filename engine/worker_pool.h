@@ -40,7 +40,7 @@ private:
     std::condition_variable m_done;
     const std::function<void(int)>* m_pTask = nullptr;
     int m_nCount = 0;
-    std::atomic<int> m_next{0};
+    std::atomic<int> m_nNext{0};
     std::uint64_t m_nGeneration = 0;
     int m_nBusy = 0;
     bool m_bStopping = false;

@@ -1,9 +1,10 @@
 // The renderer's options: any argument list either gives a one-line error
 // or options that render; every accepted picture small enough to render
-// here comes out the same from each kernel this processor runs as from the
-// scalar loop.
+// here, in either precision and with any supersampling, comes out the same
+// from each kernel this processor runs as from the scalar loop.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (options.help)
         return 0;
     const vexmira::FractalState& state = options.state;
-    const std::int64_t points = (std::int64_t{state.m_nWidth} + 1) * (std::int64_t{state.m_nHeight} + 1);
+    const std::int64_t samples = std::int64_t{options.supersample} * options.supersample;
+    const std::int64_t points = (std::int64_t{state.m_nWidth} + 1) * (std::int64_t{state.m_nHeight} + 1) * samples;
     if (points > kMaxPoints || points * state.m_nMaxIter > kMaxWork)
         return 0;
 
@@ -58,6 +60,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             renderer->SetKernel(kernel);
             renderers.push_back(std::move(renderer));
         }
+    }
+    // Each picture in the precision and with the samples the options ask
+    // for, which every renderer is switched to in turn.
+    for (const auto& renderer : renderers) {
+        renderer->SetSupersample(options.supersample);
+        renderer->SetDoublePlane(options.doublePrecision ? std::optional(options.plane) : std::nullopt);
     }
     vexmira::GridImage reference;
     const std::uint64_t referenceIterations = renderers.front()->Render(state, reference, options.strip);

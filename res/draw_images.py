@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
-"""Writes the toolbar strip and the application icons as XPM files, and the
-application icon as PNG files for the desktop's icon theme.
+"""Writes the toolbar strip and the window icons as XPM files, and the theme
+icon as PNG files for the desktop's icon theme.
 
 The images are committed; run this again only after changing the art.
 """
+import math
 import os
 import struct
 import zlib
@@ -195,24 +196,59 @@ def julia_colour(x, y):
     return shades[min(step - 2, len(shades) - 1)]
 
 
-def julia_icon(size, samples=1):
-    """Rows of colour keys, or of averaged RGB triples when samples > 1
-    (samples × samples points per pixel smooth the edges of large icons)."""
+def julia_icon(size):
+    """Rows of colour keys: the window icons."""
+    return [''.join(julia_colour(-1.8 + 3.6 * (col + 0.5) / size, 1.5 - 3.0 * (row + 0.5) / size)
+                    for col in range(size)) for row in range(size)]
+
+
+# The theme icon: the filled Julia set of C = -1 (its bulbs stay apart even
+# at 16 pixels, where the program's default constant gives a dust), turned
+# to lie along the diagonal, on a transparent background. Points inside are
+# light blue; points that escape only after EDGE_STEPS steps or more lie
+# close to the set and draw its dark outline; the rest is transparent.
+ICON_C = (-1.0, 0.0)
+ICON_HALF_WIDTH = 1.3
+ICON_ANGLE = math.pi / 4
+ICON_STEPS = 150
+EDGE_STEPS = 8
+ICON_INSIDE = (114, 159, 207)
+ICON_EDGE = (32, 74, 135)
+
+
+def icon_sample(u, v):
+    cos, sin = math.cos(ICON_ANGLE), math.sin(ICON_ANGLE)
+    x, y = cos * u + sin * v, -sin * u + cos * v
+    for step in range(ICON_STEPS):
+        if x * x + y * y > 100:
+            return ICON_EDGE if step >= EDGE_STEPS else None
+        x, y = x * x - y * y + ICON_C[0], 2 * x * y + ICON_C[1]
+    return ICON_INSIDE
+
+
+def theme_icon(size, samples):
+    """Rows of RGBA pixels; samples x samples points per pixel give the
+    coverage (alpha) and the mean colour of the covered part."""
     lines = []
+    half = ICON_HALF_WIDTH
     for row in range(size):
-        line = [] if samples > 1 else ''
+        line = []
         for col in range(size):
-            if samples == 1:
-                line += julia_colour(-1.8 + 3.6 * (col + 0.5) / size, 1.5 - 3.0 * (row + 0.5) / size)
-                continue
-            total = [0, 0, 0]
+            total, covered = [0, 0, 0], 0
             for sy in range(samples):
                 for sx in range(samples):
-                    x = -1.8 + 3.6 * (col + (sx + 0.5) / samples) / size
-                    y = 1.5 - 3.0 * (row + (sy + 0.5) / samples) / size
-                    for i, part in enumerate(rgb(julia_colour(x, y))):
-                        total[i] += part
-            line.append(tuple((t + samples * samples // 2) // (samples * samples) for t in total))
+                    u = -half + 2 * half * (col + (sx + 0.5) / samples) / size
+                    v = half - 2 * half * (row + (sy + 0.5) / samples) / size
+                    colour = icon_sample(u, v)
+                    if colour is None:
+                        continue
+                    covered += 1
+                    total = [t + part for t, part in zip(total, colour)]
+            if covered == 0:
+                line.append((0, 0, 0, 0))
+            else:
+                line.append(tuple((t + covered // 2) // covered for t in total) +
+                            ((255 * covered + samples * samples // 2) // (samples * samples),))
         lines.append(line)
     return lines
 
@@ -223,13 +259,13 @@ def rgb(key):
 
 
 def write_png(path, pixels):
-    # 8-bit RGB, no filter; zlib keeps the flat areas small.
+    # 8-bit RGBA, no filter; zlib keeps the flat areas small.
     def chunk(kind, data):
         body = kind + data
         return struct.pack('>I', len(data)) + body + struct.pack('>I', zlib.crc32(body))
 
     raw = b''.join(b'\0' + bytes(part for pixel in line for part in pixel) for line in pixels)
-    header = struct.pack('>IIBBBBB', len(pixels[0]), len(pixels), 8, 2, 0, 0, 0)
+    header = struct.pack('>IIBBBBB', len(pixels[0]), len(pixels), 8, 6, 0, 0, 0)
     with open(path, 'wb') as out:
         out.write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', header) + chunk(b'IDAT', zlib.compress(raw, 9)) +
                   chunk(b'IEND', b''))
@@ -245,14 +281,10 @@ def main():
     write_xpm(os.path.join(here, 'toolbar.xpm'), 'toolbar', strip)
     for size in (16, 32):
         write_xpm(os.path.join(here, f'vexmira-{size}.xpm'), f'vexmira_{size}', julia_icon(size))
-    # The theme icons: 16 and 32 pixels are the window icons pixel for pixel;
-    # the larger ones are drawn from more points, with smoothed edges.
+    # The theme icons, named after the application id when installed.
     os.makedirs(os.path.join(here, 'icons'), exist_ok=True)
     for size in (16, 32, 48, 64, 128, 256):
-        if size <= 32:
-            pixels = [[rgb(key) for key in line] for line in julia_icon(size)]
-        else:
-            pixels = julia_icon(size, samples=4)
+        pixels = theme_icon(size, samples=6 if size <= 32 else 4)
         write_png(os.path.join(here, 'icons', f'vexmira-{size}.png'), pixels)
 
 

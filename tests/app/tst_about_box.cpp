@@ -1,10 +1,10 @@
 #include <QLabel>
 #include <QPushButton>
-#include <QTimer>
 #include <QtTest>
 
 #include "app/about_box.h"
 #include "app/dialog_template_builder.h"
+#include "tests/qt_test_helpers/modal_dialog_driver.h"
 
 class AboutBoxTest : public QObject {
     Q_OBJECT
@@ -57,8 +57,8 @@ void AboutBoxTest::closes()
     CAboutBox box(&owner);
     bool modal = false;
     QPoint offCentre;
-    QTimer::singleShot(0, &box, [&] {
-        modal = QApplication::activeModalWidget() == &box;
+    ModalDialogDriver<CAboutBox> driver([&](CAboutBox& shown) {
+        modal = &shown == &box;
         offCentre = box.frameGeometry().center() - owner.frameGeometry().center();
         if (how == QLatin1String("enter"))
             QTest::keyClick(&box, Qt::Key_Return);
@@ -70,6 +70,7 @@ void AboutBoxTest::closes()
             box.close();
     });
     QCOMPARE(box.exec(), result);
+    QCOMPARE(driver.Shown(), 1);
     QVERIFY(modal);
     QVERIFY(!box.isVisible());
     QVERIFY2(offCentre.manhattanLength() <= 4,

@@ -51,7 +51,7 @@ private:
     QString OrganisationFolder() const;
     QString SettingsFile() const;
     std::unique_ptr<CVexmiraApp> MakeApp();
-    void WriteSettings(const QString& text);
+    void WriteSettings(const QByteArray& content);
     QString ReadSettings() const;
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -94,12 +94,12 @@ std::unique_ptr<CVexmiraApp> AppStartTest::MakeApp()
     return app;
 }
 
-void AppStartTest::WriteSettings(const QString& text)
+void AppStartTest::WriteSettings(const QByteArray& content)
 {
-    QDir().mkpath(OrganisationFolder());
+    QVERIFY(QDir().mkpath(OrganisationFolder()));
     QFile file(SettingsFile());
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(text.toUtf8());
+    QCOMPARE(file.write(content), content.size());
 }
 
 QString AppStartTest::ReadSettings() const
@@ -146,7 +146,7 @@ void AppStartTest::recentFilesAndPreviewPagesSurviveARun()
 
 void AppStartTest::recentListIsRewrittenFromScratch()
 {
-    WriteSettings(QStringLiteral("[Recent%20File%20List]\nFile1=/x/uno\nFile3=/x/tres\nFile9=/x/nueve\n"));
+    WriteSettings("[Recent%20File%20List]\nFile1=/x/uno\nFile3=/x/tres\nFile9=/x/nueve\n");
     auto app = MakeApp();
     QVERIFY(app->InitInstance({}));
     QCOMPARE(app->RecentFiles().Entries(), (QStringList{"/x/uno", "/x/tres"}));
@@ -178,7 +178,7 @@ void AppStartTest::unregisterRemovesTheSettings()
 {
     QFETCH(QStringList, args);
     QFETCH(int, messages);
-    WriteSettings(QStringLiteral("[Recent%20File%20List]\nFile1=/x/uno\n"));
+    WriteSettings("[Recent%20File%20List]\nFile1=/x/uno\n");
     auto app = MakeApp();
     QVERIFY(!app->InitInstance(args));
     QVERIFY(app->GetMainWnd() == nullptr);
@@ -195,15 +195,13 @@ void AppStartTest::unregisterRemovesTheSettings()
 
 void AppStartTest::unregisterKeepsAnOrganisationFolderInUse()
 {
-    WriteSettings(QString());
-    QFile other(OrganisationFolder() + QStringLiteral("/Otro.ini"));
-    QVERIFY(other.open(QIODevice::WriteOnly));
-    other.close();
+    WriteSettings({});
+    const QString other = MakeFile(*m_dir, QStringLiteral("config/Local AppWizard-Generated Applications/Otro.ini"));
     auto app = MakeApp();
     QVERIFY(!app->InitInstance({QStringLiteral("/unregister")}));
     app->ExitInstance(0);
     QVERIFY(!QFile::exists(SettingsFile()));
-    QVERIFY(QFile::exists(other.fileName()));
+    QVERIFY(QFile::exists(other));
 }
 
 void AppStartTest::damagedFileGivesDefaults_data()
@@ -219,11 +217,7 @@ void AppStartTest::damagedFileGivesDefaults_data()
 void AppStartTest::damagedFileGivesDefaults()
 {
     QFETCH(QByteArray, content);
-    QDir().mkpath(OrganisationFolder());
-    QFile file(SettingsFile());
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
-    file.close();
+    WriteSettings(content);
     auto app = MakeApp();
     QVERIFY(app->InitInstance({}));
     QCOMPARE(app->PreviewPages(), 0u);
@@ -257,11 +251,7 @@ void AppStartTest::damagedHeaderReadsTheSameEveryTime_data()
 void AppStartTest::damagedHeaderReadsTheSameEveryTime()
 {
     QFETCH(QByteArray, content);
-    QDir().mkpath(OrganisationFolder());
-    QFile file(SettingsFile());
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
-    file.close();
+    WriteSettings(content);
     // The store first, then the program: both read what can be read.
     const ProfileData first = CProfileStore(SettingsFile()).Load(CVexmiraApp::kRecentFileCount);
     auto app = MakeApp();
@@ -297,11 +287,7 @@ void AppStartTest::startWithAFileOpensIt()
 {
     QFETCH(QString, fileName);
     QFETCH(QString, argument);
-    const QString path = m_dir->filePath(fileName);
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("contenido");
-    file.close();
+    const QString path = MakeFile(*m_dir, fileName, "contenido");
     auto app = MakeApp();
     QVERIFY(app->InitInstance({argument.arg(path)}));
     QVERIFY(!app->StartFailed());
@@ -344,9 +330,7 @@ void AppStartTest::startThatEndsAtOnceGivesItsExitStatus()
     QFETCH(int, status);
     QFETCH(QString, message);
     QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("carpeta")));
-    QFile file(m_dir->filePath(QStringLiteral("dibujo")));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.close();
+    MakeFile(*m_dir, QStringLiteral("dibujo"));
     args.replaceInStrings(QStringLiteral("DIR"), m_dir->path());
     message.replace(QStringLiteral("DIR"), m_dir->path());
     auto app = MakeApp();
@@ -385,10 +369,7 @@ void AppStartTest::printRequestPrintsWithoutShowingTheWindow()
 {
     QFETCH(QStringList, args);
     QFETCH(QString, printer);
-    const QString path = m_dir->filePath(QStringLiteral("dibujo"));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.close();
+    const QString path = MakeFile(*m_dir, QStringLiteral("dibujo"));
     args.replace(1, path);
     auto app = MakeApp();
     QSignalSpy spy(app.get(), &CVexmiraApp::printDirectRequested);

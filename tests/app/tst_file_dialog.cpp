@@ -29,8 +29,6 @@ private slots:
     void dialogsLeaveNoStateBehind();
 
 private:
-    QString MakeFile(const QString& name, const QByteArray& content);
-
     std::unique_ptr<QTemporaryDir> m_dir;
     std::optional<MessageCatcher> m_catcher;
 };
@@ -56,15 +54,6 @@ void FileDialogTest::cleanup()
     m_dir.reset();
 }
 
-QString FileDialogTest::MakeFile(const QString& name, const QByteArray& content)
-{
-    const QString path = m_dir->filePath(name);
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(content);
-    return path;
-}
-
 void FileDialogTest::saveRefusesAFolderThatDoesNotExist_data()
 {
     QTest::addColumn<QString>("name");
@@ -81,7 +70,7 @@ void FileDialogTest::saveRefusesAFolderThatDoesNotExist()
     QFETCH(QString, name);
     QFETCH(bool, accepted);
     QFETCH(QString, missingFolder);
-    MakeFile(QStringLiteral("archivo"), "x");
+    MakeFile(*m_dir, QStringLiteral("archivo"), "x");
     CFileDialog dialog(nullptr, QFileDialog::AcceptSave);
     dialog.setDirectory(m_dir->path());
     dialog.selectFile(m_dir->filePath(name));
@@ -103,9 +92,9 @@ void FileDialogTest::saveRefusesAFolderThatDoesNotExist()
 void FileDialogTest::columnsReadInSpanishAndWhole()
 {
     QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("carpeta")));
-    MakeFile(QStringLiteral("uno"), "1");
-    MakeFile(QStringLiteral("dos"), "22");
-    MakeFile(QStringLiteral("grande"), QByteArray(1536, 'x'));
+    MakeFile(*m_dir, QStringLiteral("uno"), "1");
+    MakeFile(*m_dir, QStringLiteral("dos"), "22");
+    MakeFile(*m_dir, QStringLiteral("grande"), QByteArray(1536, 'x'));
     CFileDialog dialog(nullptr, QFileDialog::AcceptOpen);
     dialog.setDirectory(m_dir->path());
     dialog.show();

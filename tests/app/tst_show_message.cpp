@@ -1,4 +1,5 @@
 #include <QAbstractButton>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QtTest>
 
@@ -13,6 +14,7 @@ class ShowMessageTest : public QObject {
 private slots:
     void showsAWarningBoxWithOneOkButton();
     void sinkReceivesTheTextOfAStringNumber();
+    void strayMessageBoxFailsTheDriversTestInsteadOfHanging();
 };
 
 void ShowMessageTest::showsAWarningBoxWithOneOkButton()
@@ -48,6 +50,18 @@ void ShowMessageTest::sinkReceivesTheTextOfAStringNumber()
         seen = catcher.texts;
     }
     QCOMPARE(seen, (QStringList{QString::fromUtf8("Imposible iniciar impresión."), QStringLiteral("directo")}));
+}
+
+// A driver waiting for another kind of dialog: the box is closed at once and
+// counted as a failure (expected here), so the test goes on to its end.
+void ShowMessageTest::strayMessageBoxFailsTheDriversTestInsteadOfHanging()
+{
+    ModalDialogDriver<QFileDialog> driver([](QFileDialog&) {});
+    QEXPECT_FAIL("", "the stray box must fail the test", Continue);
+    ShowMessage(nullptr, AFX_IDP_FAILED_TO_CREATE_DOC);
+    QCOMPARE(driver.Strays(), 1);
+    QCOMPARE(driver.Shown(), 0);
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
 }
 
 QTEST_MAIN(ShowMessageTest)

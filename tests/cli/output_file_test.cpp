@@ -1,17 +1,39 @@
 #include "cli/output_file.h"
 
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "cli/interrupt_cleanup.h"
+
+namespace vexmira {
+
+// Set in a child process only: the next rename interrupts the process with
+// SIGTERM instead of renaming, once the file to be renamed exists.
+volatile std::sig_atomic_t g_interruptAtRename = 0;
+
+}  // namespace vexmira
+
+// Stands in for the C library's rename in this test program (the output code
+// is linked into it); every other caller gets the plain rename.
+extern "C" int rename(const char* from, const char* to) noexcept
+{
+    if (vexmira::g_interruptAtRename != 0) {
+        if (access(from, F_OK) != 0)
+            _exit(5);
+        raise(SIGTERM);
+    }
+    return renameat(AT_FDCWD, from, AT_FDCWD, to);
+}
 
 namespace vexmira {
 namespace {
@@ -93,28 +115,39 @@ TEST_P(OutputFileTest, AbandonedFileLeavesNothing)
 }
 
 // The handler as the program installs it, in a child process that is
-// interrupted half-way through writing.
+// interrupted half-way through writing, and again at the rename that gives
+// the picture its name: there both kinds of temporary file have a name in
+// the folder (the nameless one gets one to replace an existing file), which
+// only the handler can remove.
 TEST_P(OutputFileTest, InterruptRemovesTheTemporaryFile)
 {
     const fs::path out = m_dir / "a.ppm";
-    std::ofstream(out) << "old";
-    const pid_t pid = fork();
-    if (pid == 0) {
-        InstallInterruptCleanup();
-        std::string error;
+    for (const bool atRename : {false, true}) {
+        SCOPED_TRACE(atRename ? "interrupted at the rename" : "interrupted while writing");
+        std::ofstream(out) << "old";
+        const pid_t pid = fork();
+        if (pid == 0) {
+            InstallInterruptCleanup();
+            std::string error;
+            int status = 0;
+            auto file = OutputFile::Open(out.string(), error, status, GetParam());
+            if (!file || !file->Write("partial", 7))
+                _exit(3);
+            if (atRename) {
+                g_interruptAtRename = 1;
+                file->Commit();
+            } else {
+                raise(SIGTERM);
+            }
+            _exit(4);
+        }
         int status = 0;
-        auto file = OutputFile::Open(out.string(), error, status, GetParam());
-        if (!file || !file->Write("partial", 7))
-            _exit(3);
-        raise(SIGTERM);
-        _exit(4);
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+        EXPECT_EQ(Text(out), "old");
+        EXPECT_EQ(FilesInDir(), std::vector<fs::path>{out});
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
-    EXPECT_EQ(Text(out), "old");
-    EXPECT_EQ(FilesInDir(), std::vector<fs::path>{out});
 }
 
 TEST_P(OutputFileTest, MissingFolderIsAFailureToWrite)

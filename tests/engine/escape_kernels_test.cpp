@@ -1,8 +1,12 @@
 #include "engine/escape_kernels.h"
 
 #include <cmath>
+#include <fstream>
 #include <optional>
 #include <random>
+#include <set>
+#include <span>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +24,7 @@ namespace {
 struct PictureCase {
     std::string name;
     FractalState state;
+    DoublePlane plane;  // the double pictures' window and C
 };
 
 FractalState Default()
@@ -30,29 +35,29 @@ FractalState Default()
 std::vector<PictureCase> Pictures()
 {
     std::vector<PictureCase> cases;
-    cases.push_back({"default", Default()});
+    cases.push_back({"default", Default(), {}});
 
     FractalState large;
     large.m_nWidth = 1024;
     large.m_nHeight = 768;
-    cases.push_back({"grid_1024x768", large});
+    cases.push_back({"grid_1024x768", large, {}});
 
     FractalState reversed;
     std::swap(reversed.m_xMin, reversed.m_xMax);
     std::swap(reversed.m_yMin, reversed.m_yMax);
-    cases.push_back({"reversed_window", reversed});
+    cases.push_back({"reversed_window", reversed, {}});
 
     // A click without movement: dx = dy = 0, every point the same.
     FractalState collapsed;
     collapsed.m_xMin = collapsed.m_xMax = -1.2375f;
     collapsed.m_yMin = collapsed.m_yMax = 0.95f;
-    cases.push_back({"collapsed_window", collapsed});
+    cases.push_back({"collapsed_window", collapsed, {}});
 
     // The strip clipped to a grid narrower and lower than itself.
     FractalState small;
     small.m_nWidth = 50;
     small.m_nHeight = 9;
-    cases.push_back({"grid_smaller_than_strip", small});
+    cases.push_back({"grid_smaller_than_strip", small, {}});
 
     // So deep that neighbouring columns round to the same float: the picture
     // turns into bands.
@@ -61,31 +66,31 @@ std::vector<PictureCase> Pictures()
     deep.m_xMax = std::nextafter(std::nextafter(-0.4f, 1.0f), 1.0f);
     deep.m_yMin = 0.6f;
     deep.m_yMax = 0.6f + 2e-7f;
-    cases.push_back({"deep_zoom_bands", deep});
+    cases.push_back({"deep_zoom_bands", deep, {}});
 
     FractalState colours511;
     colours511.m_nColors = 511;
     BuildPalette511(colours511, 30);
     colours511.m_cx = -0.8f;
     colours511.m_cy = 0.156f;
-    cases.push_back({"colours511", colours511});
+    cases.push_back({"colours511", colours511, {}});
 
     // Odd sizes leave vectors partly filled and make vectors straddle rows.
     FractalState thin;
     thin.m_nWidth = 1;
     thin.m_nHeight = 999;
-    cases.push_back({"two_columns", thin});
+    cases.push_back({"two_columns", thin, {}});
 
     FractalState single;
     single.m_nWidth = 2;
     single.m_nHeight = 1;
-    cases.push_back({"six_points", single});
+    cases.push_back({"six_points", single, {}});
 
     FractalState nan;
     nan.m_cx = std::nanf("");
     nan.m_nWidth = 37;
     nan.m_nHeight = 21;
-    cases.push_back({"not_a_number_constant", nan});
+    cases.push_back({"not_a_number_constant", nan, {}});
 
     // The loop limit at its edges: no step at all, and a single one.
     for (int limit : {0, 1}) {
@@ -93,7 +98,7 @@ std::vector<PictureCase> Pictures()
         s.m_nMaxIter = limit;
         s.m_nWidth = 45;
         s.m_nHeight = 17;
-        cases.push_back({"max_iter_" + std::to_string(limit), s});
+        cases.push_back({"max_iter_" + std::to_string(limit), s, {}});
     }
 
     std::mt19937 random(20261215);
@@ -115,105 +120,21 @@ std::vector<PictureCase> Pictures()
             s.m_nColors = 511;
             BuildPalette511(s, n * 40);
         }
-        cases.push_back({"random_" + std::to_string(n), s});
+        cases.push_back({"random_" + std::to_string(n), s, {}});
     }
     return cases;
 }
 
-struct KernelPicture {
-    KernelId kernel;
-    PictureCase picture;
-};
-
-void PrintTo(const KernelPicture& c, std::ostream* os)
+// Empty where the kernel runs here; otherwise why its tests are skipped,
+// which the test output shows.
+std::string WhyItCannotRunHere(KernelId id)
 {
-    *os << KernelFor(c.kernel).name << "_" << c.picture.name;
+    if (KernelFor(id) == nullptr)
+        return std::string("this build has no ") + KernelName(id) + " kernel (vector kernels are built for x86 only)";
+    if (!KernelRunsHere(id))
+        return std::string("this processor, or its operating system, cannot run the ") + KernelName(id) + " kernel";
+    return {};
 }
-
-std::vector<KernelPicture> KernelPictures()
-{
-    std::vector<KernelPicture> cases;
-    for (const EscapeKernel& kernel : AllKernels()) {
-        for (const PictureCase& picture : Pictures())
-            cases.push_back({kernel.id, picture});
-    }
-    return cases;
-}
-
-class KernelPictureTest : public ::testing::TestWithParam<KernelPicture> {
-protected:
-    void SetUp() override
-    {
-        if (!KernelRunsHere(GetParam().kernel))
-            GTEST_SKIP() << "this processor cannot run the " << KernelFor(GetParam().kernel).name << " kernel";
-    }
-};
-
-TEST_P(KernelPictureTest, EveryEscapeStepIsTheReferences)
-{
-    const FractalState& s = GetParam().picture.state;
-    const GridSteps steps = ComputeGridSteps(s);
-    const int columns = s.m_nWidth + 1;
-    const int rows = s.m_nHeight + 1;
-    std::vector<float> startX(columns);
-    std::vector<double> startY(rows);
-    for (int i = 0; i < columns; ++i)
-        startX[i] = StartX(s, steps, i);
-    for (int j = 0; j < rows; ++j)
-        startY[j] = StartY(s, steps, j);
-    EscapeBand band;
-    band.startX = startX.data();
-    band.startY = startY.data();
-    band.columns = columns;
-    band.rows = rows;
-    band.cx = s.m_cx;
-    band.cy = s.m_cy;
-    band.maxIter = s.m_nMaxIter;
-    // One guard value past the end catches a kernel writing too far.
-    std::vector<std::int32_t> result(std::size_t(columns) * rows + 1, -7);
-    KernelFor(GetParam().kernel).run(band, result.data());
-
-    std::size_t differing = 0;
-    for (int j = 0; j < rows; ++j) {
-        for (int i = 0; i < columns; ++i) {
-            const int expected = EscapeStepReference(startX[i], startY[j], s.m_cx, s.m_cy, s.m_nMaxIter);
-            const int got = result[std::size_t(j) * columns + i];
-            if (got != expected && ++differing <= 5)
-                ADD_FAILURE() << "point (" << i << ", " << j << "): step " << got << ", reference " << expected;
-        }
-    }
-    EXPECT_EQ(differing, 0u);
-    EXPECT_EQ(result.back(), -7);
-}
-
-TEST_P(KernelPictureTest, RendererPaintsWhatTheDrawingRoutinePaints)
-{
-    const FractalState& s = GetParam().picture.state;
-    ImageSink reference(s);
-    DrawJulia(s, reference);
-
-    GridRenderer renderer;
-    renderer.SetKernel(KernelFor(GetParam().kernel));
-    GridImage fast;
-    renderer.Render(s, fast);
-    ASSERT_EQ(fast.columns, reference.image.columns);
-    ASSERT_EQ(fast.rows, reference.image.rows);
-    std::size_t differing = 0;
-    for (std::size_t n = 0; n < fast.pixels.size(); ++n)
-        differing += fast.pixels[n] != reference.image.pixels[n];
-    EXPECT_EQ(differing, 0u);
-}
-
-INSTANTIATE_TEST_SUITE_P(AllKernels, KernelPictureTest, ::testing::ValuesIn(KernelPictures()), [](const auto& info) {
-    return std::string(KernelFor(info.param.kernel).name) + "_" + info.param.picture.name;
-});
-
-// The double mode: the window and C as doubles, nothing rounded to single.
-struct DoublePictureCase {
-    std::string name;
-    FractalState state;  // grid size, limit and palette
-    DoublePlane plane;
-};
 
 // A window 1e-10 wide on the edge of the default set, where single precision
 // gives bands.
@@ -227,11 +148,28 @@ DoublePlane DeepPlane()
     return plane;
 }
 
-std::vector<DoublePictureCase> DoublePictures()
+// C just past the cusp at 0.25: near 0 the orbits creep through the narrow
+// gap and escape only after about pi / sqrt(1e-9) = 99,000 steps, beyond the
+// renderer's table of colours (65,536 + 1 entries).
+DoublePlane SlowEscapePlane()
 {
-    std::vector<DoublePictureCase> cases;
-    for (const PictureCase& picture : Pictures())
-        cases.push_back({picture.name, picture.state, PlaneOf(picture.state)});
+    DoublePlane plane;
+    plane.cx = 0.25 + 1e-9;
+    plane.cy = 0.0;
+    plane.xMin = -1e-3;
+    plane.xMax = 1e-3;
+    plane.yMin = -1e-3;
+    plane.yMax = 1e-3;
+    return plane;
+}
+
+// The double pictures: every single one with its window and C widened, and
+// windows only double precision can draw.
+std::vector<PictureCase> DoublePictures()
+{
+    std::vector<PictureCase> cases = Pictures();
+    for (PictureCase& picture : cases)
+        picture.plane = PlaneOf(picture.state);
 
     FractalState deep;
     deep.m_nWidth = 300;
@@ -251,60 +189,110 @@ std::vector<DoublePictureCase> DoublePictures()
     odd.m_nHeight = 97;
     odd.m_nMaxIter = 500;
     cases.push_back({"full_digit_constant", odd, digits});
+
+    FractalState slow;
+    slow.m_nWidth = 6;
+    slow.m_nHeight = 4;
+    slow.m_nMaxIter = 200000;
+    cases.push_back({"steps_beyond_the_colour_table", slow, SlowEscapePlane()});
     return cases;
 }
 
-struct KernelDoublePicture {
-    KernelId kernel;
-    DoublePictureCase picture;
-};
+// What differs between the precisions, for the tests written once over the
+// band type.
+template <typename Band>
+struct BandTraits;
 
-void PrintTo(const KernelDoublePicture& c, std::ostream* os)
-{
-    *os << KernelFor(c.kernel).name << "_" << c.picture.name;
-}
+template <>
+struct BandTraits<EscapeBand> {
+    using Number = float;
+    static constexpr const char* kName = "single";
+    static constexpr EscapeKernelFn EscapeKernel::*kRun = &EscapeKernel::run;
 
-std::vector<KernelDoublePicture> KernelDoublePictures()
-{
-    std::vector<KernelDoublePicture> cases;
-    for (const EscapeKernel& kernel : AllKernels()) {
-        for (const DoublePictureCase& picture : DoublePictures())
-            cases.push_back({kernel.id, picture});
-    }
-    return cases;
-}
-
-class KernelDoublePictureTest : public ::testing::TestWithParam<KernelDoublePicture> {
-protected:
-    void SetUp() override
+    static EscapeBand Make(const PictureCase& p, const std::vector<float>& x, const std::vector<double>& y)
     {
-        if (!KernelRunsHere(GetParam().kernel))
-            GTEST_SKIP() << "this processor cannot run the " << KernelFor(GetParam().kernel).name << " kernel";
+        return {x.data(),     y.data(),     static_cast<int>(x.size()), static_cast<int>(y.size()),
+                p.state.m_cx, p.state.m_cy, p.state.m_nMaxIter};
     }
+    static void StartValues(const PictureCase& p, std::vector<float>& x, std::vector<double>& y)
+    {
+        const GridSteps steps = ComputeGridSteps(p.state);
+        for (int i = 0; i <= p.state.m_nWidth; ++i)
+            x.push_back(StartX(p.state, steps, i));
+        for (int j = 0; j <= p.state.m_nHeight; ++j)
+            y.push_back(StartY(p.state, steps, j));
+    }
+    static int Reference(const PictureCase& p, float x, double y)
+    {
+        return EscapeStepReference(x, y, p.state.m_cx, p.state.m_cy, p.state.m_nMaxIter);
+    }
+    // The drawing routine, which knows no kernels.
+    static ImageSink ReferencePicture(const PictureCase& p)
+    {
+        ImageSink reference(p.state);
+        DrawJulia(p.state, reference);
+        return reference;
+    }
+    static void Prepare(const PictureCase&, GridRenderer&) {}
 };
 
-TEST_P(KernelDoublePictureTest, EveryEscapeStepIsTheDoubleReferences)
+template <>
+struct BandTraits<EscapeBandDouble> {
+    using Number = double;
+    static constexpr const char* kName = "double";
+    static constexpr EscapeKernelDoubleFn EscapeKernel::*kRun = &EscapeKernel::runDouble;
+
+    static EscapeBandDouble Make(const PictureCase& p, const std::vector<double>& x, const std::vector<double>& y)
+    {
+        return {x.data(),   y.data(),   static_cast<int>(x.size()), static_cast<int>(y.size()),
+                p.plane.cx, p.plane.cy, p.state.m_nMaxIter};
+    }
+    static void StartValues(const PictureCase& p, std::vector<double>& x, std::vector<double>& y)
+    {
+        const DoubleGridSteps steps = ComputeGridSteps(p.plane, p.state.m_nWidth, p.state.m_nHeight);
+        for (int i = 0; i <= p.state.m_nWidth; ++i)
+            x.push_back(StartX(p.plane, steps, i));
+        for (int j = 0; j <= p.state.m_nHeight; ++j)
+            y.push_back(StartY(p.plane, steps, j));
+    }
+    static int Reference(const PictureCase& p, double x, double y)
+    {
+        return EscapeStepReferenceDouble(x, y, p.plane.cx, p.plane.cy, p.state.m_nMaxIter);
+    }
+    // The double reference, point by point, in the palette's colours.
+    static ImageSink ReferencePicture(const PictureCase& p)
+    {
+        std::vector<double> x, y;
+        StartValues(p, x, y);
+        const GridSteps colourSteps = ComputeGridSteps(p.state);
+        ImageSink reference(p.state);
+        for (int i = 0; i <= p.state.m_nWidth; ++i) {
+            for (int j = 0; j <= p.state.m_nHeight; ++j)
+                reference.SetPixel(i, j, PointColour(p.state, colourSteps, Reference(p, x[i], y[j])));
+        }
+        DrawPaletteStrip(p.state, reference);
+        return reference;
+    }
+    static void Prepare(const PictureCase& p, GridRenderer& renderer) { renderer.SetDoublePlane(p.plane); }
+};
+
+template <typename Band>
+void ExpectEveryEscapeStepIsTheReferences(const EscapeKernel& kernel, const PictureCase& p)
 {
-    const FractalState& s = GetParam().picture.state;
-    const DoublePlane& plane = GetParam().picture.plane;
-    const DoubleGridSteps steps = ComputeGridSteps(plane, s.m_nWidth, s.m_nHeight);
-    const int columns = s.m_nWidth + 1;
-    const int rows = s.m_nHeight + 1;
-    std::vector<double> startX(columns);
-    std::vector<double> startY(rows);
-    for (int i = 0; i < columns; ++i)
-        startX[i] = StartX(plane, steps, i);
-    for (int j = 0; j < rows; ++j)
-        startY[j] = StartY(plane, steps, j);
-    const EscapeBandDouble band{startX.data(), startY.data(), columns, rows, plane.cx, plane.cy, s.m_nMaxIter};
-    std::vector<std::int32_t> result(std::size_t(columns) * rows + 1, -7);
-    KernelFor(GetParam().kernel).runDouble(band, result.data());
+    using Traits = BandTraits<Band>;
+    std::vector<typename Traits::Number> startX;
+    std::vector<double> startY;
+    Traits::StartValues(p, startX, startY);
+    const Band band = Traits::Make(p, startX, startY);
+    // One guard value past the end catches a kernel writing too far.
+    std::vector<std::int32_t> result(startX.size() * startY.size() + 1, -7);
+    (kernel.*Traits::kRun)(band, result.data());
 
     std::size_t differing = 0;
-    for (int j = 0; j < rows; ++j) {
-        for (int i = 0; i < columns; ++i) {
-            const int expected = EscapeStepReferenceDouble(startX[i], startY[j], plane.cx, plane.cy, s.m_nMaxIter);
-            const int got = result[std::size_t(j) * columns + i];
+    for (std::size_t j = 0; j < startY.size(); ++j) {
+        for (std::size_t i = 0; i < startX.size(); ++i) {
+            const int expected = Traits::Reference(p, startX[i], startY[j]);
+            const int got = result[j * startX.size() + i];
             if (got != expected && ++differing <= 5)
                 ADD_FAILURE() << "point (" << i << ", " << j << "): step " << got << ", reference " << expected;
         }
@@ -313,44 +301,104 @@ TEST_P(KernelDoublePictureTest, EveryEscapeStepIsTheDoubleReferences)
     EXPECT_EQ(result.back(), -7);
 }
 
-TEST_P(KernelDoublePictureTest, RendererPaintsTheDoubleReferencesColours)
+template <typename Band>
+void ExpectRendererPaintsTheReferencePicture(const EscapeKernel& kernel, const PictureCase& p)
 {
-    const FractalState& s = GetParam().picture.state;
-    const DoublePlane& plane = GetParam().picture.plane;
-    const DoubleGridSteps steps = ComputeGridSteps(plane, s.m_nWidth, s.m_nHeight);
-    const GridSteps colourSteps = ComputeGridSteps(s);
-    ImageSink reference(s);
-    for (int i = 0; i <= s.m_nWidth; ++i) {
-        for (int j = 0; j <= s.m_nHeight; ++j) {
-            const int k = EscapeStepReferenceDouble(StartX(plane, steps, i), StartY(plane, steps, j), plane.cx,
-                                                    plane.cy, s.m_nMaxIter);
-            reference.SetPixel(i, j, PointColour(s, colourSteps, k));
-        }
-    }
-    DrawPaletteStrip(s, reference);
-
+    using Traits = BandTraits<Band>;
+    const ImageSink reference = Traits::ReferencePicture(p);
     GridRenderer renderer;
-    renderer.SetKernel(KernelFor(GetParam().kernel));
-    renderer.SetDoublePlane(plane);
+    renderer.SetKernel(kernel);
+    Traits::Prepare(p, renderer);
     GridImage fast;
-    renderer.Render(s, fast);
-    ASSERT_EQ(fast.pixels.size(), reference.image.pixels.size());
+    renderer.Render(p.state, fast);
+    ASSERT_EQ(fast.columns, reference.image.columns);
+    ASSERT_EQ(fast.rows, reference.image.rows);
     std::size_t differing = 0;
     for (std::size_t n = 0; n < fast.pixels.size(); ++n)
         differing += fast.pixels[n] != reference.image.pixels[n];
     EXPECT_EQ(differing, 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(AllKernels, KernelDoublePictureTest, ::testing::ValuesIn(KernelDoublePictures()),
-                         [](const auto& info) {
-                             std::string name =
-                                 std::string(KernelFor(info.param.kernel).name) + "_" + info.param.picture.name;
-                             for (char& c : name) {
-                                 if (c == '-')
-                                     c = '_';
-                             }
-                             return name;
-                         });
+enum class Precision { Single, Double };
+
+struct KernelPicture {
+    KernelId kernel;
+    Precision precision;
+    PictureCase picture;
+};
+
+std::string CaseName(const KernelPicture& c)
+{
+    std::string name =
+        std::string(KernelName(c.kernel)) + "_" +
+        (c.precision == Precision::Single ? BandTraits<EscapeBand>::kName : BandTraits<EscapeBandDouble>::kName) + "_" +
+        c.picture.name;
+    for (char& ch : name) {
+        if (ch == '-')
+            ch = '_';
+    }
+    return name;
+}
+
+void PrintTo(const KernelPicture& c, std::ostream* os)
+{
+    *os << CaseName(c);
+}
+
+// Every kernel the program knows of, built here or not: one that cannot run
+// says so instead of vanishing from the list.
+std::vector<KernelPicture> KernelPictures()
+{
+    std::vector<KernelPicture> cases;
+    for (const KernelId kernel : kKernelIds) {
+        for (const PictureCase& picture : Pictures())
+            cases.push_back({kernel, Precision::Single, picture});
+        for (const PictureCase& picture : DoublePictures())
+            cases.push_back({kernel, Precision::Double, picture});
+    }
+    return cases;
+}
+
+class KernelPictureTest : public ::testing::TestWithParam<KernelPicture> {
+protected:
+    void SetUp() override
+    {
+        const std::string why = WhyItCannotRunHere(GetParam().kernel);
+        if (!why.empty())
+            GTEST_SKIP() << why;
+    }
+    const EscapeKernel& Kernel() const { return *KernelFor(GetParam().kernel); }
+};
+
+TEST_P(KernelPictureTest, EveryEscapeStepIsTheReferences)
+{
+    if (GetParam().precision == Precision::Single)
+        ExpectEveryEscapeStepIsTheReferences<EscapeBand>(Kernel(), GetParam().picture);
+    else
+        ExpectEveryEscapeStepIsTheReferences<EscapeBandDouble>(Kernel(), GetParam().picture);
+}
+
+TEST_P(KernelPictureTest, RendererPaintsTheReferencePicture)
+{
+    if (GetParam().precision == Precision::Single)
+        ExpectRendererPaintsTheReferencePicture<EscapeBand>(Kernel(), GetParam().picture);
+    else
+        ExpectRendererPaintsTheReferencePicture<EscapeBandDouble>(Kernel(), GetParam().picture);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllKernels, KernelPictureTest, ::testing::ValuesIn(KernelPictures()),
+                         [](const auto& info) { return CaseName(info.param); });
+
+// The slow-escape picture really reaches past the colour table, so that its
+// rows above test the colours computed beside the table.
+TEST(ColourTableTest, SlowEscapePictureHasStepsBeyondTheTable)
+{
+    const PictureCase slow = DoublePictures().back();
+    ASSERT_EQ(slow.name, "steps_beyond_the_colour_table");
+    const int centre = EscapeStepReferenceDouble(0.0, 0.0, slow.plane.cx, slow.plane.cy, slow.state.m_nMaxIter);
+    EXPECT_GT(centre, 65536 + 1);
+    EXPECT_LT(centre, slow.state.m_nMaxIter);
+}
 
 // Where single precision can no longer tell neighbouring grid points apart,
 // the double mode still draws the set; without a plane the renderer keeps
@@ -395,20 +443,43 @@ TEST(DoubleModeTest, DeepWindowShowsDetailWhereSinglePrecisionGivesBands)
 }
 
 // The same picture whatever the number of threads and however the rows are
-// split into calls; the iteration count is the same too.
-TEST(GridRendererThreadsTest, ThreadCountsAndBandsGiveTheSamePicture)
+// split into calls, in both precisions, with and without supersampling; the
+// iteration count is the same too.
+struct SplitCase {
+    const char* name;
+    int supersample;
+    std::optional<DoublePlane> plane;
+};
+
+void PrintTo(const SplitCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class GridRendererSplitTest : public ::testing::TestWithParam<SplitCase> {
+protected:
+    void Configure(GridRenderer& renderer) const
+    {
+        renderer.SetSupersample(GetParam().supersample);
+        renderer.SetDoublePlane(GetParam().plane);
+    }
+};
+
+TEST_P(GridRendererSplitTest, ThreadCountsAndBandsGiveTheSamePicture)
 {
     FractalState s;
-    s.m_nWidth = 1024;
-    s.m_nHeight = 768;
+    s.m_nWidth = GetParam().supersample == 1 ? 1024 : 320;
+    s.m_nHeight = GetParam().supersample == 1 ? 768 : 240;
     GridRenderer single;
     single.SetThreadCount(1);
+    Configure(single);
     GridImage expected;
     const std::uint64_t expectedIterations = single.Render(s, expected);
 
     for (int threads : {2, 3, 8}) {
         GridRenderer renderer;
         renderer.SetThreadCount(threads);
+        Configure(renderer);
         ASSERT_EQ(renderer.ThreadCount(), threads);
         for (int round = 0; round < 2; ++round) {
             GridImage image;
@@ -419,7 +490,7 @@ TEST(GridRendererThreadsTest, ThreadCountsAndBandsGiveTheSamePicture)
         // Bands of rows, as the headless renderer asks for them, top band first.
         std::vector<std::uint32_t> stitched(expected.pixels.size());
         std::uint64_t iterations = 0;
-        const int bandRows = 100;
+        const int bandRows = 37;
         for (int top = expected.rows; top > 0; top -= bandRows) {
             const int bottom = std::max(0, top - bandRows);
             iterations += renderer.RenderRows(s, bottom, top, stitched.data() + std::size_t(bottom) * expected.columns);
@@ -428,6 +499,47 @@ TEST(GridRendererThreadsTest, ThreadCountsAndBandsGiveTheSamePicture)
         EXPECT_TRUE(stitched == expected.pixels) << threads << " threads in bands";
     }
 }
+
+// One renderer switched between plain and supersampled pictures keeps
+// nothing of the other kind: each picture is the one a fresh renderer makes.
+TEST_P(GridRendererSplitTest, RendererReusedAcrossSupersamplingGivesFreshPictures)
+{
+    FractalState s;
+    s.m_nWidth = 160;
+    s.m_nHeight = 120;
+    auto fresh = [&](int supersample) {
+        GridRenderer renderer;
+        renderer.SetDoublePlane(GetParam().plane);
+        renderer.SetSupersample(supersample);
+        GridImage image;
+        renderer.Render(s, image);
+        return image.pixels;
+    };
+    const int n = GetParam().supersample == 1 ? 3 : GetParam().supersample;
+    const std::vector<std::uint32_t> plain = fresh(1);
+    const std::vector<std::uint32_t> smooth = fresh(n);
+    ASSERT_FALSE(plain == smooth) << "the fixture must tell the two apart";
+
+    GridRenderer reused;
+    reused.SetDoublePlane(GetParam().plane);
+    for (int supersample : {1, n, 1, n}) {
+        reused.SetSupersample(supersample);
+        GridImage image;
+        reused.Render(s, image);
+        EXPECT_TRUE(image.pixels == (supersample == 1 ? plain : smooth)) << "supersample " << supersample;
+    }
+}
+
+const SplitCase kSplits[] = {
+    {"single", 1, std::nullopt},
+    {"double", 1, PlaneOf(FractalState())},
+    {"single_supersampled", 3, std::nullopt},
+    {"double_supersampled", 3, PlaneOf(FractalState())},
+    {"double_supersampled_deep_window", 2, DeepPlane()},
+};
+
+INSTANTIATE_TEST_SUITE_P(Modes, GridRendererSplitTest, ::testing::ValuesIn(kSplits),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(GridRendererThreadsTest, DefaultThreadCountIsAtLeastOne)
 {
@@ -479,31 +591,24 @@ class KernelRuleTest : public ::testing::TestWithParam<KernelId> {};
 
 TEST_P(KernelRuleTest, RulePointsEscapeAtTheirStepInEveryLane)
 {
-    if (!KernelRunsHere(GetParam()))
-        GTEST_SKIP() << "this processor cannot run the " << KernelFor(GetParam()).name << " kernel";
+    const std::string why = WhyItCannotRunHere(GetParam());
+    if (!why.empty())
+        GTEST_SKIP() << why;
     for (const RulePoint& point : kRulePoints) {
         // Two rows of 11: full vectors, a partial one, and one straddling rows.
         const int columns = 11;
         const std::vector<float> startX(columns, point.x0);
         const std::vector<double> startY(2, point.y0);
-        EscapeBand band;
-        band.startX = startX.data();
-        band.startY = startY.data();
-        band.columns = columns;
-        band.rows = 2;
-        band.cx = point.cx;
-        band.cy = point.cy;
-        band.maxIter = 200;
+        const EscapeBand band{startX.data(), startY.data(), columns, 2, point.cx, point.cy, 200};
         std::vector<std::int32_t> result(2 * columns, -7);
-        KernelFor(GetParam()).run(band, result.data());
+        KernelFor(GetParam())->run(band, result.data());
         for (std::size_t n = 0; n < result.size(); ++n)
             EXPECT_EQ(result[n], point.escapeStep) << point.name << ", point " << n;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(AllKernels, KernelRuleTest,
-                         ::testing::Values(KernelId::Scalar, KernelId::Avx2, KernelId::Avx512),
-                         [](const auto& info) { return std::string(KernelFor(info.param).name); });
+INSTANTIATE_TEST_SUITE_P(AllKernels, KernelRuleTest, ::testing::ValuesIn(kKernelIds),
+                         [](const auto& info) { return std::string(KernelName(info.param)); });
 
 struct ChoiceCase {
     const char* name;
@@ -553,17 +658,94 @@ TEST_P(KernelChoiceTest, HonoursWhatRunsAndRefusesTheRest)
 INSTANTIATE_TEST_SUITE_P(Requests, KernelChoiceTest, ::testing::ValuesIn(kChoices),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(KernelTableTest, ScalarComesFirstAndAlwaysRuns)
+// The registers as processors and operating systems report them, and what
+// each lets run.
+struct CpuidCase {
+    const char* name;
+    CpuidRegisters registers;
+    CpuKernels expected;
+};
+
+void PrintTo(const CpuidCase& c, std::ostream* os)
 {
-    ASSERT_FALSE(AllKernels().empty());
-    EXPECT_EQ(AllKernels()[0].id, KernelId::Scalar);
-    EXPECT_TRUE(KernelRunsHere(KernelId::Scalar));
-    // This machine's own choice is always one it runs.
-    EXPECT_TRUE(KernelRunsHere(ChooseKernel("avx512").kernel->id));
-    // A wider kernel is only offered where the narrower one runs too.
-    if (KernelRunsHere(KernelId::Avx512)) {
-        EXPECT_TRUE(KernelRunsHere(KernelId::Avx2));
+    *os << c.name;
+}
+
+constexpr std::uint32_t kOsxsave = 1u << 27;
+constexpr std::uint32_t kAvx = 1u << 28;
+constexpr std::uint32_t kAvx2 = 1u << 5;
+constexpr std::uint32_t kAvx512F = 1u << 16;
+constexpr std::uint32_t kAvx512Vl = 1u << 31;
+constexpr std::uint32_t kAvx512 = kAvx2 | kAvx512F | kAvx512Vl;
+constexpr std::uint64_t kYmmState = 0x7;   // x87, SSE, AVX
+constexpr std::uint64_t kZmmState = 0xE7;  // and the mask registers, both ZMM halves
+
+const CpuidCase kCpuids[] = {
+    {"nothing", {}, {false, false}},
+    {"no_avx", {13, kOsxsave, 0, 0x3}, {false, false}},
+    {"avx_without_avx2", {13, kOsxsave | kAvx, 0, kYmmState}, {false, false}},
+    {"avx2", {13, kOsxsave | kAvx, kAvx2, kYmmState}, {true, false}},
+    {"avx2_bit_without_the_avx_bit", {13, kOsxsave, kAvx2, kYmmState}, {false, false}},
+    {"avx2_without_os_support", {13, kAvx, kAvx2, kYmmState}, {false, false}},
+    {"avx2_with_the_ymm_state_unsaved", {13, kOsxsave | kAvx, kAvx2, 0x3}, {false, false}},
+    {"avx512", {13, kOsxsave | kAvx, kAvx512, kZmmState}, {true, true}},
+    {"avx512_without_the_zmm_state", {13, kOsxsave | kAvx, kAvx512, kYmmState}, {true, false}},
+    {"avx512_without_the_upper_zmm_registers", {13, kOsxsave | kAvx, kAvx512, 0x67}, {true, false}},
+    {"avx512_without_the_mask_registers", {13, kOsxsave | kAvx, kAvx512, 0xC7}, {true, false}},
+    {"avx512_without_vl", {13, kOsxsave | kAvx, kAvx2 | kAvx512F, kZmmState}, {true, false}},
+    {"avx512_without_avx2", {13, kOsxsave | kAvx, kAvx512F | kAvx512Vl, kZmmState}, {false, false}},
+    {"avx512_without_os_support", {13, kAvx, kAvx512, kZmmState}, {false, false}},
+    // Leaf 7 beyond the highest leaf: its registers hold another leaf's values.
+    {"leaf_7_not_reported", {6, kOsxsave | kAvx, kAvx512, kZmmState}, {false, false}},
+};
+
+class CpuidTest : public ::testing::TestWithParam<CpuidCase> {};
+
+TEST_P(CpuidTest, KernelsFollowTheInstructionsAndTheSavedRegisters)
+{
+    const CpuKernels got = KernelsFromCpuid(GetParam().registers);
+    EXPECT_EQ(got.avx2, GetParam().expected.avx2);
+    EXPECT_EQ(got.avx512, GetParam().expected.avx512);
+}
+
+INSTANTIATE_TEST_SUITE_P(Registers, CpuidTest, ::testing::ValuesIn(kCpuids),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The kernel's own reading of this machine against Linux's, which checks
+// the same instruction bits and register state on its own: a wrong leaf,
+// bit or XCR0 mask shows here.
+TEST(CpuidTest, ThisMachineAgreesWithTheKernelsFlags)
+{
+    std::ifstream cpuinfo("/proc/cpuinfo");
+    std::string line;
+    while (std::getline(cpuinfo, line) && line.rfind("flags", 0) != 0) {
     }
+    if (line.empty())
+        GTEST_SKIP() << "no processor flags in /proc/cpuinfo on this system";
+    std::set<std::string> flags;
+    std::istringstream words(line.substr(line.find(':') + 1));
+    for (std::string word; words >> word;)
+        flags.insert(word);
+    const bool avx2 = flags.count("avx2") != 0 && flags.count("avx") != 0;
+    EXPECT_EQ(ThisCpu().avx2, avx2);
+    EXPECT_EQ(ThisCpu().avx512, avx2 && flags.count("avx512f") != 0 && flags.count("avx512vl") != 0);
+}
+
+// Scalar first, narrowest to widest after it: FastestKernel takes the last
+// that runs.
+TEST(KernelTableTest, BuiltKernelsInOrderAndFoundByTheirNames)
+{
+    const std::span<const EscapeKernel> kernels = AllKernels();
+    ASSERT_FALSE(kernels.empty());
+    EXPECT_EQ(kernels[0].id, KernelId::Scalar);
+    for (std::size_t n = 0; n < kernels.size(); ++n) {
+        EXPECT_STREQ(kernels[n].name, KernelName(kernels[n].id));
+        EXPECT_EQ(KernelFor(kernels[n].id), &kernels[n]);
+        if (n > 0) {
+            EXPECT_GT(static_cast<int>(kernels[n].id), static_cast<int>(kernels[n - 1].id));
+        }
+    }
+    EXPECT_EQ(FastestKernel(CpuKernels{true, true}).id, kernels.back().id);
 }
 
 }  // namespace

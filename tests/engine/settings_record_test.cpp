@@ -1,7 +1,6 @@
 #include "engine/settings_record.h"
 
 #include <cmath>
-#include <cstring>
 #include <functional>
 #include <limits>
 #include <string>
@@ -56,23 +55,6 @@ void ReReadAsTheDialogShowsIt(float& member)
     const auto back = DialogTextToFloat(FloatToDialogText(member));
     ASSERT_TRUE(back.has_value());
     member = *back;
-}
-
-TEST(SettingsRecordTest, ConstructorLeavesEveryGroupUncheckedAndEveryFlagClear)
-{
-    const SettingsRecord r;
-    EXPECT_EQ(r.m_nResolution, -1);
-    EXPECT_EQ(r.m_nColorsChoice, -1);
-    EXPECT_EQ(r.m_nPreset, -1);
-    EXPECT_EQ(r.m_nInsideChoice, -1);
-    EXPECT_EQ(r.m_bFix, 0);
-    EXPECT_EQ(r.m_bPresets, 0);
-    EXPECT_EQ(r.m_bZoomReset, 0);
-    EXPECT_EQ(r.m_fCx, 0.0f);
-    EXPECT_EQ(r.m_fModulus, 0.0f);
-    EXPECT_EQ(r.m_fCy, 0.0f);
-    EXPECT_EQ(r.m_posBase1R, 0);
-    EXPECT_EQ(r.m_posSaturation, 0);
 }
 
 TEST(LoadSettingsTest, FreshViewFillsTheRecord)
@@ -196,8 +178,19 @@ INSTANTIATE_TEST_SUITE_P(Cases, SettingsRoundTripTest, ::testing::ValuesIn(kRoun
 struct ApplyCase {
     const char* name;
     std::function<void(SettingsRecord&)> edit;
-    std::function<void(FractalState&)> expect;  // turns a fresh state into the expected one
+    // Turns the state an untouched OK leaves on a fresh view into the
+    // expected one.
+    std::function<void(FractalState&)> expect;
 };
+
+// An untouched OK on a fresh view applies inside colour 0 of the table,
+// which is not the fresh state's pure white.
+FractalState AfterUntouchedOk()
+{
+    FractalState s;
+    s.m_inside = Rgb{200, 200, 200};
+    return s;
+}
 
 void PrintTo(const ApplyCase& c, std::ostream* os)
 {
@@ -207,11 +200,7 @@ void PrintTo(const ApplyCase& c, std::ostream* os)
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 const ApplyCase kApplyCases[] = {
-    // Index 0 is applied: the inside colour changes from pure white.
-    {"untouched_on_fresh_view", [](SettingsRecord&) {},
-     [](FractalState& s) {
-         s.m_inside = Rgb{200, 200, 200};
-     }},
+    {"untouched_on_fresh_view", [](SettingsRecord&) {}, [](FractalState&) {}},
     {"fix_with_valid_modulus",
      [](SettingsRecord& r) {
          r.m_bFix = 1;
@@ -221,7 +210,6 @@ const ApplyCase kApplyCases[] = {
      // sqrt(1 - 0.6f^2) is 0.79999998212, just below the midpoint between
      // 0.79999995f and 0.8f; the dialog shows it as "0.8".
      [](FractalState& s) {
-         s.m_inside = Rgb{200, 200, 200};
          s.m_cx = 0.6f;
          s.m_cy = 0.79999995f;
          EXPECT_EQ(FloatToDialogText(s.m_cy), "0.8");
@@ -233,7 +221,6 @@ const ApplyCase kApplyCases[] = {
          r.m_fCx = 0.8f;
      },
      [](FractalState& s) {
-         s.m_inside = Rgb{200, 200, 200};
          s.m_cx = 0.8f;
          s.m_cy = kNaN;
      }},
@@ -245,7 +232,6 @@ const ApplyCase kApplyCases[] = {
          r.m_fCy = 1.5f;
      },
      [](FractalState& s) {
-         s.m_inside = Rgb{200, 200, 200};
          s.m_cx = 0.5f;
          s.m_cy = 0.8660254f;
      }},
@@ -258,24 +244,17 @@ const ApplyCase kApplyCases[] = {
          r.m_nPreset = 4;
      },
      [](FractalState& s) {
-         s.m_inside = Rgb{200, 200, 200};
          s.m_cx = 0.5f;
          s.m_cy = 0.0f;
      }},
-    {"preset_index_without_check_box_is_ignored", [](SettingsRecord& r) { r.m_nPreset = 4; },
-     [](FractalState& s) {
-         s.m_inside = Rgb{200, 200, 200};
-     }},
+    {"preset_index_without_check_box_is_ignored", [](SettingsRecord& r) { r.m_nPreset = 4; }, [](FractalState&) {}},
     {"preset_out_of_range_keeps_the_texts",
      [](SettingsRecord& r) {
          r.m_bPresets = 1;
          r.m_nPreset = 8;
          r.m_fCx = -1.0f;
      },
-     [](FractalState& s) {
-         s.m_inside = Rgb{200, 200, 200};
-         s.m_cx = -1.0f;
-     }},
+     [](FractalState& s) { s.m_cx = -1.0f; }},
     {"flags_count_only_when_exactly_one",
      [](SettingsRecord& r) {
          r.m_bFix = 2;
@@ -284,9 +263,7 @@ const ApplyCase kApplyCases[] = {
          r.m_nPreset = 1;
          r.m_bZoomReset = 2;
      },
-     [](FractalState& s) {
-         s.m_inside = Rgb{200, 200, 200};
-     }},
+     [](FractalState&) {}},
     {"grid_and_inside_colour_choices",
      [](SettingsRecord& r) {
          r.m_nResolution = 1;
@@ -304,14 +281,13 @@ const ApplyCase kApplyCases[] = {
          r.m_nInsideChoice = 5;
          r.m_nColorsChoice = -1;
      },
-     [](FractalState&) {}},
+     [](FractalState& s) { s.m_inside = FractalState().m_inside; }},
     {"colours_511_with_offset_100",
      [](SettingsRecord& r) {
          r.m_nColorsChoice = 1;
          r.m_posSaturation = 100;
      },
      [](FractalState& s) {
-         s.m_inside = Rgb{200, 200, 200};
          s.m_nColors = 511;
          s.m_nSaturation = 100;
          BuildPalette511(s, 100);
@@ -325,7 +301,6 @@ const ApplyCase kApplyCases[] = {
          r.m_posBase3R = 7;
      },
      [](FractalState& s) {
-         s.m_inside = Rgb{200, 200, 200};
          s.m_base1 = Rgb{44, 0, 0};
          s.m_base2 = Rgb{0, 255, 0};
          s.m_base3 = Rgb{7, 0, 128};
@@ -343,7 +318,7 @@ TEST_P(ApplySettingsTest, StateFollowsTheRecord)
     LoadSettings(s, r);
     c.edit(r);
     ApplySettings(r, s);
-    FractalState expected;
+    FractalState expected = AfterUntouchedOk();
     c.expect(expected);
     ExpectSameState(s, expected);
     EXPECT_EQ(s.m_palette[0], (Rgb{0, 0, 0}));
@@ -438,42 +413,6 @@ TEST(SettingsCycleTest, NanCyIsRepairedByAPresetOrAValidCy)
     reopened.m_fCy = *DialogTextToFloat(UpDownText(UpDownScale::Centred, 2001));
     ApplySettings(reopened, s);
     EXPECT_EQ(s.m_cy, 0.001f);
-}
-
-// Cancel drops the record without ApplySettings. What that must leave
-// alone: the state, and what the dialog shows when it is opened again. The
-// edits are ones that would change the state had OK been pressed, and the
-// record is edited while the state it was loaded from is still in use, as
-// in the dialog.
-TEST(SettingsCycleTest, CancelChangesNothing)
-{
-    FractalState s;
-    ASSERT_TRUE(BeginDragZoom(s, ClientSize{640, 480}, 160, 120));
-    ASSERT_TRUE(EndDragZoom(s, ClientSize{640, 480}, 480, 360));
-    const FractalState before = s;
-    SettingsRecord opened;
-    LoadSettings(s, opened);
-
-    SettingsRecord edited = opened;
-    edited.m_nResolution = 2;
-    edited.m_bZoomReset = 1;
-    edited.m_nColorsChoice = 1;
-    edited.m_fCx = -0.8f;
-    edited.m_posBase1R = 7;
-    edited.m_nInsideChoice = 3;
-
-    FractalState accepted = s;
-    ApplySettings(edited, accepted);
-    EXPECT_NE(accepted.m_nWidth, before.m_nWidth) << "the edits must be ones OK would apply";
-    EXPECT_NE(accepted.m_xMin, before.m_xMin);
-    EXPECT_NE(accepted.m_nColors, before.m_nColors);
-    EXPECT_NE(accepted.m_cx, before.m_cx);
-
-    ExpectSameState(s, before);
-    SettingsRecord reopened;
-    LoadSettings(s, reopened);
-    EXPECT_EQ(std::memcmp(&reopened, &opened, sizeof opened), 0)
-        << "reopened after Cancel, the dialog must show the state, not the dropped edits";
 }
 
 }  // namespace

@@ -4,7 +4,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <sched.h>
+
+#include "tests/one_cpu_affinity.h"
 
 namespace vexmira {
 namespace {
@@ -43,19 +44,14 @@ INSTANTIATE_TEST_SUITE_P(Sizes, WorkerPoolTest,
 // processors of the machine.
 TEST(AvailableCoresTest, CountsTheProcessorsOfTheAffinityMask)
 {
-    cpu_set_t saved;
-    ASSERT_EQ(sched_getaffinity(0, sizeof saved, &saved), 0);
-    EXPECT_EQ(AvailableCores(), CPU_COUNT(&saved));
-    int first = 0;
-    while (!CPU_ISSET(first, &saved))
-        ++first;
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(first, &one);
-    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
-    const int cores = AvailableCores();
-    sched_setaffinity(0, sizeof saved, &saved);
-    EXPECT_EQ(cores, 1);
+    int before = 0;
+    {
+        const OneCpuAffinity pinned;
+        ASSERT_TRUE(pinned.Pinned());
+        before = pinned.SavedCount();
+        EXPECT_EQ(AvailableCores(), 1);
+    }
+    EXPECT_EQ(AvailableCores(), before);
 }
 
 }  // namespace

@@ -112,11 +112,7 @@ void FileCommandsTest::cleanup()
 
 QString FileCommandsTest::MakeFile(const QString& name, const QByteArray& content)
 {
-    const QString path = m_dir->filePath(name);
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(content);
-    return path;
+    return ::MakeFile(*m_dir, name, content);
 }
 
 QByteArray FileCommandsTest::Content(const QString& path) const

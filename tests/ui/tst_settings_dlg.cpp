@@ -1,9 +1,11 @@
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -95,6 +97,8 @@ private slots:
     void cancelAfterAFailedOkAppliesNothing();
     void runSettingsDialogAppliesOnlyOnOk_data();
     void runSettingsDialogAppliesOnlyOnOk();
+    void everyGroupEditedAppliesOnlyOnOk_data();
+    void everyGroupEditedAppliesOnlyOnOk();
     void mnemonicsReachTheirControls();
     void modulusBelowCxIsRefused_data();
     void modulusBelowCxIsRefused();
@@ -287,17 +291,22 @@ void SettingsDlgTest::heldArrowStopsAtTheUpperEnd()
     auto* control = d.Item<CUpDownCtrl>(IDC_SPIN_CX);
     QCOMPARE(control->GetPos(), 3996);
     QSignalSpy moves(control, &CUpDownCtrl::scrolled);
+    QElapsedTimer clock;
+    clock.start();
+    QList<qint64> movedAt;
+    connect(control, &CUpDownCtrl::scrolled, control, [&] { movedAt << clock.elapsed(); });
     const QPoint up(control->width() / 2, 1);
     QTest::mousePress(control, Qt::LeftButton, Qt::NoModifier, up);
     // Held: the repeats run up to the end and keep reporting it there.
     QTRY_VERIFY_WITH_TIMEOUT(moves.size() >= 7, 10000);
     QCOMPARE(control->GetPos(), 4000);
     QCOMPARE(control->GetBuddy()->text(), QStringLiteral("2.000"));
+    const qint64 repeatPeriod = movedAt.last() - movedAt[movedAt.size() - 2];
     QTest::mouseRelease(control, Qt::LeftButton, Qt::NoModifier, up);
     QCOMPARE(moves.last().at(0).toInt(), CUpDownCtrl::kEndScroll);
     const int count = moves.size();
-    QTest::qWait(200);
-    // No repeats after the release.
+    // No repeats after the release: none in two of the periods they came at.
+    QVERIFY(!moves.wait(static_cast<int>(2 * repeatPeriod) + 1));
     QCOMPARE(moves.size(), count);
     QCOMPARE(control->GetBuddy()->text(), QStringLiteral("2.000"));
 }
@@ -502,6 +511,59 @@ void SettingsDlgTest::runSettingsDialogAppliesOnlyOnOk()
     QCOMPARE(parentSeen, &owner);
     QCOMPARE(state.m_nColors, accepted ? 511 : 256);
     QCOMPARE(state.m_inside, accepted ? (vexmira::Rgb{200, 200, 200}) : (vexmira::Rgb{255, 255, 255}));
+}
+
+void SettingsDlgTest::everyGroupEditedAppliesOnlyOnOk_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::newRow("OK") << IDOK;
+    QTest::newRow("Cancel") << IDCANCEL;
+}
+
+// Edits in every group, on a zoomed view: OK applies each of them, Cancel
+// leaves the state as it was, and the dialog opened again shows the state
+// instead of the dropped edits.
+void SettingsDlgTest::everyGroupEditedAppliesOnlyOnOk()
+{
+    QFETCH(int, button);
+    vexmira::FractalState state;
+    state.m_xMin = -0.5f;
+    state.m_xMax = 0.7f;
+    state.m_yMin = -0.2f;
+    state.m_yMax = 0.6f;
+    const vexmira::FractalState before = state;
+    vexmira::SettingsRecord opened;
+    vexmira::LoadSettings(state, opened);
+
+    ModalDialogDriver<CSettingsDlg> driver([&](CSettingsDlg& dialog) {
+        QTest::mouseClick(qobject_cast<QRadioButton*>(dialog.Item(IDC_RES_1024)), Qt::LeftButton);
+        QTest::mouseClick(qobject_cast<QCheckBox*>(dialog.Item(IDC_ZOOM_RESET)), Qt::LeftButton);
+        QTest::mouseClick(qobject_cast<QRadioButton*>(dialog.Item(IDC_COLORS_511)), Qt::LeftButton);
+        QTest::mouseClick(qobject_cast<QRadioButton*>(dialog.Item(IDC_INSIDE_FIRST + 3)), Qt::LeftButton);
+        ClickArrow(qobject_cast<CUpDownCtrl*>(dialog.Item(IDC_SPIN_CX)), Arrow::Down);
+        QTest::keyClick(qobject_cast<QSlider*>(dialog.Item(IDC_BASE1_R)), Qt::Key_Right);
+        QTest::mouseClick(qobject_cast<QPushButton*>(dialog.Item(button)), Qt::LeftButton);
+    });
+    QCOMPARE(RunSettingsDialog(state, nullptr), button == IDOK);
+    QCOMPARE(driver.Shown(), 1);
+
+    const bool applied = button == IDOK;
+    QCOMPARE(state.m_nWidth, applied ? 1024 : before.m_nWidth);
+    QCOMPARE(state.m_xMin, applied ? vexmira::kDefaultXMin : before.m_xMin);
+    QCOMPARE(state.m_yMax, applied ? vexmira::kDefaultYMax : before.m_yMax);
+    QCOMPARE(state.m_nColors, applied ? 511 : before.m_nColors);
+    QCOMPARE(state.m_nInside, applied ? 3 : before.m_nInside);
+    QCOMPARE(state.m_cx, applied ? 0.359f : before.m_cx);
+    QCOMPARE(state.m_base1, applied ? (vexmira::Rgb{129, 0, 0}) : before.m_base1);
+    QCOMPARE(state.m_inside == before.m_inside, !applied);
+    QCOMPARE(state.m_palette[1] == before.m_palette[1], !applied);
+
+    if (!applied) {
+        vexmira::SettingsRecord reopened;
+        vexmira::LoadSettings(state, reopened);
+        QVERIFY2(std::memcmp(&reopened, &opened, sizeof opened) == 0,
+                 "reopened after Cancel, the dialog must show the state, not the dropped edits");
+    }
 }
 
 void SettingsDlgTest::mnemonicsReachTheirControls()
