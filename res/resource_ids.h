@@ -89,6 +89,13 @@ inline constexpr int IDS_TOOLBAR_TITLE = 30803;
 inline constexpr int IDS_NO_DISPLAY = 30804;
 inline constexpr int ID_INDICATOR_POINTER = IDS_POINTER_POSITION;
 
+// The message pane while a picture computes in the background.
+inline constexpr int IDS_COMPUTING = 30805;
+
+// Pegar's refusals: text that is no view, and a grid the dialog cannot show.
+inline constexpr int IDS_PASTE_NOT_A_VIEW = 30806;
+inline constexpr int IDS_PASTE_GRID = 30807;
+
 inline constexpr int AFX_IDP_FAILED_TO_CREATE_DOC = 61700;
 inline constexpr int AFX_IDP_FAILED_TO_START_PRINT = 61702;
 inline constexpr int AFX_IDP_COMMAND_FAILURE = 61705;

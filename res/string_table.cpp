@@ -32,6 +32,11 @@ constexpr StringEntry kStrings[] = {
     {IDS_NO_DISPLAY,
      "vexmira: no se encuentra ninguna pantalla (DISPLAY no está definida). Inícielo desde una sesión de "
      "escritorio o en una pantalla virtual: xvfb-run vexmira\n"},
+    {IDS_COMPUTING, "Calculando la imagen: %1 %"},
+    {IDS_PASTE_NOT_A_VIEW, "El portapapeles no contiene una vista de Vexmira."},
+    {IDS_PASTE_GRID,
+     "La vista del portapapeles tiene una cuadrícula de %1x%2 puntos; el diálogo solo admite "
+     "640x480, 800x600 y 1024x768."},
     {IDS_USAGE,
      "Uso: vexmira [archivo]\n"
      "     vexmira /p archivo\n"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstddef>
+#include <utility>
 
 #include "engine/julia_renderer.h"
 #include "picture_mapping.h"
@@ -14,9 +15,13 @@ bool SameBits(float a, float b)
     return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
 }
 
-// Everything the drawing routine reads, apart from the drag flag. Floats are
-// compared bit for bit so that a NaN constant does not force a recompute on
-// every paint.
+QRgb ToQRgb(std::uint32_t colorRef)
+{
+    return qRgb(colorRef & 0xFF, (colorRef >> 8) & 0xFF, (colorRef >> 16) & 0xFF);
+}
+
+}  // namespace
+
 bool SamePicture(const vexmira::FractalState& a, const vexmira::FractalState& b)
 {
     return a.m_nMaxIter == b.m_nMaxIter && a.m_palette == b.m_palette && a.m_nColors == b.m_nColors &&
@@ -25,22 +30,28 @@ bool SamePicture(const vexmira::FractalState& a, const vexmira::FractalState& b)
            SameBits(a.m_xMax, b.m_xMax) && SameBits(a.m_yMin, b.m_yMin) && SameBits(a.m_yMax, b.m_yMax);
 }
 
-QRgb ToQRgb(std::uint32_t colorRef)
+bool CJuliaPicture::IsFor(const vexmira::FractalState& state) const
 {
-    return qRgb(colorRef & 0xFF, (colorRef >> 8) & 0xFF, (colorRef >> 16) & 0xFF);
+    return m_bComputed && SamePicture(state, m_computedFor);
 }
-
-}  // namespace
 
 bool CJuliaPicture::Update(const vexmira::FractalState& state)
 {
-    if (m_bComputed && SamePicture(state, m_computedFor))
+    if (IsFor(state))
         return false;
     m_bComputed = false;
     m_colours.clear();
     if (state.m_nWidth <= 0 || state.m_nHeight <= 0)
         return false;
-    m_renderer.Render(state, m_grid);
+    vexmira::GridImage grid;
+    m_renderer.Render(state, grid);
+    Adopt(state, std::move(grid));
+    return true;
+}
+
+void CJuliaPicture::Adopt(const vexmira::FractalState& state, vexmira::GridImage grid)
+{
+    m_grid = std::move(grid);
     m_colours.resize(m_grid.pixels.size());
     std::transform(m_grid.pixels.begin(), m_grid.pixels.end(), m_colours.begin(), ToQRgb);
     m_nStripColumns = std::min(vexmira::PaletteStripColumns(state), m_grid.columns);
@@ -48,7 +59,6 @@ bool CJuliaPicture::Update(const vexmira::FractalState& state)
     m_computedFor = state;
     m_bComputed = true;
     ++m_nComputeCount;
-    return true;
 }
 
 QImage CJuliaPicture::Map(QSize area, Surface surface) const

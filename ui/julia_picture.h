@@ -12,6 +12,11 @@
 #include "engine/grid_image.h"
 #include "engine/grid_renderer.h"
 
+// Everything the drawing routine reads, apart from the drag flag. Floats are
+// compared bit for bit so that a NaN constant does not force a recompute on
+// every paint.
+bool SamePicture(const vexmira::FractalState& a, const vexmira::FractalState& b);
+
 // The computed picture of a fractal state, kept until the state changes, and
 // its mapping onto a device. Computing costs every grid point's iterations;
 // mapping only reads the kept colours, so repaints and resizes are cheap.
@@ -25,6 +30,18 @@ public:
     // Recomputes the grid when what decides the picture differs from the
     // state it was last computed for. Returns whether it recomputed.
     bool Update(const vexmira::FractalState& state);
+
+    // Whether the kept picture is the one of state.
+    bool IsFor(const vexmira::FractalState& state) const;
+
+    // Keeps grid, computed elsewhere for state, as the picture.
+    void Adopt(const vexmira::FractalState& state, vexmira::GridImage grid);
+
+    // The grid as computed, W + 1 x H + 1 colours with the strip; empty
+    // before the first picture.
+    const vexmira::GridImage& Grid() const { return m_grid; }
+    const vexmira::FractalState& ComputedFor() const { return m_computedFor; }
+    bool HasPicture() const { return m_bComputed; }
 
     // The picture as the drawing routine would paint it point by point onto
     // an area of area.width() x area.height() device pixels, grid row 0 at

@@ -1,13 +1,16 @@
 #include "main_frame.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QDir>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPixmap>
 #include <QProxyStyle>
 #include <QShortcut>
@@ -40,7 +43,8 @@ public:
 };
 
 // Commands that nothing in the program answers; they stay disabled.
-constexpr int kUnansweredCommands[] = {ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_NEXT_PANE, ID_PREV_PANE};
+// Cortar: there is nothing to cut from a picture.
+constexpr int kUnansweredCommands[] = {ID_EDIT_CUT, ID_NEXT_PANE, ID_PREV_PANE};
 
 // Room in the pointer's pane for two coordinates of a deep window, so that
 // the panes to its right do not jump about.
@@ -149,7 +153,7 @@ void CMainFrame::CreateMenus()
         connect(menu, &QMenu::aboutToHide, this, [this] {
             m_nOpenMenus = qMax(0, m_nOpenMenus - 1);
             if (m_nOpenMenus == 0)
-                SetMessageText(LoadString(AFX_IDS_IDLEMESSAGE));
+                SetMessageText(IdleText());
         });
         for (const MenuItemResource& item : popup.items) {
             if (item.command == ID_SEPARATOR) {
@@ -257,8 +261,13 @@ void CMainFrame::ConnectCommands()
     connect(m_actions.value(ID_FILE_PRINT_SETUP), &QAction::triggered, m_pPrintHelper, &CPrintHelper::OnFilePrintSetup);
     connect(m_actions.value(ID_EDIT_UNDO), &QAction::triggered, m_pView, &CVexmiraView::Undo);
     connect(m_actions.value(ID_EDIT_REDO), &QAction::triggered, m_pView, &CVexmiraView::Redo);
+    connect(m_actions.value(ID_EDIT_COPY), &QAction::triggered, m_pView, &CVexmiraView::Copy);
+    connect(m_actions.value(ID_EDIT_PASTE), &QAction::triggered, m_pView, &CVexmiraView::Paste);
     connect(m_pView, &CVexmiraView::historyChanged, this, &CMainFrame::OnUpdateEditMenu);
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &CMainFrame::OnUpdateEditMenu);
+    OnUpdateEditMenu();
     connect(m_pView, &CVexmiraView::pointerTextChanged, m_indicators.value(ID_INDICATOR_POINTER), &QLabel::setText);
+    connect(m_pView, &CVexmiraView::progressChanged, this, &CMainFrame::OnPictureProgress);
     OnUpdateEditMenu();
     connect(m_actions.value(ID_APP_EXIT), &QAction::triggered, &m_app, &CVexmiraApp::OnAppExit);
     connect(m_actions.value(ID_APP_ABOUT), &QAction::triggered, &m_app, &CVexmiraApp::OnAppAbout);
@@ -279,10 +288,20 @@ void CMainFrame::ConnectCommands()
     });
 }
 
+// The menu prompts keep the pane while a menu is open.
+void CMainFrame::OnPictureProgress(int percent)
+{
+    if (m_nOpenMenus > 0)
+        return;
+    SetMessageText(percent < 0 ? LoadString(AFX_IDS_IDLEMESSAGE) : LoadString(IDS_COMPUTING).arg(percent));
+}
+
 void CMainFrame::OnUpdateEditMenu()
 {
     m_actions.value(ID_EDIT_UNDO)->setEnabled(m_pView->CanUndo());
     m_actions.value(ID_EDIT_REDO)->setEnabled(m_pView->CanRedo());
+    const QMimeData* clipboard = QGuiApplication::clipboard()->mimeData();
+    m_actions.value(ID_EDIT_PASTE)->setEnabled(clipboard != nullptr && clipboard->hasText());
 }
 
 QAction* CMainFrame::RecentFileAction(int index) const
@@ -305,6 +324,14 @@ void CMainFrame::SetLockKeyReader(std::function<LockKeys()> reader)
 {
     m_lockKeyReader = std::move(reader);
     OnUpdateKeyIndicators();
+}
+
+// What the pane shows when no prompt is up: the progress of a picture
+// computing, or "Preparado".
+QString CMainFrame::IdleText() const
+{
+    return m_pView->IsComputing() ? LoadString(IDS_COMPUTING).arg(m_pView->Progress())
+                                  : LoadString(AFX_IDS_IDLEMESSAGE);
 }
 
 void CMainFrame::SetMessageText(const QString& text)
@@ -355,7 +382,7 @@ bool CMainFrame::event(QEvent* event)
         if (!tip.isEmpty())
             SetMessageText(tip);
         else
-            SetMessageText(m_nOpenMenus > 0 ? QString() : LoadString(AFX_IDS_IDLEMESSAGE));
+            SetMessageText(m_nOpenMenus > 0 ? QString() : IdleText());
         return true;
     }
     return QMainWindow::event(event);

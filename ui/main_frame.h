@@ -59,6 +59,8 @@ private:
     void ConnectCommands();
     void OnUpdateEditMenu();
     void SetMessageText(const QString& text);
+    QString IdleText() const;
+    void OnPictureProgress(int percent);
     QAction* AddAction(int command);
 
     CVexmiraApp& m_app;

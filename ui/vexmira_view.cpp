@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -12,14 +13,18 @@
 #include <QStyleHints>
 #include <QWheelEvent>
 
+#include "app/show_message.h"
 #include "engine/drag_zoom.h"
 #include "engine/view_moves.h"
 #include "print_job.h"
 #include "res/resource_ids.h"
 #include "res/string_table.h"
 #include "settings_dlg.h"
+#include "view_clipboard.h"
 
 namespace {
+
+std::chrono::milliseconds g_waitBudget(100);
 
 // One notch of an ordinary wheel, in eighths of a degree.
 constexpr int kWheelNotch = 120;
@@ -49,8 +54,14 @@ QPointF ClientOf(const vexmira::FractalState& state, QSize client, double x, dou
 
 }  // namespace
 
-CVexmiraView::CVexmiraView(QWidget* parent) : QFrame(parent), m_pBand(new QRubberBand(QRubberBand::Rectangle, this))
+CVexmiraView::CVexmiraView(QWidget* parent)
+    : QFrame(parent),
+      m_pWorker(std::make_unique<CPictureWorker>()),
+      m_pBand(new QRubberBand(QRubberBand::Rectangle, this))
 {
+    connect(m_pWorker.get(), &CPictureWorker::finished, this, &CVexmiraView::OnWorkerFinished, Qt::QueuedConnection);
+    connect(m_pWorker.get(), &CPictureWorker::progressed, this, &CVexmiraView::OnWorkerProgressed,
+            Qt::QueuedConnection);
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     setAttribute(Qt::WA_OpaquePaintEvent);
     // The pointer's pane follows the mouse also without a button held.
@@ -60,7 +71,90 @@ CVexmiraView::CVexmiraView(QWidget* parent) : QFrame(parent), m_pBand(new QRubbe
     m_pBand->hide();
 }
 
-CVexmiraView::~CVexmiraView() = default;
+// The worker goes first: it stops within one band, and nothing it still
+// sends can reach a half-destroyed view.
+CVexmiraView::~CVexmiraView()
+{
+    m_pWorker.reset();
+}
+
+void CVexmiraView::SetWaitBudget(std::chrono::milliseconds budget)
+{
+    g_waitBudget = budget;
+}
+
+void CVexmiraView::RequestPicture(Wait wait)
+{
+    if (m_state.m_nWidth <= 0 || m_state.m_nHeight <= 0)
+        return;
+    if (m_picture.IsFor(m_state)) {
+        // Back at the picture shown (an undo during a computation, say):
+        // what is still computing is of no use.
+        if (m_bRequested) {
+            m_pWorker->Cancel();
+            m_bRequested = false;
+            EndBackground();
+        }
+        return;
+    }
+    if (!m_bRequested || !SamePicture(m_requested, m_state)) {
+        m_nRequest = m_pWorker->Request(m_state);
+        m_requested = m_state;
+        m_bRequested = true;
+        m_bWaited = false;
+    }
+    if (wait == Wait::Forever || (wait == Wait::Budget && !m_bWaited)) {
+        m_bWaited = true;
+        const auto timeout = wait == Wait::Forever ? std::chrono::hours(24) : g_waitBudget;
+        if (std::optional<CPictureWorker::Picture> picture = m_pWorker->Wait(m_nRequest, timeout)) {
+            ShowComputed(std::move(*picture));
+            return;
+        }
+    }
+    if (!m_bInBackground) {
+        m_bInBackground = true;
+        m_nProgress = 0;
+        emit progressChanged(0);
+    }
+}
+
+void CVexmiraView::ShowComputed(CPictureWorker::Picture picture)
+{
+    m_picture.Adopt(picture.state, std::move(picture.grid));
+    m_bRequested = false;
+    EndBackground();
+    update();
+    emit pictureShown();
+}
+
+void CVexmiraView::EndBackground()
+{
+    if (!m_bInBackground)
+        return;
+    m_bInBackground = false;
+    emit progressChanged(-1);
+}
+
+void CVexmiraView::OnWorkerFinished(quint64 number)
+{
+    if (!m_bRequested || number != m_nRequest)
+        return;
+    if (std::optional<CPictureWorker::Picture> picture = m_pWorker->Take(number))
+        ShowComputed(std::move(*picture));
+}
+
+void CVexmiraView::OnWorkerProgressed(quint64 number, int percent)
+{
+    if (m_bInBackground && m_bRequested && number == m_nRequest) {
+        m_nProgress = percent;
+        emit progressChanged(percent);
+    }
+}
+
+void CVexmiraView::WaitForPicture()
+{
+    RequestPicture(Wait::Forever);
+}
 
 QPointF CVexmiraView::ClientPoint(const QPointF& widgetPoint) const
 {
@@ -83,7 +177,7 @@ void CVexmiraView::paintEvent(QPaintEvent* event)
     // picture stays during a drag, under the rectangle.
     const qreal ratio = devicePixelRatioF();
     const QSize device(qRound(client.width() * ratio), qRound(client.height() * ratio));
-    m_picture.Update(m_state);
+    RequestPicture(Wait::Budget);
     if (m_screenImage.size() != device || m_nScreenImageCompute != m_picture.ComputeCount()) {
         m_screenImage = m_picture.Map(client.size(), CJuliaPicture::Surface::Screen);
         if (!m_screenImage.isNull() && device != client.size())
@@ -210,6 +304,9 @@ void CVexmiraView::TakeStep(const std::function<bool(vexmira::FractalState&)>& c
 
 void CVexmiraView::AfterChange()
 {
+    // A newer picture cancels the one computing at once, not at the next
+    // paint.
+    RequestPicture(Wait::None);
     update();
     emit historyChanged();
     if (m_bPointerInside)
@@ -228,6 +325,29 @@ void CVexmiraView::Redo()
     CancelDrag();
     if (m_history.Redo(m_state))
         AfterChange();
+}
+
+void CVexmiraView::Copy()
+{
+    if (!m_picture.HasPicture())
+        WaitForPicture();
+    if (!m_picture.HasPicture())
+        return;
+    QGuiApplication::clipboard()->setMimeData(ViewMimeData(m_picture.ComputedFor(), m_picture.Grid()));
+}
+
+void CVexmiraView::Paste()
+{
+    const PastedView pasted = ReadPastedView(QGuiApplication::clipboard()->text(), m_state);
+    if (!pasted.state) {
+        ShowMessage(this, pasted.refusalText);
+        return;
+    }
+    CancelDrag();
+    TakeStep([&](vexmira::FractalState& state) {
+        state = *pasted.state;
+        return true;
+    });
 }
 
 void CVexmiraView::CancelDrag()
@@ -364,7 +484,7 @@ void CVexmiraView::DrawPage(QPainter& painter, QSize clientSize)
 {
     if (m_state.m_bDragging != 0)
         return;
-    m_picture.Update(m_state);
+    WaitForPicture();
     const QPaintDevice* page = painter.device();
     const QSize area = page ? PrintedPictureSize(clientSize, QSize(page->width(), page->height())) : clientSize;
     const QImage image = m_picture.Map(area, CJuliaPicture::Surface::Paper);

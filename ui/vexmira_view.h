@@ -1,8 +1,10 @@
 #ifndef VEXMIRA_UI_VEXMIRA_VIEW_H
 #define VEXMIRA_UI_VEXMIRA_VIEW_H
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include <QFrame>
 #include <QImage>
@@ -12,6 +14,7 @@
 
 #include "engine/fractal_state.h"
 #include "julia_picture.h"
+#include "picture_worker.h"
 #include "view_history.h"
 
 class QPainter;
@@ -19,7 +22,10 @@ class QRubberBand;
 
 // The window that shows the picture. It owns the fractal state and its
 // history; the picture is computed only when the state has changed and kept
-// for later repaints. Every change of what it shows (a drag, the wheel, the
+// for later repaints. Computing happens on a worker thread: a picture ready
+// within the wait budget shows at once, as if computed in place; a slower
+// one shows when it is done, the last picture staying meanwhile, and a newer
+// request cancels it. Every change of what it shows (a drag, the wheel, the
 // keys, an OK of the parameters dialog that changed anything) is one step
 // that Undo takes back and Redo takes again.
 class CVexmiraView : public QFrame {
@@ -43,7 +49,21 @@ public:
     // What printing paints: the page at the client size of the moment.
     std::function<void(QPainter&)> PagePainter();
 
+    // The picture shown (which may be an older state's while a newer one
+    // is computing).
     const CJuliaPicture& Picture() const { return m_picture; }
+
+    // Whether a picture is computing in the background.
+    bool IsComputing() const { return m_bInBackground; }
+    int Progress() const { return m_nProgress; }
+
+    // Waits, without limit, for the picture of the current state and shows
+    // it: printing needs the exact picture.
+    void WaitForPicture();
+
+    // How long a change waits for its picture before the picture is left to
+    // the background (100 ms unless tests set another, for every view).
+    static void SetWaitBudget(std::chrono::milliseconds budget);
 
     bool CanUndo() const { return m_history.CanUndo(); }
     bool CanRedo() const { return m_history.CanRedo(); }
@@ -60,12 +80,22 @@ public slots:
     // "&Deshacer" and "&Rehacer".
     void Undo();
     void Redo();
+    // "&Copiar": the picture shown and its options text, together.
+    void Copy();
+    // "&Pegar": a view from the clipboard's text, as one step, or a message
+    // that changes nothing.
+    void Paste();
 
 signals:
     // A step was taken, undone or redone: what Undo and Redo can do changed.
     void historyChanged();
     // The pointer's plane coordinates, or "" when it left the view.
     void pointerTextChanged(const QString& text);
+    // A picture computing in the background has got this far (0 to 99), or,
+    // with -1, has ended: shown or cancelled.
+    void progressChanged(int percent);
+    // A new picture is shown.
+    void pictureShown();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -92,10 +122,27 @@ private:
     void ShowBand(QPoint releaseAt);
     void HideBand();
     void ShowPointer(QPointF clientPoint);
+    // Starts the current state's picture unless it is shown or computing,
+    // and waits for it: not at all, for the budget (once per picture), or
+    // until it is done.
+    enum class Wait { None, Budget, Forever };
+    void RequestPicture(Wait wait);
+    void ShowComputed(CPictureWorker::Picture picture);
+    void OnWorkerFinished(quint64 number);
+    void OnWorkerProgressed(quint64 number, int percent);
+    void EndBackground();
 
     vexmira::FractalState m_state;
     CJuliaPicture m_picture;
     CViewHistory m_history;
+    std::unique_ptr<CPictureWorker> m_pWorker;
+    // The newest request and the state it was made for.
+    std::uint64_t m_nRequest = 0;
+    vexmira::FractalState m_requested;
+    bool m_bRequested = false;
+    bool m_bWaited = false;
+    bool m_bInBackground = false;
+    int m_nProgress = 0;
     // The last screen image, reused while neither the picture nor the client
     // size changes (uncovering the window costs one copy).
     QImage m_screenImage;

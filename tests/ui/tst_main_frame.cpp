@@ -1,3 +1,4 @@
+#include <chrono>
 #include <memory>
 
 #include <QAction>
@@ -51,6 +52,7 @@ private slots:
     void undoAndRedoFollowTheHistory();
     void pointerPaneShowsThePlanePoint();
     void toolbarHasItsTitle();
+    void messagePaneShowsTheProgressThenPreparado();
 
 private:
     QMenu* Popup(const QString& title) const;
@@ -215,12 +217,13 @@ void MainFrameTest::menusHoldTheirItems()
 
 void MainFrameTest::editCommandsAndPaneKeysStayDisabled()
 {
-    // Deshacer and Rehacer too, while there is no step to take.
-    for (int command :
-         {ID_EDIT_UNDO, ID_EDIT_REDO, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_NEXT_PANE, ID_PREV_PANE})
+    // Deshacer and Rehacer too, while there is no step to take; Cortar has
+    // nothing to cut from a picture.
+    for (int command : {ID_EDIT_UNDO, ID_EDIT_REDO, ID_EDIT_CUT, ID_NEXT_PANE, ID_PREV_PANE})
         QVERIFY2(!m_frame->Action(command)->isEnabled(), qPrintable(QString::number(command)));
-    for (int command : {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_SAVE_AS, ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW,
-                        ID_FILE_PRINT_SETUP, ID_APP_EXIT, ID_APP_ABOUT, ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR})
+    for (int command :
+         {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_SAVE_AS, ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW,
+          ID_FILE_PRINT_SETUP, ID_APP_EXIT, ID_APP_ABOUT, ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, ID_EDIT_COPY})
         QVERIFY2(m_frame->Action(command)->isEnabled(), qPrintable(QString::number(command)));
     const QList<QAction*> fileItems = Popup(QStringLiteral("&Archivo"))->actions();
     const auto placeholder = std::find_if(fileItems.begin(), fileItems.end(),
@@ -445,3 +448,20 @@ void MainFrameTest::recentFileItemsStayShort()
 
 QTEST_MAIN(MainFrameTest)
 #include "tst_main_frame.moc"
+
+void MainFrameTest::messagePaneShowsTheProgressThenPreparado()
+{
+    CVexmiraView* view = m_frame->View();
+    view->WaitForPicture();
+    CVexmiraView::SetWaitBudget(std::chrono::milliseconds(0));
+    view->State().m_cx = 0.0f;
+    view->State().m_cy = 0.0f;
+    view->State().m_nMaxIter = 400;
+    view->grab();
+    CVexmiraView::SetWaitBudget(std::chrono::milliseconds(100));
+    QVERIFY(view->IsComputing());
+    QVERIFY2(m_frame->MessageText().startsWith(QStringLiteral("Calculando la imagen: ")),
+             qPrintable(m_frame->MessageText()));
+    QTRY_VERIFY_WITH_TIMEOUT(!view->IsComputing(), 120000);
+    QCOMPARE(m_frame->MessageText(), QStringLiteral("Preparado"));
+}

@@ -1,8 +1,11 @@
+#include <chrono>
 #include <memory>
+#include <vector>
 
 #include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -62,6 +65,31 @@ QString Text(const WindowF& w)
     return QStringLiteral("[%1, %2] x [%3, %4]").arg(w.xMin).arg(w.xMax).arg(w.yMin).arg(w.yMax);
 }
 
+// The tests below this one's users wait for every picture, as if it were
+// computed in place; these leave every picture to the background.
+class BackgroundOnly {
+public:
+    BackgroundOnly() { CVexmiraView::SetWaitBudget(std::chrono::milliseconds(0)); }
+    ~BackgroundOnly() { CVexmiraView::SetWaitBudget(std::chrono::hours(1)); }
+    BackgroundOnly(const BackgroundOnly&) = delete;
+    BackgroundOnly& operator=(const BackgroundOnly&) = delete;
+};
+
+// A picture that costs more than the default: C = 0 fills the unit disc,
+// whose points all run to the limit. Any picture takes several bands.
+vexmira::FractalState SlowState(int maxIter)
+{
+    vexmira::FractalState state;
+    state.m_cx = 0.0f;
+    state.m_cy = 0.0f;
+    state.m_nMaxIter = maxIter;
+    return state;
+}
+
+constexpr int kSlowLimit = 400;
+// Generous for sanitizer builds; the waits end as soon as the picture is in.
+constexpr int kPictureTimeoutMs = 120000;
+
 }  // namespace
 
 class VexmiraViewTest : public QObject {
@@ -103,11 +131,19 @@ private slots:
     void keysZoomAndMove();
     void pointerTextTellsGridPointsApart_data();
     void pointerTextTellsGridPointsApart();
+    void newerRequestReplacesTheComputingPicture_data();
+    void newerRequestReplacesTheComputingPicture();
+    void progressRisesThenEnds();
+    void deletingTheViewDuringAComputationEnds();
+    void printingWaitsForTheExactPicture();
 };
 
 void VexmiraViewTest::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
+    // A slow machine or a sanitizer build must not turn a picture that these
+    // tests read at once into a background one.
+    CVexmiraView::SetWaitBudget(std::chrono::hours(1));
 }
 
 void VexmiraViewTest::showsTheMappedPicture_data()
@@ -780,3 +816,112 @@ void VexmiraViewTest::pointerTextTellsGridPointsApart()
 
 QTEST_MAIN(VexmiraViewTest)
 #include "tst_vexmira_view.moc"
+
+void VexmiraViewTest::newerRequestReplacesTheComputingPicture_data()
+{
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<int>("newPictures");
+    QTest::newRow("zoom, zoom again") << QList<int>{Qt::Key_Plus, Qt::Key_Plus} << 1;
+    QTest::newRow("zoom, then move") << QList<int>{Qt::Key_Plus, Qt::Key_Left} << 1;
+    QTest::newRow("zoom, then undo to the picture shown") << QList<int>{Qt::Key_Plus, Qt::Key_Z} << 0;
+    QTest::newRow("zoom, undo, redo") << QList<int>{Qt::Key_Plus, Qt::Key_Z, Qt::Key_Y} << 1;
+}
+
+// Whatever the timing, a picture shown is the picture of the state of that
+// moment, and only the last request's picture appears.
+void VexmiraViewTest::newerRequestReplacesTheComputingPicture()
+{
+    QFETCH(QList<int>, keys);
+    QFETCH(int, newPictures);
+    BackgroundOnly background;
+    CVexmiraView view;
+    view.State() = SlowState(kSlowLimit);
+    SetClientSize(view, QSize(640, 480));
+    view.WaitForPicture();
+    const std::uint64_t before = view.Picture().ComputeCount();
+    std::vector<bool> shownFresh;
+    connect(&view, &CVexmiraView::pictureShown, &view,
+            [&] { shownFresh.push_back(view.Picture().IsFor(view.State())); });
+    QSignalSpy progress(&view, &CVexmiraView::progressChanged);
+
+    for (const int key : keys) {
+        if (key == Qt::Key_Z)
+            view.Undo();
+        else if (key == Qt::Key_Y)
+            view.Redo();
+        else
+            QTest::keyClick(&view, static_cast<Qt::Key>(key));
+        QVERIFY(view.IsComputing() || view.Picture().IsFor(view.State()));
+        ClientImage(view);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!view.IsComputing(), kPictureTimeoutMs);
+    QVERIFY(view.Picture().IsFor(view.State()));
+    QCOMPARE(view.Picture().ComputeCount() - before, std::uint64_t(newPictures));
+    QCOMPARE(shownFresh, std::vector<bool>(newPictures, true));
+    QCOMPARE(ClientImage(view), FilledPicture(view.State(), QSize(640, 480)));
+    QVERIFY(!progress.isEmpty());
+    QCOMPARE(progress.first().at(0).toInt(), 0);
+    QCOMPARE(progress.last().at(0).toInt(), -1);
+}
+
+void VexmiraViewTest::progressRisesThenEnds()
+{
+    BackgroundOnly background;
+    CVexmiraView view;
+    SetClientSize(view, QSize(640, 480));
+    view.WaitForPicture();
+    QSignalSpy progress(&view, &CVexmiraView::progressChanged);
+    QSignalSpy shown(&view, &CVexmiraView::pictureShown);
+    view.State() = SlowState(kSlowLimit);
+    ClientImage(view);
+    QVERIFY(view.IsComputing());
+    QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 1, kPictureTimeoutMs);
+    QVERIFY(!view.IsComputing());
+
+    QList<int> percents;
+    for (const QList<QVariant>& arguments : progress)
+        percents << arguments.at(0).toInt();
+    QVERIFY2(percents.size() >= 3, qPrintable(QStringLiteral("%1 progress signals").arg(percents.size())));
+    QCOMPARE(percents.first(), 0);
+    QCOMPARE(percents.last(), -1);
+    for (int n = 1; n + 1 < percents.size(); ++n) {
+        QVERIFY(percents[n] > percents[n - 1]);
+        QVERIFY(percents[n] < 100);
+    }
+}
+
+// The worker stops within one band; a view that waited for the whole picture
+// would keep this test running far past its time-out.
+void VexmiraViewTest::deletingTheViewDuringAComputationEnds()
+{
+    BackgroundOnly background;
+    auto view = std::make_unique<CVexmiraView>();
+    view->State() = SlowState(20000);
+    SetClientSize(*view, QSize(640, 480));
+    QSignalSpy progress(view.get(), &CVexmiraView::progressChanged);
+    ClientImage(*view);
+    QVERIFY(view->IsComputing());
+    QTRY_VERIFY_WITH_TIMEOUT(progress.count() >= 2, kPictureTimeoutMs);
+    QVERIFY(view->IsComputing());
+    view.reset();
+}
+
+void VexmiraViewTest::printingWaitsForTheExactPicture()
+{
+    BackgroundOnly background;
+    CVexmiraView view;
+    SetClientSize(view, QSize(640, 480));
+    view.WaitForPicture();
+    view.State() = SlowState(kSlowLimit);
+    ClientImage(view);
+    QVERIFY(view.IsComputing());
+
+    QImage page(700, 600, QImage::Format_ARGB32_Premultiplied);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    view.DrawPage(painter, QSize(640, 480));
+    painter.end();
+    QVERIFY(!view.IsComputing());
+    QVERIFY(view.Picture().IsFor(view.State()));
+    QCOMPARE(page.pixel(320, 240), FilledPicture(view.State(), QSize(640, 480)).pixel(320, 240));
+}

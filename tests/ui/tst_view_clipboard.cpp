@@ -1,0 +1,196 @@
+#include <chrono>
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QStandardPaths>
+#include <QTest>
+
+#include "cli/render_options.h"
+#include "engine/grid_renderer.h"
+#include "engine/view_moves.h"
+#include "tests/qt_test_helpers/ui_test_helpers.h"
+#include "ui/vexmira_view.h"
+#include "ui/view_clipboard.h"
+
+namespace {
+
+// The grid of state as the engine computes it on its own.
+vexmira::GridImage EngineGrid(const vexmira::FractalState& state)
+{
+    vexmira::GridRenderer renderer;
+    vexmira::GridImage grid;
+    renderer.Render(state, grid);
+    return grid;
+}
+
+// The state that vexmira-render reads from text.
+vexmira::FractalState RendererState(const QString& text)
+{
+    std::vector<std::string> args = vexmira::ViewTextArguments(text.toStdString());
+    args.insert(args.end(), {"-o", "-", "--format", "png"});
+    const vexmira::ParseResult parsed = vexmira::ParseRenderOptions(args);
+    if (!parsed.error.empty())
+        qWarning("%s", parsed.error.c_str());
+    return parsed.options.state;
+}
+
+void PutText(const QString& text)
+{
+    QGuiApplication::clipboard()->setText(text);
+}
+
+// A view different from the default one everywhere that decides a picture.
+vexmira::FractalState OtherView()
+{
+    vexmira::FractalState state;
+    state.m_cx = -0.8f;
+    state.m_cy = 0.156f;
+    state.m_xMin = -0.5f;
+    state.m_xMax = 0.25f;
+    state.m_yMin = 0.1f;
+    state.m_yMax = 0.6f;
+    state.m_nWidth = 800;
+    state.m_nHeight = 600;
+    return state;
+}
+
+}  // namespace
+
+class ViewClipboardTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void copyGivesThePictureAndTheTextThatRendersIt_data();
+    void copyGivesThePictureAndTheTextThatRendersIt();
+    void copyDuringAComputationTakesThePictureShown();
+    void pasteAppliesAViewOrRefuses_data();
+    void pasteAppliesAViewOrRefuses();
+};
+
+void ViewClipboardTest::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    CVexmiraView::SetWaitBudget(std::chrono::hours(1));
+}
+
+void ViewClipboardTest::copyGivesThePictureAndTheTextThatRendersIt_data()
+{
+    QTest::addColumn<int>("zooms");
+    QTest::addColumn<bool>("other");
+    QTest::newRow("default view") << 0 << false;
+    QTest::newRow("three zooms: digits beyond the default's") << 3 << false;
+    QTest::newRow("other C, window and grid") << 0 << true;
+}
+
+void ViewClipboardTest::copyGivesThePictureAndTheTextThatRendersIt()
+{
+    QFETCH(int, zooms);
+    QFETCH(bool, other);
+    CVexmiraView view;
+    if (other)
+        view.State() = OtherView();
+    for (int n = 0; n < zooms; ++n)
+        vexmira::ZoomWindow(view.State(), {0.1013, -0.3217}, true);
+    SetClientSize(view, QSize(640, 480));
+    view.WaitForPicture();
+    view.Copy();
+
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    QVERIFY(data != nullptr);
+    QVERIFY(data->hasImage());
+    QVERIFY(data->hasText());
+    const vexmira::GridImage grid = EngineGrid(view.State());
+    QCOMPARE(GridPictureImage(grid).size(), QSize(view.State().m_nWidth + 1, view.State().m_nHeight + 1));
+    const QImage image = qvariant_cast<QImage>(data->imageData()).convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(image, GridPictureImage(grid));
+    // Grid row 0 is the bottom row of the image, with the palette strip.
+    QCOMPARE(image.pixel(0, image.height() - 1) & 0xFFFFFF,
+             QColor(grid.At(0, 0) & 0xFF, (grid.At(0, 0) >> 8) & 0xFF, grid.At(0, 0) >> 16).rgb() & 0xFFFFFF);
+
+    const QString text = data->text();
+    QVERIFY2(!text.contains(QLatin1Char('\n')), qPrintable(text));
+    const vexmira::GridImage fromText = EngineGrid(RendererState(text));
+    QCOMPARE(fromText.columns, grid.columns);
+    QVERIFY(fromText.pixels == grid.pixels);
+}
+
+void ViewClipboardTest::copyDuringAComputationTakesThePictureShown()
+{
+    CVexmiraView view;
+    SetClientSize(view, QSize(640, 480));
+    view.WaitForPicture();
+    const vexmira::FractalState shown = view.State();
+    CVexmiraView::SetWaitBudget(std::chrono::milliseconds(0));
+    view.State().m_cx = 0.0f;
+    view.State().m_cy = 0.0f;
+    view.State().m_nMaxIter = 400;
+    view.grab();
+    CVexmiraView::SetWaitBudget(std::chrono::hours(1));
+    QVERIFY(view.IsComputing());
+    view.Copy();
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    QCOMPARE(data->text(), ViewOptionsText(shown));
+    QCOMPARE(qvariant_cast<QImage>(data->imageData()).convertToFormat(QImage::Format_RGB32),
+             GridPictureImage(EngineGrid(shown)));
+    QTRY_VERIFY_WITH_TIMEOUT(!view.IsComputing(), 120000);
+}
+
+void ViewClipboardTest::pasteAppliesAViewOrRefuses_data()
+{
+    const QString other = ViewOptionsText(OtherView());
+    const QString notAView = QStringLiteral("El portapapeles no contiene una vista de Vexmira.");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("a copied view") << other << QString();
+    QTest::newRow("a copied view among spaces and line ends")
+        << QStringLiteral("  \n") + other + QStringLiteral(" \r\n") << QString();
+    QTest::newRow("options that do not describe a view are left out")
+        << QStringLiteral(
+               "-o x.png --threads 3 --frames 10 --to 0,1,0,1 --supersample 4 --precision double "
+               "--stats --progress --format ppm ") +
+               other
+        << QString();
+    QTest::newRow("a grid the dialog cannot show")
+        << QString(other).replace(QStringLiteral("--grid 800x600"), QStringLiteral("--grid 1919x1079"))
+        << QStringLiteral(
+               "La vista del portapapeles tiene una cuadrícula de 1919x1079 puntos; el diálogo solo admite 640x480, "
+               "800x600 y 1024x768.");
+    QTest::newRow("words") << QStringLiteral("hola, mundo") << notAView;
+    QTest::newRow("empty") << QString() << notAView;
+    QTest::newRow("no window") << QStringLiteral("--c 0.1,0.2 --grid 640x480") << notAView;
+    QTest::newRow("a bad number") << QStringLiteral("--window -1,1,-1,uno") << notAView;
+    QTest::newRow("an unknown option") << other + QStringLiteral(" --sabor fresa") << notAView;
+    QTest::newRow("help") << other + QStringLiteral(" --help") << notAView;
+}
+
+void ViewClipboardTest::pasteAppliesAViewOrRefuses()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    MessageCatcher messages;
+    CVexmiraView view;
+    SetClientSize(view, QSize(640, 480));
+    const vexmira::FractalState before = view.State();
+    PutText(text);
+    view.Paste();
+
+    if (!message.isEmpty()) {
+        QCOMPARE(messages.texts, QStringList{message});
+        QVERIFY(!view.CanUndo());
+        QVERIFY(SamePicture(view.State(), before));
+        return;
+    }
+    QVERIFY(messages.texts.isEmpty());
+    QVERIFY(SamePicture(view.State(), OtherView()));
+    view.WaitForPicture();
+    QVERIFY(view.Picture().Grid().pixels == EngineGrid(OtherView()).pixels);
+    QVERIFY(view.CanUndo());
+    view.Undo();
+    QVERIFY(!view.CanUndo());
+    QVERIFY(SamePicture(view.State(), before));
+}
+
+QTEST_MAIN(ViewClipboardTest)
+#include "tst_view_clipboard.moc"

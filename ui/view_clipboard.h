@@ -1,0 +1,35 @@
+#ifndef VEXMIRA_UI_VIEW_CLIPBOARD_H
+#define VEXMIRA_UI_VIEW_CLIPBOARD_H
+
+#include <optional>
+
+#include <QImage>
+#include <QString>
+
+#include "engine/fractal_state.h"
+#include "engine/grid_image.h"
+
+class QMimeData;
+
+// The grid picture as an image, W + 1 x H + 1 pixels with the strip, grid
+// row H at the top as vexmira-render writes it.
+QImage GridPictureImage(const vexmira::GridImage& grid);
+
+// The view as vexmira-render's options: one line that gives the same picture.
+QString ViewOptionsText(const vexmira::FractalState& state);
+
+// What Copiar puts on the clipboard: the picture and the text of the state
+// it was computed for, together.
+QMimeData* ViewMimeData(const vexmira::FractalState& state, const vexmira::GridImage& grid);
+
+// Reads pasted text with the renderer's own parser. The options about the
+// output, the run, sequences and the arithmetic are left out: the view
+// chooses its own. Gives the view, or the string number of the refusal.
+struct PastedView {
+    std::optional<vexmira::FractalState> state;
+    int refusal = 0;
+    QString refusalText;
+};
+PastedView ReadPastedView(const QString& text, const vexmira::FractalState& current);
+
+#endif
