@@ -1,8 +1,9 @@
 // The renderer's options: any argument list either gives a one-line error
 // or options that render; the view text of accepted options reads back as
-// the same picture; every accepted picture small enough to render here, in
-// either precision and supersampled or not, comes out the same from each
-// kernel this processor runs as from the scalar loop.
+// the same picture, deep ones included; every accepted picture small enough
+// to render here, in single or double precision and supersampled or not,
+// comes out the same from each kernel this processor runs as from the scalar
+// loop.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -49,24 +50,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const vexmira::FractalState& state = options.state;
 
     // The options written as text, as a PNG's Comment holds them, read back.
-    const vexmira::ViewOptions view =
-        options.doublePrecision ? vexmira::ViewOptionsOf(state, options.plane, options.supersample, options.strip)
-                                : vexmira::ViewOptionsOf(state, options.supersample, options.strip);
+    const vexmira::Precision precision = options.plane.precision;
+    const vexmira::ViewOptions view = vexmira::ViewOptionsOf(state, options.plane, options.supersample, options.strip);
     std::vector<std::string> again = vexmira::ViewTextArguments(vexmira::ViewText(view));
     again.insert(again.end(), {"-o", "x.png"});
     const vexmira::ParseResult reread = vexmira::ParseRenderOptions(again);
     const vexmira::RenderOptions& r = reread.options;
-    const auto samePlane = [](const vexmira::DoublePlane& a, const vexmira::DoublePlane& b) {
-        return a.xMin == b.xMin && a.xMax == b.xMax && a.yMin == b.yMin && a.yMax == b.yMax && a.cx == b.cx &&
-               a.cy == b.cy;
-    };
     if (!reread.error.empty() || r.state.m_nWidth != state.m_nWidth || r.state.m_nHeight != state.m_nHeight ||
         r.state.m_xMin != state.m_xMin || r.state.m_xMax != state.m_xMax || r.state.m_yMin != state.m_yMin ||
         r.state.m_yMax != state.m_yMax || r.state.m_cx != state.m_cx || r.state.m_cy != state.m_cy ||
         r.state.m_nMaxIter != state.m_nMaxIter || r.state.m_palette != state.m_palette ||
         r.state.m_inside != state.m_inside || r.supersample != options.supersample || r.strip != options.strip ||
-        r.doublePrecision != options.doublePrecision || (options.doublePrecision && !samePlane(r.plane, options.plane)))
+        r.plane.precision != precision || (precision != vexmira::Precision::Single && !(r.plane == options.plane)))
         vexmira_fuzz::Finding("the view text does not read back as the same picture: " + reread.error);
+
+    // A deep picture costs reference orbits in MPFR whose length grows with
+    // the depth, far beyond a fuzzing run's budget; its kernels are not the
+    // fast loops compared below. Its options and their text are checked above.
+    if (precision == vexmira::Precision::Deep)
+        return 0;
 
     const std::int64_t points = (std::int64_t{state.m_nWidth} + 1) * (std::int64_t{state.m_nHeight} + 1) *
                                 options.supersample * options.supersample;
@@ -86,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     for (auto& renderer : renderers) {
         renderer->SetSupersample(options.supersample);
-        renderer->SetDoublePlane(options.doublePrecision ? std::optional(options.plane) : std::nullopt);
+        renderer->SetPlane(precision == vexmira::Precision::Double ? std::optional(options.plane) : std::nullopt);
     }
     vexmira::GridImage reference;
     const std::uint64_t referenceIterations = renderers.front()->Render(state, reference, options.strip);
