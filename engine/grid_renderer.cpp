@@ -236,7 +236,9 @@ void GridRenderer::ComputeSteps(const Plane& plane, int columns, int maxIter, in
 {
     const int n = m_nSupersample;
     const int sampleColumns = columns * n;
-    const double* startY = m_startY.data() + static_cast<std::size_t>(first) * n;
+    // Deep bands have no row starts: the deep renderer places its own points.
+    const double* startY =
+        plane.precision == Precision::Deep ? nullptr : m_startY.data() + static_cast<std::size_t>(first) * n;
     switch (plane.precision) {
         case Precision::Single: {
             const EscapeBand band{m_startX.data(),

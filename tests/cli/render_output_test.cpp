@@ -18,7 +18,14 @@
 namespace vexmira {
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// GCC names the sanitizers with macros, clang through __has_feature.
+#if defined(__has_feature)
+#define VEXMIRA_HAS_FEATURE(x) __has_feature(x)
+#else
+#define VEXMIRA_HAS_FEATURE(x) 0
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || VEXMIRA_HAS_FEATURE(address_sanitizer) || \
+    VEXMIRA_HAS_FEATURE(thread_sanitizer)
 constexpr bool kSanitized = true;
 #else
 constexpr bool kSanitized = false;
