@@ -65,12 +65,9 @@ double DeepReferenceOrbit::Log2Abs(const FloatExpComplex& z)
 }
 
 bool DeepReferenceOrbit::Compute(mpfr_srcptr startRe, mpfr_srcptr startIm, mpfr_srcptr cRe, mpfr_srcptr cIm, long bits,
-                                 double log2Scale, int maxLength)
+                                 double log2Scale, int maxLength, const std::atomic<bool>* cancel)
 {
-    m_z.clear();
-    m_zDouble.clear();
-    m_skips.clear();
-    m_log2Scale.clear();
+    Clear();
     // The precision of each step follows the finest difference that still
     // matters there: a difference s at step k becomes about |2 Z(k)| s at
     // step k + 1, or s^2 where Z(k) is closer to 0 than s (the square
@@ -116,6 +113,12 @@ bool DeepReferenceOrbit::Compute(mpfr_srcptr startRe, mpfr_srcptr startIm, mpfr_
                 break;
             if (k > 0 && re * re + im * im > 10000.0)
                 break;
+            // A step at the deepest precisions takes milliseconds, so one
+            // look per step answers a cancel at once and costs nothing.
+            if (cancel != nullptr && cancel->load(std::memory_order_relaxed)) {
+                ok = false;
+                break;
+            }
             for (int p = 1; p <= kMaxPeriod && p <= k; ++p) {
                 const int slot = (k - p) % kMaxPeriod;
                 if (m_zDouble[2 * (k - p)] == re && m_zDouble[2 * (k - p) + 1] == im &&
@@ -154,7 +157,7 @@ bool DeepReferenceOrbit::Compute(mpfr_srcptr startRe, mpfr_srcptr startIm, mpfr_
             mpfr_mul_2ui(y, xy, 1, MPFR_RNDN);
             mpfr_add(y, y, cIm, MPFR_RNDN);
         }
-        if (period > 0) {
+        if (ok && period > 0) {
             // The rest repeats the cycle exactly.
             while (Length() < maxLength) {
                 const int from = Length() - period;
@@ -164,18 +167,26 @@ bool DeepReferenceOrbit::Compute(mpfr_srcptr startRe, mpfr_srcptr startIm, mpfr_
                 m_zDouble.push_back(m_zDouble[2 * from + 1]);
             }
         }
-        BuildSkips();
+        if (ok)
+            BuildSkips();
+        else
+            Clear();
     } catch (const std::bad_alloc&) {
-        m_z.clear();
-        m_zDouble.clear();
-        m_skips.clear();
-        m_log2Scale.clear();
+        Clear();
         ok = false;
     }
     for (mpfr_t& r : recent)
         mpfr_clear(r);
     mpfr_clears(x, y, xx, yy, xy, static_cast<mpfr_ptr>(nullptr));
     return ok;
+}
+
+void DeepReferenceOrbit::Clear()
+{
+    m_z.clear();
+    m_zDouble.clear();
+    m_skips.clear();
+    m_log2Scale.clear();
 }
 
 void DeepReferenceOrbit::BuildSkips()

@@ -1,6 +1,7 @@
 #ifndef VEXMIRA_ENGINE_DEEP_REFERENCE_ORBIT_H
 #define VEXMIRA_ENGINE_DEEP_REFERENCE_ORBIT_H
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -33,9 +34,11 @@ public:
     // finest difference from the start that matters (a pixel spacing); the
     // precision of every step follows from it, never above `bits`. An orbit
     // that repeats itself bit for bit (an attracting cycle, a preperiodic
-    // C) is completed by copying. Returns false only if memory runs out.
+    // C) is completed by copying. Returns false if memory runs out, or if
+    // *cancel (when not null) is found true, which is looked at before every
+    // step; the orbit is then left empty.
     bool Compute(mpfr_srcptr startRe, mpfr_srcptr startIm, mpfr_srcptr cRe, mpfr_srcptr cIm, long bits,
-                 double log2Scale, int maxLength);
+                 double log2Scale, int maxLength, const std::atomic<bool>* cancel = nullptr);
 
     int Length() const { return static_cast<int>(m_z.size()); }
     const FloatExpComplex& Z(int m) const { return m_z[m]; }
@@ -69,6 +72,7 @@ public:
 
 private:
     void BuildSkips();
+    void Clear();
 
     std::vector<FloatExpComplex> m_z;
     std::vector<double> m_zDouble;  // re, im of every step

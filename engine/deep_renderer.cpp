@@ -252,7 +252,8 @@ long WorkingPrecisionBits(const DeepView& view)
 DeepRenderer::DeepRenderer() = default;
 DeepRenderer::~DeepRenderer() = default;
 
-bool DeepRenderer::Prepare(const DeepView& view, int width, int height, int maxIter, std::string* error)
+bool DeepRenderer::Prepare(const DeepView& view, int width, int height, int maxIter, std::string* error,
+                           const std::atomic<bool>* cancel)
 {
     m_main.reset();
     m_critical.reset();
@@ -322,8 +323,13 @@ bool DeepRenderer::Prepare(const DeepView& view, int width, int height, int maxI
     // The finest difference from the centre: a grid step, less a few bits
     // for the points between grid points that supersampling asks for.
     const double log2Step = static_cast<double>(e) + std::log2(std::min(std::fabs(m_stepX), std::fabs(m_stepY))) - 4.0;
-    if (!mainOrbit->Compute(v[kMidX], v[kMidY], v[kCx], v[kCy], bits, log2Step, length))
-        return fail("not enough memory for the reference orbits");
+    const auto orbitFailed = [&] {
+        return fail(cancel != nullptr && cancel->load(std::memory_order_relaxed)
+                        ? "cancelled"
+                        : "not enough memory for the reference orbits");
+    };
+    if (!mainOrbit->Compute(v[kMidX], v[kMidY], v[kCx], v[kCy], bits, log2Step, length, cancel))
+        return orbitFailed();
     // Pixels move onto the critical orbit first where the view's image
     // reaches 0 (or where the main orbit ends): its finest difference is a
     // grid step's image there.
@@ -336,8 +342,8 @@ bool DeepRenderer::Prepare(const DeepView& view, int width, int height, int maxI
             break;
         }
     }
-    if (!criticalOrbit->Compute(v[kZero], v[kZero], v[kCx], v[kCy], bits, std::min(log2Rebase, 0.0), length))
-        return fail("not enough memory for the reference orbits");
+    if (!criticalOrbit->Compute(v[kZero], v[kZero], v[kCx], v[kCy], bits, std::min(log2Rebase, 0.0), length, cancel))
+        return orbitFailed();
     mpfr_free_cache();
     m_main = std::move(mainOrbit);
     m_critical = std::move(criticalOrbit);
@@ -349,10 +355,11 @@ bool DeepRenderer::Prepare(const DeepView& view, int width, int height, int maxI
     return true;
 }
 
-void DeepRenderer::EscapeSteps(int rowBegin, int rowEnd, std::int32_t* out, DeepStats* stats) const
+bool DeepRenderer::EscapeSteps(int rowBegin, int rowEnd, std::int32_t* out, DeepStats* stats,
+                               const std::atomic<bool>* cancel) const
 {
     static constexpr double kZero[1] = {0.0};
-    EscapeStepsAt(rowBegin, rowEnd, kZero, kZero, out, stats);
+    return EscapeStepsAt(rowBegin, rowEnd, kZero, kZero, out, stats, cancel);
 }
 
 // Where one pixel stands: on which orbit and at which of its steps, how many
@@ -512,11 +519,11 @@ int DeepRenderer::Advance(PixelWalk& p, std::uint64_t& work) const
     return -1;
 }
 
-void DeepRenderer::EscapeStepsAt(int rowBegin, int rowEnd, std::span<const double> fx, std::span<const double> fy,
-                                 std::int32_t* out, DeepStats* stats) const
+bool DeepRenderer::EscapeStepsAt(int rowBegin, int rowEnd, std::span<const double> fx, std::span<const double> fy,
+                                 std::int32_t* out, DeepStats* stats, const std::atomic<bool>* cancel) const
 {
     if (!Prepared() || rowEnd <= rowBegin || fx.empty() || fy.empty())
-        return;
+        return true;
     const long long columns = static_cast<long long>(m_nWidth + 1) * static_cast<long long>(fx.size());
     const long long total = columns * (rowEnd - rowBegin) * static_cast<long long>(fy.size());
     long long next = 0;
@@ -549,7 +556,17 @@ void DeepRenderer::EscapeStepsAt(int rowBegin, int rowEnd, std::span<const doubl
     int open = 0;
     while (open < kInFlight && next < total)
         start(next++, walks[open++]);
+    // One pixel near the set may take hundreds of thousands of moves at
+    // great depths, so a cancel is looked for every few moves, not only
+    // between pixels; rarely enough that the load costs nothing.
+    constexpr int kRoundsPerCancelLook = 256;
+    int roundsToCancelLook = kRoundsPerCancelLook;
     while (open > 0) {
+        if (cancel != nullptr && --roundsToCancelLook == 0) {
+            if (cancel->load(std::memory_order_relaxed))
+                return false;
+            roundsToCancelLook = kRoundsPerCancelLook;
+        }
         for (int w = 0; w < open;) {
             const int k = Advance(walks[w], work);
             if (k < 0) {
@@ -571,6 +588,7 @@ void DeepRenderer::EscapeStepsAt(int rowBegin, int rowEnd, std::span<const doubl
         stats->iterations += iterations;
         stats->steps += work;
     }
+    return true;
 }
 
 }  // namespace vexmira

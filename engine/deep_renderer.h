@@ -1,6 +1,7 @@
 #ifndef VEXMIRA_ENGINE_DEEP_RENDERER_H
 #define VEXMIRA_ENGINE_DEEP_RENDERER_H
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -78,9 +79,13 @@ public:
     // (width + 1) x (height + 1) points and the limit maxIter (>= 0). On
     // refusal (a malformed number, an empty or reversed window, a grid
     // smaller than 1 x 1, a view too deep to compute) returns false with one
-    // line in *error, and the renderer stays unprepared. Not thread-safe; call
-    // before the EscapeSteps* functions, which need a successful Prepare.
-    bool Prepare(const DeepView& view, int width, int height, int maxIter, std::string* error);
+    // line in *error, and the renderer stays unprepared. The same when
+    // *cancel (when not null) is found true while the orbits are computed:
+    // it is looked at before every step of them, as an orbit at great depths
+    // can take minutes. Not thread-safe; call before the EscapeSteps*
+    // functions, which need a successful Prepare.
+    bool Prepare(const DeepView& view, int width, int height, int maxIter, std::string* error,
+                 const std::atomic<bool>* cancel = nullptr);
 
     bool Prepared() const { return m_main != nullptr; }
     int Width() const { return m_nWidth; }
@@ -94,8 +99,11 @@ public:
     // i = 0..width, j = rowBegin..rowEnd-1 (0 <= rowBegin <= rowEnd <=
     // height + 1), row after row from rowBegin, into out[(j - rowBegin) *
     // (width + 1) + i]. Adds to *stats when it is not null. Const and safe
-    // to call from several threads at once; allocates nothing.
-    void EscapeSteps(int rowBegin, int rowEnd, std::int32_t* out, DeepStats* stats) const;
+    // to call from several threads at once; allocates nothing. Stops early
+    // and returns false when *cancel (when not null) is found true, leaving
+    // part of out unwritten and *stats as it was; true otherwise.
+    bool EscapeSteps(int rowBegin, int rowEnd, std::int32_t* out, DeepStats* stats,
+                     const std::atomic<bool>* cancel = nullptr) const;
 
     // The same for points between the grid points, as supersampling needs:
     // the points x = xMin + (i + fx[a]) * dx, y = yMin + (j + fy[b]) * dy with
@@ -105,8 +113,8 @@ public:
     // out[(((j - rowBegin) * fy.size() + b) * (width + 1) + i) * fx.size() + a].
     // The offsets are fractions of a grid step (typically within -1..1).
     // EscapeSteps is this with fx = fy = {0}.
-    void EscapeStepsAt(int rowBegin, int rowEnd, std::span<const double> fx, std::span<const double> fy,
-                       std::int32_t* out, DeepStats* stats) const;
+    bool EscapeStepsAt(int rowBegin, int rowEnd, std::span<const double> fx, std::span<const double> fy,
+                       std::int32_t* out, DeepStats* stats, const std::atomic<bool>* cancel = nullptr) const;
 
 private:
     int Advance(PixelWalk& walk, std::uint64_t& work) const;

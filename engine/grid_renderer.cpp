@@ -43,6 +43,11 @@ double SampleOffset(int a, int n)
 
 }  // namespace
 
+const char* RenderCancelled::what() const noexcept
+{
+    return "the picture was cancelled";
+}
+
 GridRenderer::GridRenderer() : m_pKernel(StartupKernel().kernel), m_nThreads(AvailableCores()) {}
 
 GridRenderer::~GridRenderer() = default;
@@ -171,10 +176,15 @@ void GridRenderer::PrepareDeep(const Plane& plane, int width, int height, int ma
     if (m_deep.Prepared() && m_deepFor.width == width && m_deepFor.height == height && m_deepFor.maxIter == maxIter &&
         SameDigits(m_deepFor.view, view))
         return;
+    // A cancelled or refused preparation leaves m_deep unprepared, so the
+    // key cannot make a half-computed orbit look valid.
     m_deepFor.width = -1;
     std::string error;
-    if (!m_deep.Prepare(view, width, height, maxIter, &error))
+    if (!m_deep.Prepare(view, width, height, maxIter, &error, m_pCancel)) {
+        if (Cancelled())
+            throw RenderCancelled();
         throw std::invalid_argument(error);
+    }
     m_deepFor.view = view;
     m_deepFor.width = width;
     m_deepFor.height = height;
@@ -231,7 +241,7 @@ void GridRenderer::Prepare(const FractalState& state, const Plane& plane, int ro
     }
 }
 
-void GridRenderer::ComputeSteps(const Plane& plane, int columns, int maxIter, int rowBegin, int first, int count,
+bool GridRenderer::ComputeSteps(const Plane& plane, int columns, int maxIter, int rowBegin, int first, int count,
                                 std::int32_t* steps, DeepStats* stats) const
 {
     const int n = m_nSupersample;
@@ -259,12 +269,11 @@ void GridRenderer::ComputeSteps(const Plane& plane, int columns, int maxIter, in
         }
         case Precision::Deep:
             if (n == 1)
-                m_deep.EscapeSteps(rowBegin + first, rowBegin + first + count, steps, stats);
-            else
-                m_deep.EscapeStepsAt(rowBegin + first, rowBegin + first + count, m_sampleOffsets, m_sampleOffsets,
-                                     steps, stats);
-            break;
+                return m_deep.EscapeSteps(rowBegin + first, rowBegin + first + count, steps, stats, m_pCancel);
+            return m_deep.EscapeStepsAt(rowBegin + first, rowBegin + first + count, m_sampleOffsets, m_sampleOffsets,
+                                        steps, stats, m_pCancel);
     }
+    return true;
 }
 
 std::uint64_t GridRenderer::RenderRows(const FractalState& state, const Plane& plane, int rowBegin, int rowEnd,
@@ -293,8 +302,13 @@ std::uint64_t GridRenderer::RenderRows(const FractalState& state, const Plane& p
     std::atomic<std::uint64_t> iterations{0};
     std::atomic<std::uint64_t> deepSteps{0};
     std::atomic<std::uint64_t> deepPixels{0};
+    std::atomic<bool> cut{false};
 
     m_pool->Run(tasks, [&](int task) {
+        if (Cancelled()) {
+            cut.store(true, std::memory_order_relaxed);
+            return;
+        }
         const int first = task * rowsPerTask;
         const int count = std::min(rowsPerTask, rows - first);
         std::uint32_t* block = out + static_cast<std::size_t>(first) * columns;
@@ -304,7 +318,10 @@ std::uint64_t GridRenderer::RenderRows(const FractalState& state, const Plane& p
             // The escape steps go into the output first and are replaced
             // there by their colours: no buffer of their own.
             std::int32_t* escapeSteps = reinterpret_cast<std::int32_t*>(block);
-            ComputeSteps(plane, columns, maxIter, rowBegin, first, count, escapeSteps, &deepStats);
+            if (!ComputeSteps(plane, columns, maxIter, rowBegin, first, count, escapeSteps, &deepStats)) {
+                cut.store(true, std::memory_order_relaxed);
+                return;
+            }
             const std::size_t points = static_cast<std::size_t>(count) * columns;
             for (std::size_t p = 0; p < points; ++p) {
                 const std::uint32_t k = static_cast<std::uint32_t>(escapeSteps[p]);
@@ -313,7 +330,11 @@ std::uint64_t GridRenderer::RenderRows(const FractalState& state, const Plane& p
             }
         } else {
             std::vector<std::int32_t>& scratch = TakeScratch();
-            ComputeSteps(plane, columns, maxIter, rowBegin, first, count, scratch.data(), &deepStats);
+            if (!ComputeSteps(plane, columns, maxIter, rowBegin, first, count, scratch.data(), &deepStats)) {
+                GiveBackScratch(scratch);
+                cut.store(true, std::memory_order_relaxed);
+                return;
+            }
             const int sampleColumns = columns * n;
             for (int j = 0; j < count; ++j) {
                 std::uint32_t* row = block + static_cast<std::size_t>(j) * columns;
@@ -338,6 +359,9 @@ std::uint64_t GridRenderer::RenderRows(const FractalState& state, const Plane& p
         deepPixels.fetch_add(deepStats.pixels, std::memory_order_relaxed);
     });
 
+    // The pool has joined every task, so its stores are seen here.
+    if (cut.load(std::memory_order_relaxed))
+        throw RenderCancelled();
     m_deepTotals.steps += deepSteps.load();
     m_deepTotals.pixels += deepPixels.load();
     if (withStrip)

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -20,6 +21,13 @@ namespace vexmira {
 
 class WorkerPool;
 
+// Thrown by GridRenderer's Render and RenderRows when the cancel flag stopped
+// a picture before all of it was computed.
+class RenderCancelled : public std::exception {
+public:
+    const char* what() const noexcept override;
+};
+
 // Computes the picture of a state into memory, point for point the same as
 // the drawing routine paints it (palette strip included unless left out).
 // The drag flag is not looked at: whether to show the result is the caller's
@@ -32,7 +40,8 @@ class WorkerPool;
 // before the threads start, the threads only compute escape steps into
 // memory that is already there and turn them into colours. Running out of
 // memory or threads throws std::bad_alloc or std::system_error from the
-// preparation, before any task starts; the renderer stays usable.
+// preparation, before any task starts; the renderer stays usable. So does a
+// cancel (SetCancelFlag).
 class GridRenderer {
 public:
     GridRenderer();
@@ -62,6 +71,15 @@ public:
     // task(n) for n = 0..count-1 on the renderer's threads, for work that
     // goes with the picture (such as encoding a band just computed).
     void RunTasks(int count, const std::function<void(int)>& task);
+
+    // A flag the caller owns and sets from any thread to stop the picture
+    // being computed: while it is true, the deep reference orbits stop
+    // within a step, deep pixels within a few thousand moves, and tasks not
+    // yet started skip their work; Render and RenderRows then throw
+    // RenderCancelled, and what they wrote of the picture is not to be
+    // used. A picture whose every row was computed returns as usual. Clear
+    // the flag before the next picture. Null (the start): no flag.
+    void SetCancelFlag(const std::atomic<bool>* flag) { m_pCancel = flag; }
 
     // 0 or less: one thread per available core.
     void SetThreadCount(int threads);
@@ -106,9 +124,11 @@ private:
     // The escape steps of the samples of grid rows rowBegin + first ..
     // rowBegin + first + count - 1: n x n per grid point (n the
     // supersampling), sample row j * n + b and sample column i * n + a for
-    // grid point (i, j), row after row.
-    void ComputeSteps(const Plane& plane, int columns, int maxIter, int rowBegin, int first, int count,
+    // grid point (i, j), row after row. False when a cancel stopped it
+    // before every step was written.
+    bool ComputeSteps(const Plane& plane, int columns, int maxIter, int rowBegin, int first, int count,
                       std::int32_t* steps, DeepStats* stats) const;
+    bool Cancelled() const { return m_pCancel != nullptr && m_pCancel->load(std::memory_order_relaxed); }
     std::vector<std::int32_t>& TakeScratch();
     void GiveBackScratch(const std::vector<std::int32_t>& buffer);
     static void PaintStrip(const FractalState& state, int rowBegin, int rowEnd, std::uint32_t* out);
@@ -118,6 +138,7 @@ private:
     int m_nSupersample = 1;
     std::unique_ptr<WorkerPool> m_pool;
     std::optional<Plane> m_plane;
+    const std::atomic<bool>* m_pCancel = nullptr;
 
     // The colour of every escape step (index: step, 0 for inside), and the
     // members of the state it was built from.

@@ -10,16 +10,22 @@
 #include <thread>
 
 #include <QObject>
+#include <QString>
 
 #include "engine/fractal_state.h"
 #include "engine/grid_image.h"
+#include "engine/plane.h"
+
+namespace vexmira {
+class GridRenderer;
+}
 
 // Computes pictures on a thread of its own, one at a time. A newer request
-// cancels the one running: the computation goes by bands of rows and looks
-// for a newer request between them, and the bands are sized to take a few
-// hundredths of a second each, so that a cancel and the end of the program
-// do not wait for a long picture. Only the newest request's picture is ever
-// handed out.
+// cancels the one running at once: the renderer's cancel flag stops it
+// within milliseconds, even in the middle of a deep picture's reference
+// orbits, which can take minutes. The computation also goes by bands of
+// rows sized to take a few hundredths of a second each, for the progress.
+// Only the newest request's picture is ever handed out.
 class CPictureWorker : public QObject {
     Q_OBJECT
 
@@ -28,23 +34,30 @@ public:
         std::uint64_t number = 0;
         vexmira::FractalState state;
         vexmira::GridImage grid;
+        // The window, C and precision the picture was computed with.
+        vexmira::Plane plane;
     };
 
     explicit CPictureWorker(QObject* parent = nullptr);
-    // Cancels what is running and waits for the thread: at most one band.
+    // Cancels what is running and waits for the thread, which stops within
+    // milliseconds.
     ~CPictureWorker() override;
     CPictureWorker(const CPictureWorker&) = delete;
     CPictureWorker& operator=(const CPictureWorker&) = delete;
 
-    // Starts computing state's picture and returns its number; a request
-    // still running or waiting is dropped.
+    // Starts computing the picture of state with the window, C and
+    // precision of plane (the grid, palette and limit still come from the
+    // state) and returns its number; a request still running or waiting is
+    // dropped.
+    std::uint64_t Request(const vexmira::FractalState& state, const vexmira::Plane& plane);
+    // The state's own window and C in single precision.
     std::uint64_t Request(const vexmira::FractalState& state);
 
     // Drops the request running or waiting.
     void Cancel();
 
     // Waits at most timeout for picture number and takes it; nothing when it
-    // is not finished by then or a newer request has replaced it.
+    // is not finished by then, has failed, or a newer request has replaced it.
     std::optional<Picture> Wait(std::uint64_t number, std::chrono::milliseconds timeout);
 
     // Takes picture number when it is finished, without waiting.
@@ -52,20 +65,37 @@ public:
 
 signals:
     // Emitted from the worker thread: reach it through queued connections.
+    // The computation of picture number has begun.
+    void started(quint64 number);
     void progressed(quint64 number, int percent);
     void finished(quint64 number);
+    // The renderer refused the newest request's view or ran out of memory:
+    // no picture comes for it. message is the engine's reason, in English.
+    void failed(quint64 number, QString message);
 
 private:
+    struct Job {
+        vexmira::FractalState state;
+        vexmira::Plane plane;
+    };
+
     void Run();
+    // The picture of job, or nothing when a newer request came first.
+    std::optional<Picture> Compute(vexmira::GridRenderer& renderer, const Job& job, std::uint64_t number);
+    void Fail(std::uint64_t number, const char* reason);
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_done;
-    std::optional<vexmira::FractalState> m_pending;
+    std::optional<Job> m_pending;
     std::atomic<std::uint64_t> m_nNewest{0};
     std::optional<Picture> m_finished;
+    std::uint64_t m_nFailed = 0;
     bool m_bStopping = false;
-    std::atomic<bool> m_bStop{false};
+    // Set with every change of m_nNewest and at the end, cleared when Run
+    // takes the next request: true while the picture being computed is no
+    // longer wanted. The renderer reads it as its cancel flag.
+    std::atomic<bool> m_bCancel{false};
     std::thread m_thread;
 };
 

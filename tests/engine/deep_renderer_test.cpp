@@ -1,6 +1,7 @@
 #include "engine/deep_renderer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <random>
@@ -333,6 +334,26 @@ TEST(DeepRendererTest, RefusesBadViewsWithAMessage)
     std::string error;
     ASSERT_TRUE(renderer.Prepare({"0", "1", "0", "1", "0", "1"}, 10, 10, 100, &error)) << error;
     EXPECT_FALSE(renderer.Prepare(kRefusals[0].view, 10, 10, 100, &error));
+    EXPECT_FALSE(renderer.Prepared());
+}
+
+// A cancel found while the orbits are computed ends Prepare like a refusal,
+// leaving the renderer unprepared even if it held another view; and pixels
+// stop early with false.
+TEST(DeepRendererTest, CancelLeavesTheRendererUnprepared)
+{
+    const DeepView view{"-1.8", "1.8", "-1.2", "1.2", kRabbitX, kRabbitY};
+    std::atomic<bool> cancel{false};
+    DeepRenderer renderer;
+    std::string error;
+    ASSERT_TRUE(renderer.Prepare(view, 80, 60, 300, &error, &cancel)) << error;
+    std::vector<std::int32_t> steps(static_cast<std::size_t>(81) * 61);
+    EXPECT_TRUE(renderer.EscapeSteps(0, 61, steps.data(), nullptr, &cancel));
+
+    cancel = true;
+    EXPECT_FALSE(renderer.EscapeSteps(0, 61, steps.data(), nullptr, &cancel));
+    EXPECT_FALSE(renderer.Prepare(view, 80, 60, 300, &error, &cancel));
+    EXPECT_EQ(error, "cancelled");
     EXPECT_FALSE(renderer.Prepared());
 }
 

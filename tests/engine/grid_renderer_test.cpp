@@ -1,9 +1,11 @@
 #include "engine/grid_renderer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -215,6 +217,104 @@ TEST(GridRendererDeepTest, GridPointsAndSamplesSitWhereTheTruthHasThem)
         // edges; a misplaced row, column or sample changes most of them.
         EXPECT_LE(differing, (state.m_nWidth + 1) * (state.m_nHeight + 1) / 100) << n << " x " << n;
     }
+}
+
+// A cancelled picture throws instead of returning part of a picture, and
+// leaves nothing behind that the next picture could take for its own: the
+// same renderer then draws the same picture as a fresh one.
+struct CancelCase {
+    const char* name;
+    std::optional<Plane> plane;
+    int supersample;
+    bool drawnBefore;  // the reference orbits or start values already kept
+};
+
+void PrintTo(const CancelCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+// C = i across a window with detail in every row: a stale or half-computed
+// reference orbit would change many pixels.
+const DeepView kDendriteView{"-0.4", "0.5", "0.3", "0.9", "0", "1"};
+
+class GridRendererCancelTest : public ::testing::TestWithParam<CancelCase> {};
+
+TEST_P(GridRendererCancelTest, FlagSetBeforehandThrowsAndLeavesTheRendererUsable)
+{
+    const CancelCase& c = GetParam();
+    Picture p = SmallPicture();
+    p.state.m_nMaxIter = 300;
+    p.plane = c.plane;
+    p.supersample = c.supersample;
+    std::atomic<bool> cancel{false};
+    GridRenderer renderer;
+    renderer.SetThreadCount(2);
+    renderer.SetCancelFlag(&cancel);
+    if (c.drawnBefore)
+        Draw(renderer, p);
+
+    cancel = true;
+    EXPECT_THROW(Draw(renderer, p), RenderCancelled);
+    cancel = false;
+    const GridImage image = Draw(renderer, p);
+    GridRenderer fresh;
+    fresh.SetThreadCount(1);
+    EXPECT_TRUE(image.pixels == Draw(fresh, p).pixels);
+}
+
+const CancelCase kCancelCases[] = {
+    {"single", std::nullopt, 1, false},
+    {"single_drawn_before", std::nullopt, 1, true},
+    {"double_supersample_2", Plane(-0.4, 0.5, 0.3, 0.9, 0.0, 1.0), 2, false},
+    {"deep", DeepPlane(kDendriteView), 1, false},
+    {"deep_drawn_before", DeepPlane(kDendriteView), 1, true},
+    {"deep_supersample_2_drawn_before", DeepPlane(kDendriteView), 2, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, GridRendererCancelTest, ::testing::ValuesIn(kCancelCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A view 90,000 digits deep whose main reference orbit alone would run for
+// far longer than any test may: C = 0.249 has an attracting fixed point
+// with multiplier 0.94, so the orbit of the centre 0 creeps towards it for
+// the whole limit at about 600,000 bits a step. A cancel must stop it
+// within a step; this test then ends, otherwise it runs into its timeout.
+TEST(GridRendererCancelTest, FlagSetDuringALongDeepPictureStopsIt)
+{
+    FractalState state;
+    state.m_nWidth = 64;
+    state.m_nHeight = 48;
+    state.m_nMaxIter = 1'000'000;
+    const Plane endless = DeepPlane({"-5e-90001", "5e-90001", "-3e-90001", "3e-90001", "0.249", "0"});
+    std::atomic<bool> cancel{false};
+    std::atomic<bool> started{false};
+    bool cancelled = false;
+    GridRenderer renderer;
+    renderer.SetThreadCount(2);
+    renderer.SetCancelFlag(&cancel);
+    std::thread computing([&] {
+        started = true;
+        GridImage image;
+        try {
+            renderer.Render(state, endless, image);
+        } catch (const RenderCancelled&) {
+            cancelled = true;
+        }
+    });
+    while (!started)
+        std::this_thread::yield();
+    cancel = true;
+    computing.join();
+    EXPECT_TRUE(cancelled);
+
+    cancel = false;
+    Picture p = SmallPicture();
+    p.state.m_nMaxIter = 300;
+    p.plane = DeepPlane(kDendriteView);
+    const GridImage image = Draw(renderer, p);
+    GridRenderer fresh;
+    EXPECT_TRUE(image.pixels == Draw(fresh, p).pixels);
 }
 
 }  // namespace
