@@ -32,12 +32,17 @@ CPictureWorker::~CPictureWorker()
 
 std::uint64_t CPictureWorker::Request(const vexmira::FractalState& state)
 {
+    return Request(state, vexmira::PlaneOf(state, vexmira::Precision::Single));
+}
+
+std::uint64_t CPictureWorker::Request(const vexmira::FractalState& state, const vexmira::Plane& plane)
+{
     std::uint64_t number = 0;
     {
         const std::lock_guard lock(m_mutex);
         number = m_nNewest.load() + 1;
         m_nNewest = number;
-        m_pending = state;
+        m_pending = Pending{state, plane};
         m_finished.reset();
     }
     m_wake.notify_all();
@@ -68,13 +73,15 @@ void CPictureWorker::Run()
     vexmira::GridRenderer renderer;
     for (;;) {
         vexmira::FractalState state;
+        vexmira::Plane plane;
         std::uint64_t number = 0;
         {
             std::unique_lock lock(m_mutex);
             m_wake.wait(lock, [this] { return m_bStopping || m_pending.has_value(); });
             if (m_bStopping)
                 return;
-            state = *m_pending;
+            state = m_pending->state;
+            plane = m_pending->plane;
             m_pending.reset();
             number = m_nNewest;
         }
@@ -90,7 +97,8 @@ void CPictureWorker::Run()
                 break;
             const int end = std::min(grid.rows, row + rowsPerBand);
             const auto start = std::chrono::steady_clock::now();
-            renderer.RenderRows(state, row, end, grid.pixels.data() + static_cast<std::size_t>(row) * grid.columns);
+            renderer.RenderRows(state, plane, row, end,
+                                grid.pixels.data() + static_cast<std::size_t>(row) * grid.columns);
             const auto took =
                 std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
             row = end;
@@ -112,7 +120,7 @@ void CPictureWorker::Run()
             const std::lock_guard lock(m_mutex);
             if (m_nNewest != number)
                 continue;
-            m_finished = Picture{number, state, std::move(grid)};
+            m_finished = Picture{number, state, plane, std::move(grid)};
         }
         m_done.notify_all();
         emit finished(number);

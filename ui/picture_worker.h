@@ -13,6 +13,7 @@
 
 #include "engine/fractal_state.h"
 #include "engine/grid_image.h"
+#include "engine/plane.h"
 
 // Computes pictures on a thread of its own, one at a time. A newer request
 // cancels the one running: the computation goes by bands of rows and looks
@@ -27,6 +28,7 @@ public:
     struct Picture {
         std::uint64_t number = 0;
         vexmira::FractalState state;
+        vexmira::Plane plane;
         vexmira::GridImage grid;
     };
 
@@ -39,6 +41,8 @@ public:
     // Starts computing state's picture and returns its number; a request
     // still running or waiting is dropped.
     std::uint64_t Request(const vexmira::FractalState& state);
+    // The same with the window and C of plane.
+    std::uint64_t Request(const vexmira::FractalState& state, const vexmira::Plane& plane);
 
     // Drops the request running or waiting.
     void Cancel();
@@ -61,7 +65,11 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_done;
-    std::optional<vexmira::FractalState> m_pending;
+    struct Pending {
+        vexmira::FractalState state;
+        vexmira::Plane plane;
+    };
+    std::optional<Pending> m_pending;
     std::atomic<std::uint64_t> m_nNewest{0};
     std::optional<Picture> m_finished;
     bool m_bStopping = false;
