@@ -1,6 +1,7 @@
 #include "decimal_text.h"
 
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 
 #include <gmp.h>
@@ -123,6 +124,20 @@ Decimal Sum(const std::string& a, const std::string& b, bool subtract)
     return x;
 }
 
+// x.m_mantissa / divisor, rounded half away from zero: (2|m| + d) / 2d with
+// the sign put back. Destroys divisor's value.
+void RoundDown(Decimal& x, mpz_t divisor)
+{
+    const int sign = mpz_sgn(x.m_mantissa);
+    mpz_abs(x.m_mantissa, x.m_mantissa);
+    mpz_mul_ui(x.m_mantissa, x.m_mantissa, 2);
+    mpz_add(x.m_mantissa, x.m_mantissa, divisor);
+    mpz_mul_ui(divisor, divisor, 2);
+    mpz_fdiv_q(x.m_mantissa, x.m_mantissa, divisor);
+    if (sign < 0)
+        mpz_neg(x.m_mantissa, x.m_mantissa);
+}
+
 }  // namespace
 
 int Compare(const std::string& a, const std::string& b)
@@ -171,18 +186,60 @@ std::string MulDiv(const std::string& a, long numerator, long denominator, long 
         mpz_mul(divisor, divisor, scale);
         mpz_clear(scale);
     }
-    // Rounded half away from zero: (2|m| + d) / 2d, with the sign put back.
-    const int sign = mpz_sgn(x.m_mantissa);
-    mpz_abs(x.m_mantissa, x.m_mantissa);
-    mpz_mul_ui(x.m_mantissa, x.m_mantissa, 2);
-    mpz_add(x.m_mantissa, x.m_mantissa, divisor);
-    mpz_mul_ui(divisor, divisor, 2);
-    mpz_fdiv_q(x.m_mantissa, x.m_mantissa, divisor);
-    if (sign < 0)
-        mpz_neg(x.m_mantissa, x.m_mantissa);
+    RoundDown(x, divisor);
     mpz_clear(divisor);
     x.m_exponent = quantum;
     return x.Text();
+}
+
+std::string Rounded(const std::string& a, long quantum)
+{
+    Decimal x(a);
+    if (x.m_exponent >= quantum)
+        return x.Text();
+    mpz_t divisor;
+    mpz_init(divisor);
+    mpz_ui_pow_ui(divisor, 10, static_cast<unsigned long>(quantum - x.m_exponent));
+    RoundDown(x, divisor);
+    mpz_clear(divisor);
+    x.m_exponent = quantum;
+    return x.Text();
+}
+
+std::string Fixed(const std::string& a, long decimals)
+{
+    Decimal x(Rounded(a, -decimals));
+    x.Align(-decimals);
+    char* raw = mpz_get_str(nullptr, 10, x.m_mantissa);
+    std::string digits(raw);
+    void (*release)(void*, std::size_t) = nullptr;
+    mp_get_memory_functions(nullptr, nullptr, &release);
+    release(raw, digits.size() + 1);
+    const bool negative = digits[0] == '-';
+    if (negative)
+        digits.erase(0, 1);
+    if (static_cast<long>(digits.size()) <= decimals)
+        digits.insert(0, static_cast<std::size_t>(decimals) + 1 - digits.size(), '0');
+    if (decimals > 0)
+        digits.insert(digits.size() - static_cast<std::size_t>(decimals), ".");
+    return (negative ? "-" : "") + digits;
+}
+
+double Ratio(const std::string& a, const std::string& b)
+{
+    const Decimal x(a);
+    const Decimal y(b);
+    if (mpz_sgn(y.m_mantissa) == 0)
+        return mpz_sgn(x.m_mantissa) == 0 ? std::nan("") : std::copysign(HUGE_VAL, mpz_sgn(x.m_mantissa));
+    long xBits = 0;
+    long yBits = 0;
+    const double mx = mpz_get_d_2exp(&xBits, x.m_mantissa);
+    const double my = mpz_get_d_2exp(&yBits, y.m_mantissa);
+    // The powers of two and of ten together, so that neither overflows on
+    // its own when the two mantissas differ greatly in length.
+    const double log2Scale =
+        static_cast<double>(xBits - yBits) + static_cast<double>(x.m_exponent - y.m_exponent) * std::log2(10.0);
+    return mx / my * std::exp2(log2Scale);
 }
 
 long Magnitude(const std::string& a)

@@ -22,6 +22,19 @@ std::string Half(const std::string& a);
 // a * numerator / denominator (denominator > 0).
 std::string MulDiv(const std::string& a, long numerator, long denominator, long quantum);
 
+// a rounded (half away from zero) to a multiple of 10^quantum; unchanged
+// when it has no finer digits.
+std::string Rounded(const std::string& a, long quantum);
+
+// a rounded to decimals (>= 0) places and written out positionally with
+// exactly that many ("-0.50" for -0.5 and 2), as printf's %.*f would.
+std::string Fixed(const std::string& a, long decimals);
+
+// a / b as the nearest double within a few units in the last place, however
+// far apart the two are from the range of doubles ("1e-1000" / "3e-1000" is
+// a third). Infinite (or NaN for 0 / 0) when b is 0.
+double Ratio(const std::string& a, const std::string& b);
+
 // The power of ten of the first nonzero digit (floor(log10|a|)), or a very
 // negative number for 0.
 long Magnitude(const std::string& a);

@@ -96,6 +96,9 @@ inline constexpr int IDS_COMPUTING = 30805;
 inline constexpr int IDS_PASTE_NOT_A_VIEW = 30806;
 inline constexpr int IDS_PASTE_GRID = 30807;
 
+// The pointer's pane past twenty digits: its place within the window.
+inline constexpr int IDS_POINTER_RELATIVE = 30808;
+
 inline constexpr int AFX_IDP_FAILED_TO_CREATE_DOC = 61700;
 inline constexpr int AFX_IDP_FAILED_TO_START_PRINT = 61702;
 inline constexpr int AFX_IDP_COMMAND_FAILURE = 61705;

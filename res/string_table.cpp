@@ -27,7 +27,7 @@ constexpr StringEntry kStrings[] = {
     {IDS_PREVIEW_CLOSE, "&Cerrar"},
     {IDS_MODULUS_BELOW_CX, "El módulo |C| no puede ser menor que |Cx|."},
     {IDS_PRINT_TO_PDF, "Archivo PDF"},
-    {IDS_POINTER_POSITION, "x = %1   y = %2"},
+    {IDS_POINTER_POSITION, "x = %1   y = %2   ancho %3"},
     {IDS_TOOLBAR_TITLE, "Barra de herramientas"},
     {IDS_NO_DISPLAY,
      "vexmira: no se encuentra ninguna pantalla (DISPLAY no está definida). Inícielo desde una sesión de "
@@ -37,6 +37,7 @@ constexpr StringEntry kStrings[] = {
     {IDS_PASTE_GRID,
      "La vista del portapapeles tiene una cuadrícula de %1x%2 puntos; el diálogo solo admite "
      "640x480, 800x600 y 1024x768."},
+    {IDS_POINTER_RELATIVE, "x = %1 %   y = %2 % de la ventana   ancho %3"},
     {IDS_USAGE,
      "Uso: vexmira [archivo]\n"
      "     vexmira /p archivo\n"

@@ -30,9 +30,26 @@ bool SamePicture(const vexmira::FractalState& a, const vexmira::FractalState& b)
            SameBits(a.m_xMax, b.m_xMax) && SameBits(a.m_yMin, b.m_yMin) && SameBits(a.m_yMax, b.m_yMax);
 }
 
+bool SamePicture(const vexmira::FractalState& a, const vexmira::Plane& aPlane, const vexmira::FractalState& b,
+                 const vexmira::Plane& bPlane)
+{
+    if (!SamePicture(a, b) || aPlane.precision != bPlane.precision)
+        return false;
+    if (aPlane.precision == vexmira::Precision::Deep)
+        return vexmira::SameDigits(aPlane.digits, bPlane.digits);
+    if (aPlane.precision == vexmira::Precision::Double)
+        return aPlane == bPlane;
+    return true;
+}
+
 bool CJuliaPicture::IsFor(const vexmira::FractalState& state) const
 {
-    return m_bComputed && SamePicture(state, m_computedFor);
+    return IsFor(state, vexmira::PlaneOf(state, vexmira::Precision::Single));
+}
+
+bool CJuliaPicture::IsFor(const vexmira::FractalState& state, const vexmira::Plane& plane) const
+{
+    return m_bComputed && SamePicture(state, plane, m_computedFor, m_computedForPlane);
 }
 
 bool CJuliaPicture::Update(const vexmira::FractalState& state)
@@ -51,12 +68,18 @@ bool CJuliaPicture::Update(const vexmira::FractalState& state)
 
 void CJuliaPicture::Adopt(const vexmira::FractalState& state, vexmira::GridImage grid)
 {
+    Adopt(state, vexmira::PlaneOf(state, vexmira::Precision::Single), std::move(grid));
+}
+
+void CJuliaPicture::Adopt(const vexmira::FractalState& state, const vexmira::Plane& plane, vexmira::GridImage grid)
+{
     m_grid = std::move(grid);
     m_colours.resize(m_grid.pixels.size());
     std::transform(m_grid.pixels.begin(), m_grid.pixels.end(), m_colours.begin(), ToQRgb);
     m_nStripColumns = std::min(vexmira::PaletteStripColumns(state), m_grid.columns);
     m_nStripRows = std::min(vexmira::kPaletteStripRows, m_grid.rows);
     m_computedFor = state;
+    m_computedForPlane = plane;
     m_bComputed = true;
     ++m_nComputeCount;
 }

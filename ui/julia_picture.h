@@ -11,11 +11,16 @@
 #include "engine/fractal_state.h"
 #include "engine/grid_image.h"
 #include "engine/grid_renderer.h"
+#include "engine/plane.h"
 
 // Everything the drawing routine reads, apart from the drag flag. Floats are
 // compared bit for bit so that a NaN constant does not force a recompute on
 // every paint.
 bool SamePicture(const vexmira::FractalState& a, const vexmira::FractalState& b);
+// The same for a state together with a plane: a single plane follows from
+// its state, a deep one is compared digit for digit.
+bool SamePicture(const vexmira::FractalState& a, const vexmira::Plane& aPlane, const vexmira::FractalState& b,
+                 const vexmira::Plane& bPlane);
 
 // The computed picture of a fractal state, kept until the state changes, and
 // its mapping onto a device. Computing costs every grid point's iterations;
@@ -31,16 +36,20 @@ public:
     // state it was last computed for. Returns whether it recomputed.
     bool Update(const vexmira::FractalState& state);
 
-    // Whether the kept picture is the one of state.
+    // Whether the kept picture is the one of state, in its own single
+    // precision or with the window and C of plane.
     bool IsFor(const vexmira::FractalState& state) const;
+    bool IsFor(const vexmira::FractalState& state, const vexmira::Plane& plane) const;
 
-    // Keeps grid, computed elsewhere for state, as the picture.
+    // Keeps grid, computed elsewhere for state (and plane), as the picture.
     void Adopt(const vexmira::FractalState& state, vexmira::GridImage grid);
+    void Adopt(const vexmira::FractalState& state, const vexmira::Plane& plane, vexmira::GridImage grid);
 
     // The grid as computed, W + 1 x H + 1 colours with the strip; empty
     // before the first picture.
     const vexmira::GridImage& Grid() const { return m_grid; }
     const vexmira::FractalState& ComputedFor() const { return m_computedFor; }
+    const vexmira::Plane& ComputedForPlane() const { return m_computedForPlane; }
     bool HasPicture() const { return m_bComputed; }
 
     // The picture as the drawing routine would paint it point by point onto
@@ -57,6 +66,7 @@ private:
     vexmira::GridImage m_grid;
     std::vector<QRgb> m_colours;
     vexmira::FractalState m_computedFor;
+    vexmira::Plane m_computedForPlane;
     bool m_bComputed = false;
     int m_nStripColumns = 0;
     int m_nStripRows = 0;

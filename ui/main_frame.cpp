@@ -46,9 +46,9 @@ public:
 // Cortar: there is nothing to cut from a picture.
 constexpr int kUnansweredCommands[] = {ID_EDIT_CUT, ID_NEXT_PANE, ID_PREV_PANE};
 
-// Room in the pointer's pane for two coordinates of a deep window, so that
-// the panes to its right do not jump about.
-constexpr int kPointerPaneChars = 34;
+// Room in the pointer's pane for two coordinates and the width of a deep
+// window, so that the panes to its right do not jump about.
+constexpr int kPointerPaneChars = 48;
 
 // The key that opens the menu bar without the mouse, as Alt does; desktop
 // users on every system expect it.

@@ -119,7 +119,7 @@ std::optional<CPictureWorker::Picture> CPictureWorker::Compute(vexmira::GridRend
                                                                std::uint64_t number)
 {
     const vexmira::FractalState& state = job.state;
-    Picture picture{number, state, {}, job.plane};
+    Picture picture{number, state, job.plane, {}};
     vexmira::GridImage& grid = picture.grid;
     grid.columns = state.m_nWidth + 1;
     grid.rows = state.m_nHeight + 1;

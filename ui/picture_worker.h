@@ -33,9 +33,9 @@ public:
     struct Picture {
         std::uint64_t number = 0;
         vexmira::FractalState state;
-        vexmira::GridImage grid;
         // The window, C and precision the picture was computed with.
         vexmira::Plane plane;
+        vexmira::GridImage grid;
     };
 
     explicit CPictureWorker(QObject* parent = nullptr);

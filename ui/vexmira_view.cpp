@@ -31,6 +31,9 @@ constexpr int kWheelNotch = 120;
 
 // More decimals than a float has never tell two grid points apart.
 constexpr int kMaxPointerDecimals = 9;
+// Past this many significant digits the pane shows the pointer's place in
+// the window rather than its coordinates.
+constexpr int kMaxPointerDigits = 20;
 
 // Decimals that show the difference between neighbouring grid points whose
 // spacing is step: one more than the position of step's first digit.
@@ -40,16 +43,6 @@ int DecimalsFor(double step)
     if (!std::isfinite(step) || step == 0.0)
         return kMaxPointerDecimals;
     return std::clamp(static_cast<int>(std::ceil(-std::log10(step))) + 1, 0, kMaxPointerDecimals);
-}
-
-// Where plane point (x, y) lies in the client area, in fractional pixels:
-// the inverse of the drag's pixel-to-plane map.
-QPointF ClientOf(const vexmira::FractalState& state, QSize client, double x, double y)
-{
-    const double xSpan = static_cast<double>(state.m_xMax) - static_cast<double>(state.m_xMin);
-    const double ySpan = static_cast<double>(state.m_yMax) - static_cast<double>(state.m_yMin);
-    return {(x - static_cast<double>(state.m_xMin)) / xSpan * client.width(),
-            (static_cast<double>(state.m_yMax) - y) / ySpan * client.height()};
 }
 
 }  // namespace
@@ -83,11 +76,21 @@ void CVexmiraView::SetWaitBudget(std::chrono::milliseconds budget)
     g_waitBudget = budget;
 }
 
+bool CVexmiraView::IsPictureCurrent() const
+{
+    return m_picture.IsFor(vexmira::PictureState(m_view), vexmira::PicturePlane(m_view));
+}
+
 void CVexmiraView::RequestPicture(Wait wait)
 {
-    if (m_state.m_nWidth <= 0 || m_state.m_nHeight <= 0)
+    // The state may have been changed from outside (the parameters dialog):
+    // the arithmetic follows it.
+    vexmira::SettleView(m_view);
+    const vexmira::FractalState state = vexmira::PictureState(m_view);
+    const vexmira::Plane plane = vexmira::PicturePlane(m_view);
+    if (state.m_nWidth <= 0 || state.m_nHeight <= 0)
         return;
-    if (m_picture.IsFor(m_state)) {
+    if (m_picture.IsFor(state, plane)) {
         // Back at the picture shown (an undo during a computation, say):
         // what is still computing is of no use.
         if (m_bRequested) {
@@ -97,9 +100,10 @@ void CVexmiraView::RequestPicture(Wait wait)
         }
         return;
     }
-    if (!m_bRequested || !SamePicture(m_requested, m_state)) {
-        m_nRequest = m_pWorker->Request(m_state);
-        m_requested = m_state;
+    if (!m_bRequested || !SamePicture(m_requested, m_requestedPlane, state, plane)) {
+        m_nRequest = m_pWorker->Request(state, plane);
+        m_requested = state;
+        m_requestedPlane = plane;
         m_bRequested = true;
         m_bWaited = false;
     }
@@ -120,7 +124,7 @@ void CVexmiraView::RequestPicture(Wait wait)
 
 void CVexmiraView::ShowComputed(CPictureWorker::Picture picture)
 {
-    m_picture.Adopt(picture.state, std::move(picture.grid));
+    m_picture.Adopt(picture.state, picture.plane, std::move(picture.grid));
     m_bRequested = false;
     EndBackground();
     update();
@@ -198,7 +202,7 @@ void CVexmiraView::mousePressEvent(QMouseEvent* event)
     if (event->button() == Qt::LeftButton) {
         // Qt keeps sending the mouse to the widget that took the press until
         // the button is released, wherever the pointer goes.
-        if (vexmira::BeginDragZoom(m_state, {client.width(), client.height()}, p.x(), p.y())) {
+        if (vexmira::BeginDragZoom(m_view.state, {client.width(), client.height()}, p.x(), p.y())) {
             m_pressPoint = p;
             HideBand();
             setCursor(Qt::CrossCursor);
@@ -217,7 +221,7 @@ void CVexmiraView::mouseMoveEvent(QMouseEvent* event)
 {
     const QPointF p = ClientPoint(event->position());
     ShowPointer(p);
-    if (m_state.m_bDragging != 0)
+    if (m_view.state.m_bDragging != 0)
         ShowBand(p.toPoint());
 }
 
@@ -240,14 +244,27 @@ QString CVexmiraView::PointerText(QPointF p) const
     const QSize client = ClientSize();
     if (client.isEmpty())
         return QString();
-    const vexmira::PlanePoint plane = vexmira::PlanePointAt(m_state, {client.width(), client.height()}, p.x(), p.y());
-    const int xDecimals =
-        DecimalsFor((static_cast<double>(m_state.m_xMax) - m_state.m_xMin) / std::max(m_state.m_nWidth, 1));
+    const QString width = QString::fromStdString(vexmira::WidthText(m_view));
+    if (m_view.IsDeep()) {
+        const vexmira::ClientSize size{client.width(), client.height()};
+        if (const auto point = vexmira::PointerPoint(m_view, size, p.x(), p.y(), kMaxPointerDigits)) {
+            return LoadString(IDS_POINTER_POSITION)
+                .arg(QString::fromStdString(point->x), QString::fromStdString(point->y), width);
+        }
+        // Percent of the width from the left edge and of the height from
+        // the bottom, as the plane's coordinates run.
+        return LoadString(IDS_POINTER_RELATIVE)
+            .arg(QString::number(100.0 * p.x() / client.width(), 'f', 1),
+                 QString::number(100.0 * (client.height() - p.y()) / client.height(), 'f', 1), width);
+    }
+    const vexmira::FractalState& state = m_view.state;
+    const vexmira::PlanePoint plane = vexmira::PlanePointAt(state, {client.width(), client.height()}, p.x(), p.y());
+    const int xDecimals = DecimalsFor((static_cast<double>(state.m_xMax) - state.m_xMin) / std::max(state.m_nWidth, 1));
     const int yDecimals =
-        DecimalsFor((static_cast<double>(m_state.m_yMax) - m_state.m_yMin) / std::max(m_state.m_nHeight, 1));
+        DecimalsFor((static_cast<double>(state.m_yMax) - state.m_yMin) / std::max(state.m_nHeight, 1));
     // QString::number writes '.' whatever the locale, as the dialog does.
     return LoadString(IDS_POINTER_POSITION)
-        .arg(QString::number(plane.x, 'f', xDecimals), QString::number(plane.y, 'f', yDecimals));
+        .arg(QString::number(plane.x, 'f', xDecimals), QString::number(plane.y, 'f', yDecimals), width);
 }
 
 // The rectangle is the window that a release here would give, mapped back
@@ -256,17 +273,18 @@ QString CVexmiraView::PointerText(QPointF p) const
 void CVexmiraView::ShowBand(QPoint releaseAt)
 {
     const QSize client = ClientSize();
-    vexmira::FractalState probe = m_state;
-    if ((releaseAt - m_pressPoint).manhattanLength() < QGuiApplication::styleHints()->startDragDistance() ||
-        !vexmira::EndDragZoom(probe, {client.width(), client.height()}, releaseAt.x(), releaseAt.y())) {
+    const std::optional<vexmira::ClientRect> rect =
+        (releaseAt - m_pressPoint).manhattanLength() < QGuiApplication::styleHints()->startDragDistance()
+            ? std::nullopt
+            : vexmira::DragRect(m_view, {client.width(), client.height()}, releaseAt.x(), releaseAt.y());
+    if (!rect) {
         HideBand();
         return;
     }
-    const QPointF a = ClientOf(m_state, client, probe.m_xMin, probe.m_yMax);
-    const QPointF b = ClientOf(m_state, client, probe.m_xMax, probe.m_yMin);
-    const QRect band = QRect(QPoint(qRound(a.x()), qRound(a.y())), QPoint(qRound(b.x()), qRound(b.y())))
-                           .normalized()
-                           .adjusted(0, 0, -1, -1);
+    const QRect band =
+        QRect(QPoint(qRound(rect->left), qRound(rect->top)), QPoint(qRound(rect->right), qRound(rect->bottom)))
+            .normalized()
+            .adjusted(0, 0, -1, -1);
     m_pBand->setGeometry(band.translated(contentsRect().topLeft()));
     m_pBand->show();
 }
@@ -285,18 +303,19 @@ QRect CVexmiraView::BandRect() const
 
 void CVexmiraView::OpenSettings()
 {
-    const vexmira::FractalState before = m_state;
-    if (!RunSettingsDialog(m_state, this))
+    const vexmira::ExplorerView before = m_view;
+    if (!RunSettingsDialog(m_view.state, this))
         return;
-    if (!SameView(before, m_state))
+    vexmira::SettleView(m_view);
+    if (!SameView(before, m_view))
         m_history.Record(before);
     AfterChange();
 }
 
-void CVexmiraView::TakeStep(const std::function<bool(vexmira::FractalState&)>& change)
+void CVexmiraView::TakeStep(const std::function<bool(vexmira::ExplorerView&)>& change)
 {
-    const vexmira::FractalState before = m_state;
-    if (!change(m_state) || SameView(before, m_state))
+    const vexmira::ExplorerView before = m_view;
+    if (!change(m_view) || SameView(before, m_view))
         return;
     m_history.Record(before);
     AfterChange();
@@ -316,14 +335,14 @@ void CVexmiraView::AfterChange()
 void CVexmiraView::Undo()
 {
     CancelDrag();
-    if (m_history.Undo(m_state))
+    if (m_history.Undo(m_view))
         AfterChange();
 }
 
 void CVexmiraView::Redo()
 {
     CancelDrag();
-    if (m_history.Redo(m_state))
+    if (m_history.Redo(m_view))
         AfterChange();
 }
 
@@ -333,19 +352,20 @@ void CVexmiraView::Copy()
         WaitForPicture();
     if (!m_picture.HasPicture())
         return;
-    QGuiApplication::clipboard()->setMimeData(ViewMimeData(m_picture.ComputedFor(), m_picture.Grid()));
+    QGuiApplication::clipboard()->setMimeData(
+        ViewMimeData(m_picture.ComputedFor(), m_picture.ComputedForPlane(), m_picture.Grid()));
 }
 
 void CVexmiraView::Paste()
 {
-    const PastedView pasted = ReadPastedView(QGuiApplication::clipboard()->text(), m_state);
-    if (!pasted.state) {
+    const PastedView pasted = ReadPastedView(QGuiApplication::clipboard()->text(), m_view.state);
+    if (!pasted.view) {
         ShowMessage(this, pasted.refusalText);
         return;
     }
     CancelDrag();
-    TakeStep([&](vexmira::FractalState& state) {
-        state = *pasted.state;
+    TakeStep([&](vexmira::ExplorerView& view) {
+        view = *pasted.view;
         return true;
     });
 }
@@ -353,26 +373,26 @@ void CVexmiraView::Paste()
 void CVexmiraView::CancelDrag()
 {
     HideBand();
-    if (!vexmira::CancelDragZoom(m_state))
+    if (!vexmira::CancelDragZoom(m_view.state))
         return;
     unsetCursor();
 }
 
 void CVexmiraView::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton || m_state.m_bDragging == 0)
+    if (event->button() != Qt::LeftButton || m_view.state.m_bDragging == 0)
         return;
     const QPoint p = ClientPoint(event->position()).toPoint();
     const bool click = (p - m_pressPoint).manhattanLength() < QGuiApplication::styleHints()->startDragDistance();
     HideBand();
     unsetCursor();
     if (click) {
-        vexmira::CancelDragZoom(m_state);
+        vexmira::CancelDragZoom(m_view.state);
         return;
     }
     const QSize client = ClientSize();
-    TakeStep([&](vexmira::FractalState& state) {
-        return vexmira::EndDragZoom(state, {client.width(), client.height()}, p.x(), p.y());
+    TakeStep([&](vexmira::ExplorerView& view) {
+        return vexmira::EndDragZoom(view, {client.width(), client.height()}, p.x(), p.y());
     });
 }
 
@@ -383,7 +403,7 @@ void CVexmiraView::mouseDoubleClickEvent(QMouseEvent*) {}
 void CVexmiraView::wheelEvent(QWheelEvent* event)
 {
     event->accept();
-    if (m_state.m_bDragging != 0)
+    if (m_view.state.m_bDragging != 0)
         return;
     const int delta = event->angleDelta().y();
     if (delta == 0)
@@ -399,9 +419,8 @@ void CVexmiraView::wheelEvent(QWheelEvent* event)
     while (std::abs(m_nWheelDelta) >= kWheelNotch) {
         const bool zoomIn = m_nWheelDelta > 0;
         m_nWheelDelta -= zoomIn ? kWheelNotch : -kWheelNotch;
-        TakeStep([&](vexmira::FractalState& state) {
-            return vexmira::ZoomWindow(
-                state, vexmira::PlanePointAt(state, {client.width(), client.height()}, p.x(), p.y()), zoomIn);
+        TakeStep([&](vexmira::ExplorerView& view) {
+            return vexmira::ZoomView(view, {client.width(), client.height()}, p.x(), p.y(), zoomIn);
         });
     }
 }
@@ -425,13 +444,13 @@ void CVexmiraView::keyPressEvent(QKeyEvent* event)
         OpenSettings();
         return;
     }
-    if (event->key() == Qt::Key_Escape && m_state.m_bDragging != 0) {
+    if (event->key() == Qt::Key_Escape && m_view.state.m_bDragging != 0) {
         CancelDrag();
         return;
     }
     // '+' needs Shift on many keyboards.
     const bool plain = modifiers == Qt::NoModifier || modifiers == Qt::ShiftModifier;
-    if (!plain || m_state.m_bDragging != 0) {
+    if (!plain || m_view.state.m_bDragging != 0) {
         QFrame::keyPressEvent(event);
         return;
     }
@@ -439,9 +458,7 @@ void CVexmiraView::keyPressEvent(QKeyEvent* event)
         case Qt::Key_Plus:
         case Qt::Key_Minus: {
             const bool zoomIn = event->key() == Qt::Key_Plus;
-            TakeStep([zoomIn](vexmira::FractalState& state) {
-                return vexmira::ZoomWindow(state, vexmira::WindowCentre(state), zoomIn);
-            });
+            TakeStep([zoomIn](vexmira::ExplorerView& view) { return vexmira::ZoomViewAtCentre(view, zoomIn); });
             return;
         }
         case Qt::Key_Left:
@@ -452,7 +469,7 @@ void CVexmiraView::keyPressEvent(QKeyEvent* event)
                 break;
             const int columns = event->key() == Qt::Key_Left ? -1 : event->key() == Qt::Key_Right ? 1 : 0;
             const int rows = event->key() == Qt::Key_Down ? -1 : event->key() == Qt::Key_Up ? 1 : 0;
-            TakeStep([=](vexmira::FractalState& state) { return vexmira::PanWindow(state, columns, rows); });
+            TakeStep([=](vexmira::ExplorerView& view) { return vexmira::PanView(view, columns, rows); });
             return;
         }
         default:
@@ -482,7 +499,7 @@ void CVexmiraView::changeEvent(QEvent* event)
 
 void CVexmiraView::DrawPage(QPainter& painter, QSize clientSize)
 {
-    if (m_state.m_bDragging != 0)
+    if (m_view.state.m_bDragging != 0)
         return;
     WaitForPicture();
     const QPaintDevice* page = painter.device();

@@ -12,7 +12,9 @@
 #include <QRect>
 #include <QString>
 
+#include "engine/explorer_view.h"
 #include "engine/fractal_state.h"
+#include "engine/plane.h"
 #include "julia_picture.h"
 #include "picture_worker.h"
 #include "view_history.h"
@@ -20,9 +22,10 @@
 class QPainter;
 class QRubberBand;
 
-// The window that shows the picture. It owns the fractal state and its
-// history; the picture is computed only when the state has changed and kept
-// for later repaints. Computing happens on a worker thread: a picture ready
+// The window that shows the picture. It owns the view (the fractal state
+// and, past single precision's reach, its deep plane) and its history; the
+// picture is computed only when the view has changed and kept for later
+// repaints. Computing happens on a worker thread: a picture ready
 // within the wait budget shows at once, as if computed in place; a slower
 // one shows when it is done, the last picture staying meanwhile, and a newer
 // request cancels it. Every change of what it shows (a drag, the wheel, the
@@ -35,8 +38,11 @@ public:
     explicit CVexmiraView(QWidget* parent = nullptr);
     ~CVexmiraView() override;
 
-    vexmira::FractalState& State() { return m_state; }
-    const vexmira::FractalState& State() const { return m_state; }
+    vexmira::FractalState& State() { return m_view.state; }
+    const vexmira::FractalState& State() const { return m_view.state; }
+    // The view with its arithmetic: deep once single precision no longer
+    // resolves the window.
+    const vexmira::ExplorerView& View() const { return m_view; }
 
     // The client area: inside the sunken edge.
     QSize ClientSize() const { return contentsRect().size(); }
@@ -73,8 +79,12 @@ public:
     QRect BandRect() const;
 
     // The plane coordinates under client pixel p, with as many decimals as
-    // tell neighbouring grid points apart.
+    // tell neighbouring grid points apart, and the window's width; past
+    // twenty digits, the pointer's place within the window instead.
     QString PointerText(QPointF p) const;
+
+    // Whether the picture shown is the one of the view as it stands.
+    bool IsPictureCurrent() const;
 
 public slots:
     // "&Deshacer" and "&Rehacer".
@@ -117,7 +127,7 @@ private:
     void CancelDrag();
     // Runs change on the state; when it changed the view, the state before
     // becomes a step of the history and the picture is repainted.
-    void TakeStep(const std::function<bool(vexmira::FractalState&)>& change);
+    void TakeStep(const std::function<bool(vexmira::ExplorerView&)>& change);
     void AfterChange();
     void ShowBand(QPoint releaseAt);
     void HideBand();
@@ -132,13 +142,14 @@ private:
     void OnWorkerProgressed(quint64 number, int percent);
     void EndBackground();
 
-    vexmira::FractalState m_state;
+    vexmira::ExplorerView m_view;
     CJuliaPicture m_picture;
     CViewHistory m_history;
     std::unique_ptr<CPictureWorker> m_pWorker;
-    // The newest request and the state it was made for.
+    // The newest request and the state and plane it was made for.
     std::uint64_t m_nRequest = 0;
     vexmira::FractalState m_requested;
+    vexmira::Plane m_requestedPlane;
     bool m_bRequested = false;
     bool m_bWaited = false;
     bool m_bInBackground = false;

@@ -59,11 +59,16 @@ QString ViewOptionsText(const vexmira::FractalState& state)
     return QString::fromStdString(vexmira::ViewText(vexmira::ViewOptionsOf(state, 1, true)));
 }
 
-QMimeData* ViewMimeData(const vexmira::FractalState& state, const vexmira::GridImage& grid)
+QString ViewOptionsText(const vexmira::FractalState& state, const vexmira::Plane& plane)
+{
+    return QString::fromStdString(vexmira::ViewText(vexmira::ViewOptionsOf(state, plane, 1, true)));
+}
+
+QMimeData* ViewMimeData(const vexmira::FractalState& state, const vexmira::Plane& plane, const vexmira::GridImage& grid)
 {
     auto* data = new QMimeData;
     data->setImageData(GridPictureImage(grid));
-    data->setText(ViewOptionsText(state));
+    data->setText(ViewOptionsText(state, plane));
     return data;
 }
 
@@ -84,7 +89,14 @@ PastedView ReadPastedView(const QString& text, const vexmira::FractalState& curr
         args.push_back(tokens[n]);
     }
     args.insert(args.end(), {"-o", "-", "--format", "png"});
-    const vexmira::ParseResult parsed = vexmira::ParseRenderOptions(args);
+    // Every digit first; a window that only single precision takes (a
+    // reversed one) as the renderer's default reads it.
+    std::vector<std::string> deepArgs = args;
+    deepArgs.insert(deepArgs.end(), {"--precision", "deep"});
+    vexmira::ParseResult parsed = vexmira::ParseRenderOptions(deepArgs);
+    const bool deep = parsed.error.empty();
+    if (!deep)
+        parsed = vexmira::ParseRenderOptions(args);
     if (!window || !parsed.error.empty() || parsed.options.help) {
         result.refusal = IDS_PASTE_NOT_A_VIEW;
         result.refusalText = LoadString(IDS_PASTE_NOT_A_VIEW);
@@ -96,13 +108,22 @@ PastedView ReadPastedView(const QString& text, const vexmira::FractalState& curr
         result.refusalText = LoadString(IDS_PASTE_GRID).arg(pasted.m_nWidth).arg(pasted.m_nHeight);
         return result;
     }
-    vexmira::FractalState state = pasted;
+    vexmira::ExplorerView view;
+    view.state = pasted;
     // An open drag is the view's own, not the pasted text's.
-    state.m_bDragging = current.m_bDragging;
-    state.m_xStart = current.m_xStart;
-    state.m_yStart = current.m_yStart;
-    state.m_nPressX = current.m_nPressX;
-    state.m_nPressY = current.m_nPressY;
-    result.state = state;
+    view.state.m_bDragging = current.m_bDragging;
+    view.state.m_xStart = current.m_xStart;
+    view.state.m_yStart = current.m_yStart;
+    view.state.m_nPressX = current.m_nPressX;
+    view.state.m_nPressY = current.m_nPressY;
+    if (deep) {
+        const vexmira::Plane& plane = parsed.options.plane;
+        if (parsed.options.maxIterAuto || pasted.m_nMaxIter == vexmira::AutoMaxIter(plane.digits))
+            view.state.m_nMaxIter = vexmira::kExplorerDefaultMaxIter;
+        vexmira::SetDeepPlane(view, plane);
+    } else {
+        vexmira::SettleView(view);
+    }
+    result.view = view;
     return result;
 }

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QString>
 
+#include "engine/explorer_view.h"
 #include "engine/fractal_state.h"
 #include "engine/grid_image.h"
 
@@ -15,18 +16,24 @@ class QMimeData;
 // row H at the top as vexmira-render writes it.
 QImage GridPictureImage(const vexmira::GridImage& grid);
 
-// The view as vexmira-render's options: one line that gives the same picture.
+// The view as vexmira-render's options: one line that gives the same picture,
+// in single precision or with the window and C of plane (every digit of a
+// deep one).
 QString ViewOptionsText(const vexmira::FractalState& state);
+QString ViewOptionsText(const vexmira::FractalState& state, const vexmira::Plane& plane);
 
 // What Copiar puts on the clipboard: the picture and the text of the state
-// it was computed for, together.
-QMimeData* ViewMimeData(const vexmira::FractalState& state, const vexmira::GridImage& grid);
+// and plane it was computed for, together.
+QMimeData* ViewMimeData(const vexmira::FractalState& state, const vexmira::Plane& plane,
+                        const vexmira::GridImage& grid);
 
 // Reads pasted text with the renderer's own parser. The options about the
-// output, the run, sequences and the arithmetic are left out: the view
-// chooses its own. Gives the view, or the string number of the refusal.
+// output, the run, sequences and the arithmetic are left out: every digit
+// is read, and the view chooses its arithmetic by depth. A limit that is
+// the automatic one of the pasted window stays automatic. Gives the view,
+// or the string number of the refusal.
 struct PastedView {
-    std::optional<vexmira::FractalState> state;
+    std::optional<vexmira::ExplorerView> view;
     int refusal = 0;
     QString refusalText;
 };

@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <utility>
 
 namespace {
 
@@ -32,31 +33,36 @@ bool SameView(const vexmira::FractalState& a, const vexmira::FractalState& b)
            SameBits(a.m_yMin, b.m_yMin) && SameBits(a.m_yMax, b.m_yMax);
 }
 
-void CViewHistory::Record(const vexmira::FractalState& before)
+bool SameView(const vexmira::ExplorerView& a, const vexmira::ExplorerView& b)
+{
+    return SameView(a.state, b.state) && vexmira::SameDeep(a, b);
+}
+
+void CViewHistory::Record(const vexmira::ExplorerView& before)
 {
     m_undo.push_back(before);
     m_redo.clear();
 }
 
-bool CViewHistory::Step(std::vector<vexmira::FractalState>& from, std::vector<vexmira::FractalState>& to,
-                        vexmira::FractalState& state)
+bool CViewHistory::Step(std::vector<vexmira::ExplorerView>& from, std::vector<vexmira::ExplorerView>& to,
+                        vexmira::ExplorerView& view)
 {
     if (from.empty())
         return false;
-    vexmira::FractalState restored = from.back();
+    vexmira::ExplorerView restored = std::move(from.back());
     from.pop_back();
-    to.push_back(state);
-    KeepDrag(restored, state);
-    state = restored;
+    to.push_back(view);
+    KeepDrag(restored.state, view.state);
+    view = std::move(restored);
     return true;
 }
 
-bool CViewHistory::Undo(vexmira::FractalState& state)
+bool CViewHistory::Undo(vexmira::ExplorerView& view)
 {
-    return Step(m_undo, m_redo, state);
+    return Step(m_undo, m_redo, view);
 }
 
-bool CViewHistory::Redo(vexmira::FractalState& state)
+bool CViewHistory::Redo(vexmira::ExplorerView& view)
 {
-    return Step(m_redo, m_undo, state);
+    return Step(m_redo, m_undo, view);
 }

@@ -46,6 +46,14 @@ const DecimalCase kDecimalCases[] = {
     {"magnitude_of_a_power_of_ten", [] { return std::to_string(Magnitude("1000e-10")); }, "-7"},
     {"magnitude_below_a_power_of_ten", [] { return std::to_string(Magnitude("-0.0999")); }, "-2"},
     {"compare_equal_in_different_forms", [] { return std::to_string(Compare("0.10", "1e-1")); }, "0"},
+    {"rounded_half_away_from_zero", [] { return Rounded("-0.125", -2); }, "-0.13"},
+    {"rounded_carries_into_a_new_digit", [] { return Rounded("9.96e-1000", -1001); }, "1e-999"},
+    {"rounded_keeps_a_coarser_number", [] { return Rounded("1200", -3); }, "1200"},
+    {"fixed_pads_and_rounds", [] { return Fixed("-0.4996", 3); }, "-0.500"},
+    {"fixed_below_one_and_whole", [] { return Fixed("3.2e-3", 4) + " " + Fixed("12.5", 0); }, "0.0032 13"},
+    {"ratio_of_deep_numbers", [] { return std::to_string(Ratio("1e-1000", "4e-1000")); }, "0.250000"},
+    {"ratio_of_a_long_mantissa",
+     [] { return std::to_string(Ratio("3" + std::string(1000, '0') + "e-2000", "-1.5e-1000")); }, "-2.000000"},
     {"compare_deep_difference", [] { return std::to_string(Compare("0.3", Add("0.3", "1e-5000"))); }, "-1"},
 };
 

@@ -136,7 +136,7 @@ void MainFrameTest::pointerPaneShowsThePlanePoint()
     QCOMPARE(m_frame->IndicatorText(ID_INDICATOR_POINTER), QString());
     const QPoint at = view->contentsRect().topLeft() + QPoint(160, 120);
     QTest::mouseMove(view, at);
-    QTRY_COMPARE(m_frame->IndicatorText(ID_INDICATOR_POINTER), QStringLiteral("x = -0.9000   y = 0.6000"));
+    QTRY_COMPARE(m_frame->IndicatorText(ID_INDICATOR_POINTER), QStringLiteral("x = -0.9000   y = 0.6000   ancho 3.6"));
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(view, &leave);
     QCOMPARE(m_frame->IndicatorText(ID_INDICATOR_POINTER), QString());

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -13,6 +15,9 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include "engine/decimal_text.h"
+#include "engine/explorer_view.h"
+#include "engine/grid_renderer.h"
 #include "engine/view_moves.h"
 #include "picture_reference.h"
 #include "res/resource_ids.h"
@@ -86,6 +91,21 @@ vexmira::FractalState SlowState(int maxIter)
     return state;
 }
 
+// A point of the Julia set of the default C (0.36f + 0.1f i, exactly), to 60
+// digits: drags centred on it find detail at every depth.
+constexpr const char* kEdgeX = "0.126641902787782399064591136640385403376213353686795812871655";
+constexpr const char* kEdgeY = "1.076082311620768964402280448514054418333291804253180355657141";
+
+// The client pixel of the plane point (x, y) in the view's window.
+QPoint PixelOf(const vexmira::ExplorerView& view, QSize client, const char* x, const char* y)
+{
+    const vexmira::Plane plane = view.IsDeep() ? *view.deep : vexmira::PlaneOf(view.state, vexmira::Precision::Deep);
+    using namespace vexmira::decimal_text;
+    const vexmira::DeepView& d = plane.digits;
+    return {int(std::lround(Ratio(Subtract(x, d.xMin), Subtract(d.xMax, d.xMin)) * client.width())),
+            int(std::lround(Ratio(Subtract(d.yMax, y), Subtract(d.yMax, d.yMin)) * client.height()))};
+}
+
 constexpr int kSlowLimit = 400;
 // Generous for sanitizer builds; the waits end as soon as the picture is in.
 constexpr int kPictureTimeoutMs = 120000;
@@ -131,6 +151,7 @@ private slots:
     void keysZoomAndMove();
     void pointerTextTellsGridPointsApart_data();
     void pointerTextTellsGridPointsApart();
+    void zoomsPastSinglePrecisionAndBack();
     void newerRequestReplacesTheComputingPicture_data();
     void newerRequestReplacesTheComputingPicture();
     void progressRisesThenEnds();
@@ -784,12 +805,12 @@ void VexmiraViewTest::pointerTextTellsGridPointsApart_data()
     QTest::addColumn<QPoint>("at");
     QTest::addColumn<QString>("text");
     QTest::newRow("default window") << QRectF(-1.8, -1.2, 3.6, 2.4) << QPoint(160, 120)
-                                    << QStringLiteral("x = -0.9000   y = 0.6000");
+                                    << QStringLiteral("x = -0.9000   y = 0.6000   ancho 3.6");
     QTest::newRow("top left corner") << QRectF(-1.8, -1.2, 3.6, 2.4) << QPoint(0, 0)
-                                     << QStringLiteral("x = -1.8000   y = 1.2000");
+                                     << QStringLiteral("x = -1.8000   y = 1.2000   ancho 3.6");
     // A thousandth wide: grid steps of about 1.6e-6 need seven decimals.
     QTest::newRow("zoomed") << QRectF(0.25, 0.1, 0.001, 0.000666667) << QPoint(320, 240)
-                            << QStringLiteral("x = 0.2505000   y = 0.1003333");
+                            << QStringLiteral("x = 0.2505000   y = 0.1003333   ancho 0.001");
 }
 
 void VexmiraViewTest::pointerTextTellsGridPointsApart()
@@ -816,6 +837,54 @@ void VexmiraViewTest::pointerTextTellsGridPointsApart()
 
 QTEST_MAIN(VexmiraViewTest)
 #include "tst_vexmira_view.moc"
+
+// Drags of x4 about a point of the set: single precision while it resolves
+// the window, the engine's deep mode after, each picture the engine's own;
+// Deshacer goes back across the limit to the very same pictures.
+void VexmiraViewTest::zoomsPastSinglePrecisionAndBack()
+{
+    const QSize client(640, 480);
+    CVexmiraView view;
+    SetClientSize(view, client);
+    view.WaitForPicture();
+    std::vector<vexmira::GridImage> pictures{view.Picture().Grid()};
+    vexmira::GridRenderer engine;
+    int singleDrags = 0;
+    for (int n = 0; n < 12; ++n) {
+        const vexmira::ExplorerView before = view.View();
+        const QPoint edge = PixelOf(before, client, kEdgeX, kEdgeY);
+        SendMouse(view, QEvent::MouseButtonPress, Qt::LeftButton, edge - QPoint(80, 0));
+        SendMouse(view, QEvent::MouseButtonRelease, Qt::LeftButton, edge + QPoint(80, 0));
+        view.WaitForPicture();
+        const vexmira::ExplorerView& after = view.View();
+        QVERIFY(view.IsPictureCurrent());
+        vexmira::GridImage expected;
+        if (after.IsDeep()) {
+            QVERIFY2(singleDrags > 5, qPrintable(QString::number(singleDrags)));
+            QCOMPARE(vexmira::PictureMaxIter(after), vexmira::AutoMaxIter(after.deep->digits));
+            engine.Render(vexmira::PictureState(after), *after.deep, expected);
+            if (!before.IsDeep())
+                QVERIFY(vexmira::SingleResolves(before.state));
+        } else {
+            ++singleDrags;
+            QCOMPARE(after.state.m_nMaxIter, 200);
+            engine.Render(after.state, expected);
+        }
+        QVERIFY(view.Picture().Grid().pixels == expected.pixels);
+        // Every picture has detail: more than a handful of colours.
+        std::vector<std::uint32_t> colours = expected.pixels;
+        std::sort(colours.begin(), colours.end());
+        QVERIFY(std::unique(colours.begin(), colours.end()) - colours.begin() > 20);
+        pictures.push_back(expected);
+    }
+    QVERIFY(view.View().IsDeep());
+    for (auto picture = pictures.rbegin() + 1; picture != pictures.rend(); ++picture) {
+        view.Undo();
+        view.WaitForPicture();
+        QVERIFY(view.Picture().Grid().pixels == picture->pixels);
+    }
+    QVERIFY(!view.View().IsDeep() && !view.CanUndo());
+}
 
 void VexmiraViewTest::newerRequestReplacesTheComputingPicture_data()
 {

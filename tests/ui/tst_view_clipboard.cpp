@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "cli/render_options.h"
+#include "engine/explorer_view.h"
 #include "engine/grid_renderer.h"
 #include "engine/view_moves.h"
 #include "tests/qt_test_helpers/ui_test_helpers.h"
@@ -67,6 +68,7 @@ private slots:
     void copyDuringAComputationTakesThePictureShown();
     void pasteAppliesAViewOrRefuses_data();
     void pasteAppliesAViewOrRefuses();
+    void deepViewKeepsEveryDigitThroughPasteAndCopy();
 };
 
 void ViewClipboardTest::initTestCase()
@@ -190,6 +192,57 @@ void ViewClipboardTest::pasteAppliesAViewOrRefuses()
     view.Undo();
     QVERIFY(!view.CanUndo());
     QVERIFY(SamePicture(view.State(), before));
+}
+
+// A view a thousand digits deep: pasted, it is shown in the deep mode with
+// the automatic limit and every digit; copied, its text gives the same
+// picture through the renderer's parser and pastes back as the same view.
+void ViewClipboardTest::deepViewKeepsEveryDigitThroughPasteAndCopy()
+{
+    const std::string digits =
+        "0.1266419027877823990645911366403854033762133536867958128716554" + std::string(940, '3');
+    const QString pasted = QStringLiteral("--grid 640x480 --c 0.36,0.1 --center %1,%2 --width 1e-1000")
+                               .arg(QString::fromStdString(digits), QString::fromStdString("1.0" + digits.substr(2)));
+    MessageCatcher messages;
+    CVexmiraView view;
+    SetClientSize(view, QSize(640, 480));
+    PutText(pasted);
+    view.Paste();
+    QVERIFY(messages.texts.isEmpty());
+    const vexmira::ExplorerView& shown = view.View();
+    QVERIFY(shown.IsDeep());
+    QCOMPARE(view.State().m_nMaxIter, vexmira::kExplorerDefaultMaxIter);
+    QCOMPARE(vexmira::PictureMaxIter(shown), vexmira::AutoMaxIter(shown.deep->digits));
+    QVERIFY(shown.deep->digits.xMin.size() > 1000);
+    QCOMPARE(view.PointerText(QPointF(160, 360)),
+             QStringLiteral("x = 25.0 %   y = 25.0 % de la ventana   ancho 1e-1000"));
+    view.WaitForPicture();
+    vexmira::GridRenderer engine;
+    vexmira::GridImage expected;
+    engine.Render(vexmira::PictureState(shown), *shown.deep, expected);
+    QVERIFY(view.Picture().Grid().pixels == expected.pixels);
+
+    view.Copy();
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    const QString text = data->text();
+    QVERIFY(text.contains(QStringLiteral("--precision deep")));
+    QVERIFY(text.contains(QStringLiteral("--max-iter %1").arg(vexmira::PictureMaxIter(shown))));
+    std::vector<std::string> args = vexmira::ViewTextArguments(text.toStdString());
+    args.insert(args.end(), {"-o", "-", "--format", "png"});
+    const vexmira::ParseResult parsed = vexmira::ParseRenderOptions(args);
+    QVERIFY2(parsed.error.empty(), parsed.error.c_str());
+    QVERIFY(vexmira::SameDigits(parsed.options.plane.digits, shown.deep->digits));
+    vexmira::GridImage fromText;
+    engine.Render(parsed.options.state, parsed.options.plane, fromText);
+    QCOMPARE(qvariant_cast<QImage>(data->imageData()).convertToFormat(QImage::Format_RGB32),
+             GridPictureImage(fromText));
+
+    CVexmiraView again;
+    SetClientSize(again, QSize(640, 480));
+    again.Paste();
+    QVERIFY(again.View().IsDeep());
+    QVERIFY(vexmira::SameDigits(again.View().deep->digits, shown.deep->digits));
+    QCOMPARE(again.State().m_nMaxIter, vexmira::kExplorerDefaultMaxIter);
 }
 
 QTEST_MAIN(ViewClipboardTest)
