@@ -47,9 +47,9 @@ def fail(message):
     sys.exit(1)
 
 
-def run(*args, data=None, timeout=30.0):
+def run(*args, timeout=30.0):
     try:
-        done = subprocess.run(args, input=data, capture_output=True, timeout=timeout)
+        done = subprocess.run(args, capture_output=True, timeout=timeout)
     except subprocess.TimeoutExpired:
         fail(f"{args[0]} did not answer within {timeout:.0f} s")
     if done.returncode != 0:
@@ -88,7 +88,7 @@ def save(name, image):
         f.write(b"P6\n%d %d\n255\n" % (width, height) + data)
 
 
-def key(window, keys):
+def key(keys):
     # Sent as real key presses (XTEST) to the window with the focus, which
     # drive() gives to the program's window: there is no window manager.
     run("xdotool", "key", keys)
@@ -106,14 +106,20 @@ def put_clipboard(text):
     # takes the clipboard: its output must not be a pipe we wait on.
     subprocess.run(["xclip", "-selection", "clipboard", "-i"], input=text.encode(), stdout=subprocess.DEVNULL,
                    stderr=subprocess.DEVNULL, check=True, timeout=10)
+    # xclip's background copy may take the clipboard a moment later.
+    deadline = time.monotonic() + ANSWER_SECONDS
+    while clipboard().decode() != text:
+        if time.monotonic() > deadline:
+            fail("xclip did not take the clipboard")
+        time.sleep(0.05)
 
 
-def copy_view(window, what):
+def copy_view(what):
     """Presses Copiar and returns the clipboard's text once the program has
     taken the clipboard; fails when it does not within ANSWER_SECONDS."""
     marker = f"not yet copied {time.monotonic()}"
     put_clipboard(marker)
-    key(window, "ctrl+c")
+    key("ctrl+c")
     deadline = time.monotonic() + ANSWER_SECONDS
     while time.monotonic() < deadline:
         text = clipboard().decode()
@@ -172,11 +178,10 @@ def render(args, path):
     return view_picture.read_ppm(path)
 
 
-def png_pixels(png_bytes, what):
-    path = os.path.join(WORK, "pixels.png")
-    with open(path, "wb") as f:
-        f.write(png_bytes)
-    return run("convert", path, "-depth", "8", "rgb:-")
+def png_pixels(path):
+    """The image's size and its pixels as 8-bit RGB."""
+    size = run("identify", "-format", "%wx%h", path).decode()
+    return size, run("convert", path, "-depth", "8", "rgb:-")
 
 
 def main():
@@ -218,7 +223,7 @@ def drive(program, default):
     default_area = client_area(default, 0, 0)
     if first != default_area:
         fail(f"first picture: {differing_pixels(first, default_area)} pixels differ from the renderer's")
-    text = copy_view(window, "first picture")
+    text = copy_view("first picture")
     print(f"first picture: {text}")
 
     # b. Drags of x4 centred on a point of the set.
@@ -244,11 +249,13 @@ def drive(program, default):
         run("xdotool", "mousemove", str(left + DRAG_W), str(top + DRAG_H), "mouseup", "1")
         # Copiar gives the text of the picture shown: it must answer at once
         # while the new picture computes, and change once it is shown.
-        deadline = time.monotonic() + PICTURE_SECONDS
-        while (text := copy_view(window, f"drag {drag}")) == texts[-1]:
+        released = time.monotonic()
+        deadline = released + PICTURE_SECONDS
+        while (text := copy_view(f"drag {drag}")) == texts[-1]:
             if time.monotonic() > deadline:
                 fail(f"drag {drag}: Copiar still gives the old view after {PICTURE_SECONDS:.0f} s")
             time.sleep(0.1)
+        shown_after = time.monotonic() - released
         image, area = wait_for_picture(x0, y0, f"drag {drag}", old=pictures[-1])
         count = colours(area)
         x_min, x_max, _, _ = window_of(text)
@@ -258,8 +265,9 @@ def drive(program, default):
             fail(f"drag {drag} (width {width_text(width)}): only {count} colours in the picture")
         with open(os.path.join(OUT_DIR, "texts.txt"), "a") as f:
             f.write(text + "\n")
+        # The time to the picture is rough: Copiar is asked about every 0.1 s.
         print(f"drag {drag}: width {width_text(width)}, {count} colours, "
-              f"{'deep' if '--precision deep' in text else 'single'}")
+              f"{'deep' if '--precision deep' in text else 'single'}, shown within {shown_after:.2f} s")
         pictures.append(area)
         texts.append(text)
         if width < TARGET_WIDTH:
@@ -267,18 +275,23 @@ def drive(program, default):
     else:
         fail(f"the width is still {width_text(width)} after {MAX_DRAGS} drags")
     save("deepest-shot.ppm", image)
+    zoomed = time.monotonic()
 
     # c. Copiar there; the renderer gives the same picture from the text.
-    text = copy_view(window, "the deepest view")
+    text = copy_view("the deepest view")
     if text != texts[-1]:
         fail("Copiar gave another text for the same view:\n" + texts[-1] + "\n" + text)
-    copied = png_pixels(clipboard("image/png"), "the copied image")
+    with open(os.path.join(OUT_DIR, "copied.png"), "wb") as f:
+        f.write(clipboard("image/png"))
+    copied_size, copied = png_pixels(os.path.join(OUT_DIR, "copied.png"))
+    # As a user would: vexmira-render $(xclip -selection clipboard -o) -o copy.png
     run(RENDERER, *text.split(), "-o", os.path.join(OUT_DIR, "copy.png"), timeout=120)
-    with open(os.path.join(OUT_DIR, "copy.png"), "rb") as f:
-        rendered = png_pixels(f.read(), "the renderer's image")
+    rendered_size, rendered = png_pixels(os.path.join(OUT_DIR, "copy.png"))
+    if copied_size != rendered_size:
+        fail(f"the copied image is {copied_size}, the renderer's picture of the copied text {rendered_size}")
     if copied != rendered:
         fail(f"the copied image and the renderer's picture of the copied text differ in "
-             f"{differing_pixels(copied, rendered)} pixels (or size: {len(copied)} and {len(rendered)} bytes)")
+             f"{differing_pixels(copied, rendered)} pixels (copied.png and copy.png in {OUT_DIR})")
     deepest = render(text.split(), os.path.join(WORK, "deepest.ppm"))
     deepest_area = client_area(deepest, 0, 0)
     if pictures[-1] != deepest_area:
@@ -290,27 +303,30 @@ def drive(program, default):
     pasted = f"--grid 640x480 --c 0.36,0.1 --center {point} --width 1e-{PASTE_DIGITS}"
     expected = render(pasted.split() + ["--precision", "deep"], os.path.join(WORK, "pasted.ppm"))
     put_clipboard(pasted)
-    key(window, "ctrl+v")
+    key("ctrl+v")
     image, area = wait_for_picture(x0, y0, "Pegar", expected=client_area(expected, 0, 0))
     save("pasted-shot.ppm", image)
     print(f"Pegar: the view 1e-{PASTE_DIGITS} wide shows the renderer's picture")
 
+    pasted_at = time.monotonic()
+
     # e. Ctrl+Z back to the first picture, each step the picture seen there.
     pictures.append(area)
     for step in range(len(pictures) - 2, -1, -1):
-        key(window, "ctrl+z")
+        key("ctrl+z")
         what = f"Ctrl+Z {len(pictures) - 1 - step} of {len(pictures) - 1}"
         image, area = wait_for_picture(x0, y0, what, expected=pictures[step])
     save("undone-shot.ppm", image)
     if area != first:
         fail("Ctrl+Z all the way back did not give the first picture")
-    text = copy_view(window, "after the last Ctrl+Z")
+    text = copy_view("after the last Ctrl+Z")
     if text != texts[0]:
         fail("after the last Ctrl+Z Copiar gives another view than the first:\n" + texts[0] + "\n" + text)
     if program.poll() is not None:
         fail(f"the program ended with status {program.returncode}")
-    print(f"{len(texts) - 1} drags to width {width_text(width)}, Pegar 1e-{PASTE_DIGITS} and "
-          f"{len(pictures) - 1} Ctrl+Z in {time.monotonic() - started:.0f} s")
+    print(f"{len(texts) - 1} drags to width {width_text(width)} in {zoomed - started:.0f} s, the renderer's "
+          f"check and Pegar 1e-{PASTE_DIGITS} in {pasted_at - zoomed:.0f} s, {len(pictures) - 1} Ctrl+Z in "
+          f"{time.monotonic() - pasted_at:.0f} s")
 
 
 main()
