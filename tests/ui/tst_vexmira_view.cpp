@@ -91,10 +91,11 @@ vexmira::FractalState SlowState(int maxIter)
     return state;
 }
 
-// A point of the Julia set of the default C (0.36f + 0.1f i, exactly), to 60
+// A point of the Julia set of the default C (0.36f + 0.1f i, exactly
+// 0.36000001430511474609375 + 0.100000001490116119384765625 i), to 60
 // digits: drags centred on it find detail at every depth.
-constexpr const char* kEdgeX = "0.126641902787782399064591136640385403376213353686795812871655";
-constexpr const char* kEdgeY = "1.076082311620768964402280448514054418333291804253180355657141";
+constexpr const char* kEdgeX = "0.126641909134518549677158841839008227986189119020629298903838";
+constexpr const char* kEdgeY = "1.076082316674632881381760677058379699965377332375234662445297";
 
 // The client pixel of the plane point (x, y) in the view's window.
 QPoint PixelOf(const vexmira::ExplorerView& view, QSize client, const char* x, const char* y)
@@ -850,7 +851,7 @@ void VexmiraViewTest::zoomsPastSinglePrecisionAndBack()
     std::vector<vexmira::GridImage> pictures{view.Picture().Grid()};
     vexmira::GridRenderer engine;
     int singleDrags = 0;
-    for (int n = 0; n < 12; ++n) {
+    for (int n = 0; n < 16; ++n) {
         const vexmira::ExplorerView before = view.View();
         const QPoint edge = PixelOf(before, client, kEdgeX, kEdgeY);
         SendMouse(view, QEvent::MouseButtonPress, Qt::LeftButton, edge - QPoint(80, 0));
@@ -871,8 +872,11 @@ void VexmiraViewTest::zoomsPastSinglePrecisionAndBack()
             engine.Render(after.state, expected);
         }
         QVERIFY(view.Picture().Grid().pixels == expected.pixels);
-        // Every picture has detail: more than a handful of colours.
-        std::vector<std::uint32_t> colours = expected.pixels;
+        // Every picture has detail: more than a handful of colours above the
+        // palette strip.
+        std::vector<std::uint32_t> colours(
+            expected.pixels.begin() + std::ptrdiff_t(vexmira::kPaletteStripRows) * expected.columns,
+            expected.pixels.end());
         std::sort(colours.begin(), colours.end());
         QVERIFY(std::unique(colours.begin(), colours.end()) - colours.begin() > 20);
         pictures.push_back(expected);
