@@ -99,6 +99,9 @@ inline constexpr int IDS_PASTE_GRID = 30807;
 // The pointer's pane past twenty digits: its place within the window.
 inline constexpr int IDS_POINTER_RELATIVE = 30808;
 
+// A picture the engine could not compute (memory ran out).
+inline constexpr int IDS_PICTURE_FAILED = 30809;
+
 inline constexpr int AFX_IDP_FAILED_TO_CREATE_DOC = 61700;
 inline constexpr int AFX_IDP_FAILED_TO_START_PRINT = 61702;
 inline constexpr int AFX_IDP_COMMAND_FAILURE = 61705;

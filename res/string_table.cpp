@@ -38,6 +38,7 @@ constexpr StringEntry kStrings[] = {
      "La vista del portapapeles tiene una cuadrícula de %1x%2 puntos; el diálogo solo admite "
      "640x480, 800x600 y 1024x768."},
     {IDS_POINTER_RELATIVE, "x = %1 %   y = %2 % de la ventana   ancho %3"},
+    {IDS_PICTURE_FAILED, "No se ha podido calcular la imagen de esta vista."},
     {IDS_USAGE,
      "Uso: vexmira [archivo]\n"
      "     vexmira /p archivo\n"

@@ -55,6 +55,9 @@ CVexmiraView::CVexmiraView(QWidget* parent)
     connect(m_pWorker.get(), &CPictureWorker::finished, this, &CVexmiraView::OnWorkerFinished, Qt::QueuedConnection);
     connect(m_pWorker.get(), &CPictureWorker::progressed, this, &CVexmiraView::OnWorkerProgressed,
             Qt::QueuedConnection);
+    connect(
+        m_pWorker.get(), &CPictureWorker::failed, this, [this](quint64 number) { OnWorkerFailed(number); },
+        Qt::QueuedConnection);
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     setAttribute(Qt::WA_OpaquePaintEvent);
     // The pointer's pane follows the mouse also without a button held.
@@ -90,6 +93,9 @@ void CVexmiraView::RequestPicture(Wait wait)
     const vexmira::Plane plane = vexmira::PicturePlane(m_view);
     if (state.m_nWidth <= 0 || state.m_nHeight <= 0)
         return;
+    if (m_failed && SamePicture(m_failed->first, m_failed->second, state, plane))
+        return;
+    m_failed.reset();
     if (m_picture.IsFor(state, plane)) {
         // Back at the picture shown (an undo during a computation, say):
         // what is still computing is of no use.
@@ -153,6 +159,17 @@ void CVexmiraView::OnWorkerProgressed(quint64 number, int percent)
         m_nProgress = percent;
         emit progressChanged(percent);
     }
+}
+
+// The last picture stays up; the message says why no new one comes.
+void CVexmiraView::OnWorkerFailed(quint64 number)
+{
+    if (!m_bRequested || number != m_nRequest)
+        return;
+    m_bRequested = false;
+    m_failed.emplace(m_requested, m_requestedPlane);
+    EndBackground();
+    ShowMessage(this, IDS_PICTURE_FAILED);
 }
 
 void CVexmiraView::WaitForPicture()
@@ -502,6 +519,9 @@ void CVexmiraView::DrawPage(QPainter& painter, QSize clientSize)
     if (m_view.state.m_bDragging != 0)
         return;
     WaitForPicture();
+    // Nothing rather than an older picture when this one failed.
+    if (!IsPictureCurrent())
+        return;
     const QPaintDevice* page = painter.device();
     const QSize area = page ? PrintedPictureSize(clientSize, QSize(page->width(), page->height())) : clientSize;
     const QImage image = m_picture.Map(area, CJuliaPicture::Surface::Paper);

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include <QFrame>
 #include <QImage>
@@ -140,6 +142,7 @@ private:
     void ShowComputed(CPictureWorker::Picture picture);
     void OnWorkerFinished(quint64 number);
     void OnWorkerProgressed(quint64 number, int percent);
+    void OnWorkerFailed(quint64 number);
     void EndBackground();
 
     vexmira::ExplorerView m_view;
@@ -151,6 +154,9 @@ private:
     vexmira::FractalState m_requested;
     vexmira::Plane m_requestedPlane;
     bool m_bRequested = false;
+    // The picture the engine could not compute, not asked for again until
+    // the view changes.
+    std::optional<std::pair<vexmira::FractalState, vexmira::Plane>> m_failed;
     bool m_bWaited = false;
     bool m_bInBackground = false;
     int m_nProgress = 0;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -153,6 +154,7 @@ private slots:
     void pointerTextTellsGridPointsApart_data();
     void pointerTextTellsGridPointsApart();
     void zoomsPastSinglePrecisionAndBack();
+    void pictureTheEngineRefusesKeepsTheLastOne();
     void newerRequestReplacesTheComputingPicture_data();
     void newerRequestReplacesTheComputingPicture();
     void progressRisesThenEnds();
@@ -888,6 +890,33 @@ void VexmiraViewTest::zoomsPastSinglePrecisionAndBack()
         QVERIFY(view.Picture().Grid().pixels == picture->pixels);
     }
     QVERIFY(!view.View().IsDeep() && !view.CanUndo());
+}
+
+// A view the engine cannot compute (here a negative limit, which the deep
+// mode refuses) leaves the last picture up, says so once and asks no more.
+void VexmiraViewTest::pictureTheEngineRefusesKeepsTheLastOne()
+{
+    MessageCatcher messages;
+    CVexmiraView view;
+    SetClientSize(view, QSize(640, 480));
+    view.WaitForPicture();
+    const vexmira::GridImage first = view.Picture().Grid();
+    QGuiApplication::clipboard()->setText(QStringLiteral("--grid 640x480 --c 0.36,0.1 --center 0.1,0.6 --width 1e-40"));
+    view.Paste();
+    QVERIFY(view.View().IsDeep());
+    view.State().m_nMaxIter = -1;
+    view.WaitForPicture();
+    QTRY_COMPARE(messages.texts, QStringList{QStringLiteral("No se ha podido calcular la imagen de esta vista.")});
+    QVERIFY(!view.IsComputing());
+    QVERIFY(view.Picture().Grid().pixels == first.pixels);
+    view.WaitForPicture();
+    view.grab();
+    QCoreApplication::processEvents();
+    QCOMPARE(messages.texts.size(), 1);
+
+    view.Undo();
+    view.WaitForPicture();
+    QVERIFY(view.IsPictureCurrent());
 }
 
 void VexmiraViewTest::newerRequestReplacesTheComputingPicture_data()
