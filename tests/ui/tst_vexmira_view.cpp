@@ -853,7 +853,15 @@ void VexmiraViewTest::zoomsPastSinglePrecisionAndBack()
     std::vector<vexmira::GridImage> pictures{view.Picture().Grid()};
     vexmira::GridRenderer engine;
     int singleDrags = 0;
-    for (int n = 0; n < 16; ++n) {
+    int deepDrags = 0;
+    // Deep pictures cost tens of times more under the sanitizers: there one
+    // past the switch.
+#ifdef VEXMIRA_DEEP_SHALLOW_ONLY
+    constexpr int kDeepDrags = 1;
+#else
+    constexpr int kDeepDrags = 7;
+#endif
+    for (int n = 0; n < 40 && deepDrags < kDeepDrags; ++n) {
         const vexmira::ExplorerView before = view.View();
         const QPoint edge = PixelOf(before, client, kEdgeX, kEdgeY);
         SendMouse(view, QEvent::MouseButtonPress, Qt::LeftButton, edge - QPoint(80, 0));
@@ -863,6 +871,7 @@ void VexmiraViewTest::zoomsPastSinglePrecisionAndBack()
         QVERIFY(view.IsPictureCurrent());
         vexmira::GridImage expected;
         if (after.IsDeep()) {
+            ++deepDrags;
             QVERIFY2(singleDrags > 5, qPrintable(QString::number(singleDrags)));
             QCOMPARE(vexmira::PictureMaxIter(after), vexmira::AutoMaxIter(after.deep->digits));
             engine.Render(vexmira::PictureState(after), *after.deep, expected);
