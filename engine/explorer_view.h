@@ -38,8 +38,8 @@ int PictureMaxIter(const ExplorerView& view);
 FractalState PictureState(const ExplorerView& view);
 Plane PicturePlane(const ExplorerView& view);
 
-// Whether two views show the same: the states as SameView-style comparisons
-// leave to the caller, here only the arithmetic and the deep digits.
+// Whether two views have the same arithmetic and, when deep, the same
+// digits. Comparing their states is left to the caller.
 bool SameDeep(const ExplorerView& a, const ExplorerView& b);
 
 // Brings the deep plane in line with the state after the state was changed
