@@ -390,6 +390,22 @@ struct ValueOption {
     bool (*apply)(const std::string& value, RenderOptions& options, PendingOptions& pending);
 };
 
+// The centre and the sizes of --center/--width/--height and of
+// --to-center/--to-width/--to-height, kept as typed until all are read.
+template <CentreOptions PendingOptions::*Window>
+bool ReadCentre(const std::string& v, RenderOptions&, PendingOptions& p)
+{
+    (p.*Window).centre = v;
+    return Split(v, ',').size() == 2;
+}
+
+template <CentreOptions PendingOptions::*Window, std::string CentreOptions::*Size>
+bool ReadSize(const std::string& v, RenderOptions&, PendingOptions& p)
+{
+    (p.*Window).*Size = v;
+    return !v.empty();
+}
+
 struct FlagOption {
     const char* name;
     bool RenderOptions::*member;
@@ -489,21 +505,9 @@ constexpr ValueOption kPictureOptions[] = {
              return false;
          return true;
      }},
-    {"--center", "RE,IM (two numbers)",
-     [](const std::string& v, RenderOptions&, PendingOptions& p) {
-         p.centre.centre = v;
-         return Split(v, ',').size() == 2;
-     }},
-    {"--width", "a positive number",
-     [](const std::string& v, RenderOptions&, PendingOptions& p) {
-         p.centre.width = v;
-         return !v.empty();
-     }},
-    {"--height", "a positive number",
-     [](const std::string& v, RenderOptions&, PendingOptions& p) {
-         p.centre.height = v;
-         return !v.empty();
-     }},
+    {"--center", "RE,IM (two numbers)", ReadCentre<&PendingOptions::centre>},
+    {"--width", "a positive number", ReadSize<&PendingOptions::centre, &CentreOptions::width>},
+    {"--height", "a positive number", ReadSize<&PendingOptions::centre, &CentreOptions::height>},
     {"--supersample", "a whole number from 1 to 8",
      [](const std::string& v, RenderOptions& r, PendingOptions&) {
          return ReadInt(v, 1, kMaxSupersample, r.supersample);
@@ -553,21 +557,9 @@ constexpr ValueOption kSequenceOptions[] = {
          r.target = Plane{d[0], d[1], d[2], d[3], 0.0, 0.0};
          return true;
      }},
-    {"--to-center", "RE,IM (two numbers)",
-     [](const std::string& v, RenderOptions&, PendingOptions& p) {
-         p.toCentre.centre = v;
-         return Split(v, ',').size() == 2;
-     }},
-    {"--to-width", "a positive number",
-     [](const std::string& v, RenderOptions&, PendingOptions& p) {
-         p.toCentre.width = v;
-         return !v.empty();
-     }},
-    {"--to-height", "a positive number",
-     [](const std::string& v, RenderOptions&, PendingOptions& p) {
-         p.toCentre.height = v;
-         return !v.empty();
-     }},
+    {"--to-center", "RE,IM (two numbers)", ReadCentre<&PendingOptions::toCentre>},
+    {"--to-width", "a positive number", ReadSize<&PendingOptions::toCentre, &CentreOptions::width>},
+    {"--to-height", "a positive number", ReadSize<&PendingOptions::toCentre, &CentreOptions::height>},
     {"--frame-range", "A-B, whole numbers with 1 <= A <= B",
      [](const std::string& v, RenderOptions& r, PendingOptions& p) {
          p.rangeGiven = true;

@@ -29,31 +29,10 @@ bool SameBits(float a, float b)
     return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
 }
 
-// The state's floats of a deep plane: the nearest floats of its doubles.
-struct Floats {
-    float xMin, xMax, yMin, yMax, cx, cy;
-};
-
-Floats FloatsOf(const Plane& plane)
+bool SameWindow(const FractalState& a, const FractalState& b)
 {
-    return {static_cast<float>(plane.xMin), static_cast<float>(plane.xMax), static_cast<float>(plane.yMin),
-            static_cast<float>(plane.yMax), static_cast<float>(plane.cx),   static_cast<float>(plane.cy)};
-}
-
-bool SameWindow(const FractalState& state, const Floats& f)
-{
-    return SameBits(state.m_xMin, f.xMin) && SameBits(state.m_xMax, f.xMax) && SameBits(state.m_yMin, f.yMin) &&
-           SameBits(state.m_yMax, f.yMax);
-}
-
-void Store(FractalState& state, const Floats& f)
-{
-    state.m_xMin = f.xMin;
-    state.m_xMax = f.xMax;
-    state.m_yMin = f.yMin;
-    state.m_yMax = f.yMax;
-    state.m_cx = f.cx;
-    state.m_cy = f.cy;
+    return SameBits(a.m_xMin, b.m_xMin) && SameBits(a.m_xMax, b.m_xMax) && SameBits(a.m_yMin, b.m_yMin) &&
+           SameBits(a.m_yMax, b.m_yMax);
 }
 
 // A deep plane the renderer takes: numbers it reads, a window neither empty
@@ -204,10 +183,13 @@ void SettleView(ExplorerView& view)
 {
     FractalState& state = view.state;
     if (view.deep) {
-        const Floats rounded = FloatsOf(*view.deep);
+        // The state's floats are the deep plane's, rounded, unless someone
+        // has replaced them.
+        FractalState rounded = state;
+        SetWindowAndC(rounded, *view.deep);
         if (!SameWindow(state, rounded)) {
             view.deep.reset();
-        } else if (!SameBits(state.m_cx, rounded.cx) || !SameBits(state.m_cy, rounded.cy)) {
+        } else if (!SameBits(state.m_cx, rounded.m_cx) || !SameBits(state.m_cy, rounded.m_cy)) {
             DeepView digits = view.deep->digits;
             digits.cx = ExactDecimal(state.m_cx);
             digits.cy = ExactDecimal(state.m_cy);
@@ -233,7 +215,7 @@ void SettleView(ExplorerView& view)
 void SetDeepPlane(ExplorerView& view, const Plane& plane)
 {
     view.deep = plane;
-    Store(view.state, FloatsOf(plane));
+    SetWindowAndC(view.state, plane);
     SettleView(view);
 }
 

@@ -36,6 +36,18 @@ ViewOptions CommonOptions(const FractalState& state, int supersample, bool strip
     return view;
 }
 
+// The numbers of the plane, each as the precision writes it.
+void SetNumbers(ViewOptions& view, const char* precision, const DeepView& numbers)
+{
+    view.precision = precision;
+    view.cx = numbers.cx;
+    view.cy = numbers.cy;
+    view.xMin = numbers.xMin;
+    view.xMax = numbers.xMax;
+    view.yMin = numbers.yMin;
+    view.yMax = numbers.yMax;
+}
+
 }  // namespace
 
 std::string ShortestText(float value)
@@ -51,13 +63,9 @@ std::string ShortestText(double value)
 ViewOptions ViewOptionsOf(const FractalState& state, int supersample, bool strip)
 {
     ViewOptions view = CommonOptions(state, supersample, strip);
-    view.precision = "single";
-    view.cx = ShortestText(state.m_cx);
-    view.cy = ShortestText(state.m_cy);
-    view.xMin = ShortestText(state.m_xMin);
-    view.xMax = ShortestText(state.m_xMax);
-    view.yMin = ShortestText(state.m_yMin);
-    view.yMax = ShortestText(state.m_yMax);
+    SetNumbers(view, "single",
+               {ShortestText(state.m_xMin), ShortestText(state.m_xMax), ShortestText(state.m_yMin),
+                ShortestText(state.m_yMax), ShortestText(state.m_cx), ShortestText(state.m_cy)});
     return view;
 }
 
@@ -70,22 +78,12 @@ ViewOptions ViewOptionsOf(const FractalState& state, const Plane& plane, int sup
         return ViewOptionsOf(single, supersample, strip);
     }
     if (plane.precision == Precision::Deep) {
-        view.precision = "deep";
-        view.cx = plane.digits.cx;
-        view.cy = plane.digits.cy;
-        view.xMin = plane.digits.xMin;
-        view.xMax = plane.digits.xMax;
-        view.yMin = plane.digits.yMin;
-        view.yMax = plane.digits.yMax;
+        SetNumbers(view, "deep", plane.digits);
         return view;
     }
-    view.precision = "double";
-    view.cx = ShortestText(plane.cx);
-    view.cy = ShortestText(plane.cy);
-    view.xMin = ShortestText(plane.xMin);
-    view.xMax = ShortestText(plane.xMax);
-    view.yMin = ShortestText(plane.yMin);
-    view.yMax = ShortestText(plane.yMax);
+    SetNumbers(view, "double",
+               {ShortestText(plane.xMin), ShortestText(plane.xMax), ShortestText(plane.yMin), ShortestText(plane.yMax),
+                ShortestText(plane.cx), ShortestText(plane.cy)});
     return view;
 }
 

@@ -214,7 +214,8 @@ TEST(DeepRendererTest, ThreadsShareOnePreparedRenderer)
     EXPECT_GT(std::count(alone.begin(), alone.end(), 0), 0);
 }
 
-struct ExtremeCase {
+// A small grid of a deep view and its limit.
+struct GridCase {
     const char* name;
     DeepView view;
     int width;
@@ -227,7 +228,7 @@ struct ExtremeCase {
 // squared towards 0 until their exponent would wrap around, and a window
 // straddling the unit circle of C = 0 (inside points go to 0 by repeated
 // squaring, the others escape after about 100 steps).
-const ExtremeCase kExtremes[] = {
+const GridCase kExtremes[] = {
     {"far outside", {"1e300", "2e300", "0", "1", "0", "1"}, 4, 3, 50},
     {"squared to 0", {"-1e-5000", "1e-5000", "-1e-5000", "1e-5000", "0", "0"}, 4, 4, 60},
     {"near the fixed point 2 of C = -2", {"-1e-5000", "1e-5000", "-1e-5000", "1e-5000", "-2", "0"}, 4, 4, 60},
@@ -241,7 +242,7 @@ const ExtremeCase kExtremes[] = {
 
 TEST(DeepRendererTest, ExtremeViewsMatchDirectIteration)
 {
-    for (const ExtremeCase& c : kExtremes) {
+    for (const GridCase& c : kExtremes) {
         DeepRenderer renderer;
         std::string error;
         ASSERT_TRUE(renderer.Prepare(c.view, c.width, c.height, c.maxIter, &error)) << c.name << ": " << error;
@@ -295,15 +296,7 @@ TEST(DeepNumberTest, AcceptsDecimalTextOnly)
         EXPECT_EQ(IsDeepNumber(c.text), c.accepted) << '"' << c.text << '"';
 }
 
-struct RefusalCase {
-    const char* name;
-    DeepView view;
-    int width;
-    int height;
-    int maxIter;
-};
-
-const RefusalCase kRefusals[] = {
+const GridCase kRefusals[] = {
     {"malformed xmin", {"1.2.3", "1", "0", "1", "0", "1"}, 10, 10, 100},
     {"malformed C", {"0", "1", "0", "1", "0", "i"}, 10, 10, 100},
     {"empty window", {"1", "1.000", "0", "1", "0", "1"}, 10, 10, 100},
@@ -320,7 +313,7 @@ const RefusalCase kRefusals[] = {
 
 TEST(DeepRendererTest, RefusesBadViewsWithAMessage)
 {
-    for (const RefusalCase& c : kRefusals) {
+    for (const GridCase& c : kRefusals) {
         DeepRenderer renderer;
         std::string error;
         EXPECT_FALSE(renderer.Prepare(c.view, c.width, c.height, c.maxIter, &error)) << c.name;
