@@ -1,0 +1,217 @@
+// Pictures pinned by the hashes of their bytes: the renderer's files in every
+// precision, supersampled, after drags and within sequences, and the pictures
+// the desktop program computes while it zooms. A change to the engine's
+// structure must leave every one of them as it is.
+#include <algorithm>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/explorer_view.h"
+#include "engine/grid_image.h"
+#include "engine/grid_renderer.h"
+#include "render_test_support.h"
+#include "tests/case_name.h"
+
+namespace vexmira {
+namespace {
+
+// FNV-1a, 64 bits, as sixteen hexadecimal digits.
+std::string HashText(const void* data, std::size_t size)
+{
+    std::uint64_t hash = 14695981039346656037ull;
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (std::size_t n = 0; n < size; ++n) {
+        hash ^= bytes[n];
+        hash *= 1099511628211ull;
+    }
+    static const char kDigits[] = "0123456789abcdef";
+    std::string text(16, '0');
+    for (int n = 15; n >= 0; --n, hash >>= 4)
+        text[n] = kDigits[hash & 15];
+    return text;
+}
+
+std::string FileHash(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_FALSE(bytes.empty()) << path;
+    return HashText(bytes.data(), bytes.size());
+}
+
+struct RenderCase {
+    const char* name;
+    std::vector<std::string> args;  // without -o
+    const char* output;             // the file name; a sequence's frames are hashed in order
+    std::vector<std::string> hashes;
+};
+
+const RenderCase kRenderCases[] = {
+    {"single_default_ppm", {"--grid", "160x120"}, "a.ppm", {"c33124883611fc43"}},
+    {"single_default_png", {"--grid", "160x120"}, "a.png", {"2a043fda095634cb"}},
+    {"single_palette_and_inside",
+     {"--grid", "150x100", "--c", "-0.8,0.156", "--colors", "511", "--offset", "40", "--base1", "10,200,30", "--inside",
+      "0,0,90", "--max-iter", "350"},
+     "a.ppm",
+     {"bcc39b79354e2d95"}},
+    {"single_two_drags",
+     {"--grid", "160x120", "--drag", "640,480,160,120,480,360", "--drag", "640,480,300,200,420,290"},
+     "a.ppm",
+     {"ea40d5bd8388e3f0"}},
+    {"single_supersample_3_size",
+     {"--size", "120x80", "--supersample", "3", "--no-strip"},
+     "a.ppm",
+     {"0a0e9896a591dc47"}},
+    {"double_window_and_drag",
+     {"--grid", "160x120", "--precision", "double", "--c", "-0.8,0.156", "--window",
+      "-0.7436438870,-0.7436438860,0.1318259040,0.1318259048", "--drag", "640,480,100,100,500,400"},
+     "a.ppm",
+     {"e8a65024ab66834c"}},
+    {"double_supersample_2",
+     {"--grid", "120x90", "--precision", "double", "--supersample", "2"},
+     "a.png",
+     {"1eb01779c080d022"}},
+    {"deep_1e-30",
+     {"--grid", "96x72", "--precision", "deep", "--c", "0,1", "--window",
+      "1.272457379517124885251797146729497238344901758565601793,1."
+      "272457379517124885251797146732497238344901758565601793,"
+      "-0.7864059868829100541551877520495978541750415477592086179,-0."
+      "7864059868829100541551877520475978541750415477592086179"},
+     "a.ppm",
+     {"f38568dee8e4d31e"}},
+    {"deep_drag_supersample_2",
+     {"--grid", "80x60", "--precision", "deep", "--c", "-0.123,0.745", "--window",
+      "-0.07821619140811845588438050784886768867601,-0.07821619140811845388438050784886768867601,"
+      "-0.9502580836154011233451043822486621211373,-0.9502580836154011218451043822486621211373",
+      "--drag", "640,480,220,200,420,280", "--supersample", "2", "--max-iter", "auto"},
+     "a.png",
+     {"fa87616dab4ea907"}},
+    {"deep_center_width",
+     {"--grid", "64x48", "--precision", "deep", "--c", "-0.7269,0.1889", "--center",
+      "1.199036542732104954744921898865897744857488938764226919,0."
+      "04850080113694798608761237598549641299406470909357671958",
+      "--width", "3e-33"},
+     "a.ppm",
+     {"6d50ac979202e0fc"}},
+    {"single_sequence",
+     {"--grid", "64x48", "--frames", "3", "--to", "-0.61,-0.6,0.98,0.9875"},
+     "s.ppm",
+     {"5e902707029c1cf8", "e627f9d3f4d8c730", "41862dbd7b19c20a"}},
+    {"double_sequence_range",
+     {"--grid", "64x48", "--precision", "double", "--frames", "5", "--frame-range", "2-3", "--to",
+      "-0.6130525235953185,-0.6130525225953184,0.9879015790242068,0.9879015795863647"},
+     "s.ppm",
+     {"083e599148d91c8f", "8e188405d26296d9"}},
+    {"deep_sequence",
+     {"--grid", "48x36", "--precision", "deep", "--c", "0,1", "--frames", "3", "--max-iter", "auto", "--window",
+      "-1.8,1.8,-1.2,1.2", "--to",
+      "1.272457379517124885251647146730997238344901758565601793,1."
+      "272457379517124885251947146730997238344901758565601793,"
+      "-0.7864059868829100541553002520485978541750415477592086179,-0."
+      "7864059868829100541550752520485978541750415477592086179"},
+     "s.png",
+     {"c506576239e59e7a", "93e39d7d040d7b77", "ca79d8030e88948d"}},
+};
+
+void PrintTo(const RenderCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class PictureHashTest : public RenderCommandTest, public ::testing::WithParamInterface<RenderCase> {};
+
+TEST_P(PictureHashTest, FilesKeepTheirBytes)
+{
+    const RenderCase& c = GetParam();
+    std::vector<std::string> args = c.args;
+    args.push_back("-o");
+    args.push_back((m_dir / c.output).string());
+    ASSERT_EQ(Run(args), 0) << m_err;
+    std::vector<std::string> actual;
+    if (c.hashes.size() == 1) {
+        actual.push_back(FileHash(m_dir / c.output));
+    } else {
+        std::vector<fs::path> files = FilesInDir();
+        std::sort(files.begin(), files.end());
+        for (const fs::path& file : files)
+            actual.push_back(FileHash(file));
+    }
+    EXPECT_EQ(actual, c.hashes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PictureHashTest, ::testing::ValuesIn(kRenderCases), CaseName());
+
+std::string PictureHash(GridRenderer& renderer, const ExplorerView& view, GridImage& image)
+{
+    renderer.Render(PictureState(view), PicturePlane(view), image, false);
+    return HashText(image.pixels.data(), image.pixels.size() * sizeof(image.pixels[0]));
+}
+
+// The client pixel (y downwards) whose 9x9 neighbourhood holds the most
+// colours, away from the edges: where the next zoom keeps detail.
+std::pair<int, int> LivelyPixel(const GridImage& image)
+{
+    int best = -1;
+    std::pair<int, int> at{image.columns / 2, image.rows / 2};
+    for (int j = 12; j < image.rows - 12; j += 2) {
+        for (int i = 12; i < image.columns - 12; i += 2) {
+            std::vector<std::uint32_t> seen;
+            for (int b = -4; b <= 4; ++b)
+                for (int a = -4; a <= 4; ++a)
+                    seen.push_back(image.pixels[static_cast<std::size_t>(j + b) * image.columns + (i + a)]);
+            std::sort(seen.begin(), seen.end());
+            const int count = static_cast<int>(std::unique(seen.begin(), seen.end()) - seen.begin());
+            if (count > best) {
+                best = count;
+                at = {i, image.rows - 1 - j};
+            }
+        }
+    }
+    return at;
+}
+
+// The desktop program's pictures while it zooms from the default view through
+// the switch to exact decimals and back out: a drag of x4 ten times about a
+// point of the set, a wheel step and a pan at depth, then zooms out.
+TEST(DesktopPictureHash, ZoomInAndOut)
+{
+    ExplorerView view;
+    view.state.m_nWidth = 160;
+    view.state.m_nHeight = 120;
+    const ClientSize client{160, 120};
+    GridRenderer renderer;
+    GridImage image;
+    std::vector<std::string> hashes;
+    hashes.push_back(PictureHash(renderer, view, image));
+    for (int n = 0; n < 10; ++n) {
+        const auto [x, y] = LivelyPixel(image);
+        ASSERT_TRUE(BeginDragZoom(view.state, client, x - 10, y - 5));
+        ASSERT_TRUE(EndDragZoom(view, client, x + 10, y + 7)) << n;
+        hashes.push_back(PictureHash(renderer, view, image));
+    }
+    EXPECT_TRUE(view.IsDeep());
+    const auto [x, y] = LivelyPixel(image);
+    ASSERT_TRUE(ZoomView(view, client, x, y, true));
+    hashes.push_back(PictureHash(renderer, view, image));
+    ASSERT_TRUE(PanView(view, 1, -1));
+    hashes.push_back(PictureHash(renderer, view, image));
+    for (int n = 0; n < 14; ++n)
+        ZoomViewAtCentre(view, false);
+    EXPECT_FALSE(view.IsDeep());
+    hashes.push_back(PictureHash(renderer, view, image));
+    const std::vector<std::string> expected = {
+        "8a5bdef5cc8bf18d", "17f2891f2bc02b73", "15b3f419be5579e5", "1ca3126fe5d2afa1", "ef3c9771faf8c0ba",
+        "5b08bad87d89ec2a", "2151f150bd576d73", "f933560357da4a88", "e3503000f07d3b69", "6bae9926da3ec3db",
+        "2a970b23054875e8", "01eaf62e35da5bee", "87a970930187781a", "5945c7e2c8ae76e8"};
+    EXPECT_EQ(hashes, expected);
+}
+
+}  // namespace
+}  // namespace vexmira
