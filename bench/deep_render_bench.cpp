@@ -24,8 +24,8 @@
 
 #include <mpfr.h>
 
-#include "engine/deep_renderer.h"
-#include "engine/worker_pool.h"
+#include "engine/deep/deep_renderer.h"
+#include "engine/render/worker_pool.h"
 #include "tests/engine/deep_truth.h"
 
 int main(int argc, char** argv)

@@ -16,8 +16,8 @@
 #include <benchmark/benchmark.h>
 #include <mpfr.h>
 
-#include "engine/drag_zoom.h"
-#include "engine/explorer_view.h"
+#include "engine/core/drag_zoom.h"
+#include "engine/explorer/explorer_view.h"
 #include "tests/engine/deep_truth.h"
 #include "ui/picture_worker.h"
 

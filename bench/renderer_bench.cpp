@@ -8,9 +8,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include "engine/escape_kernels.h"
-#include "engine/grid_renderer.h"
-#include "engine/worker_pool.h"
+#include "engine/kernels/escape_kernels.h"
+#include "engine/render/grid_renderer.h"
+#include "engine/render/worker_pool.h"
 
 namespace vexmira {
 namespace {

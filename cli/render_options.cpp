@@ -9,11 +9,12 @@
 #include <span>
 #include <system_error>
 
-#include "engine/decimal_text.h"
-#include "engine/deep_renderer.h"
-#include "engine/drag_zoom.h"
-#include "engine/julia_renderer.h"
-#include "engine/palette.h"
+#include "engine/deep/decimal_text.h"
+#include "engine/deep/deep_renderer.h"
+#include "engine/core/drag_zoom.h"
+#include "engine/deep/plane_drag.h"
+#include "engine/core/julia_renderer.h"
+#include "engine/core/palette.h"
 #include "message_text.h"
 
 namespace vexmira {

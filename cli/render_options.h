@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/fractal_state.h"
-#include "engine/julia_renderer.h"
-#include "engine/plane.h"
-#include "engine/zoom_sequence.h"
-#include "image_format.h"
+#include "engine/core/fractal_state.h"
+#include "engine/core/julia_renderer.h"
+#include "engine/view/plane.h"
+#include "engine/view/zoom_sequence.h"
+#include "engine/image/image_format.h"
 
 namespace vexmira {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/dialog_number_text.h"
+#include "engine/core/dialog_number_text.h"
 #include "fuzz/fuzz_input.h"
 
 namespace {

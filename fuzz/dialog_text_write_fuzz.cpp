@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/dialog_number_text.h"
+#include "engine/core/dialog_number_text.h"
 #include "fuzz/fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

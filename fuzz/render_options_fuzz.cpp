@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "cli/render_options.h"
-#include "engine/escape_kernels.h"
-#include "engine/grid_image.h"
-#include "engine/grid_renderer.h"
-#include "engine/view_text.h"
+#include "engine/kernels/escape_kernels.h"
+#include "engine/render/grid_image.h"
+#include "engine/render/grid_renderer.h"
+#include "engine/view/view_text.h"
 #include "fuzz/fuzz_input.h"
 
 namespace {

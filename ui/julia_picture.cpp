@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <utility>
 
-#include "engine/julia_renderer.h"
+#include "engine/core/julia_renderer.h"
 #include "picture_mapping.h"
 
 namespace {

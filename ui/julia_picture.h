@@ -8,10 +8,10 @@
 #include <QRgb>
 #include <QSize>
 
-#include "engine/fractal_state.h"
-#include "engine/grid_image.h"
-#include "engine/grid_renderer.h"
-#include "engine/plane.h"
+#include "engine/core/fractal_state.h"
+#include "engine/render/grid_image.h"
+#include "engine/render/grid_renderer.h"
+#include "engine/view/plane.h"
 
 // Everything the drawing routine reads, apart from the drag flag. Floats are
 // compared bit for bit so that a NaN constant does not force a recompute on

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <exception>
 
-#include "engine/grid_renderer.h"
+#include "engine/render/grid_renderer.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <QObject>
 #include <QString>
 
-#include "engine/fractal_state.h"
-#include "engine/grid_image.h"
-#include "engine/plane.h"
+#include "engine/core/fractal_state.h"
+#include "engine/render/grid_image.h"
+#include "engine/view/plane.h"
 
 namespace vexmira {
 class GridRenderer;

@@ -11,8 +11,8 @@
 
 #include "app/show_message.h"
 #include "app/up_down_ctrl.h"
-#include "engine/dialog_number_text.h"
-#include "engine/fractal_state.h"
+#include "engine/core/dialog_number_text.h"
+#include "engine/core/fractal_state.h"
 #include "res/resource_ids.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <QDialog>
 
 #include "app/dialog_template_builder.h"
-#include "engine/settings_record.h"
+#include "engine/core/settings_record.h"
 
 class QLineEdit;
 class QSlider;

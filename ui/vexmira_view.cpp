@@ -14,8 +14,8 @@
 #include <QWheelEvent>
 
 #include "app/show_message.h"
-#include "engine/drag_zoom.h"
-#include "engine/view_moves.h"
+#include "engine/core/drag_zoom.h"
+#include "engine/core/view_moves.h"
 #include "print_job.h"
 #include "res/resource_ids.h"
 #include "res/string_table.h"

@@ -14,9 +14,9 @@
 #include <QRect>
 #include <QString>
 
-#include "engine/explorer_view.h"
-#include "engine/fractal_state.h"
-#include "engine/plane.h"
+#include "engine/explorer/explorer_view.h"
+#include "engine/core/fractal_state.h"
+#include "engine/view/plane.h"
 #include "julia_picture.h"
 #include "picture_worker.h"
 #include "view_history.h"

@@ -8,8 +8,9 @@
 #include <QMimeData>
 
 #include "cli/render_options.h"
-#include "engine/settings_record.h"
-#include "engine/view_text.h"
+#include "engine/core/settings_record.h"
+#include "engine/deep/deep_renderer.h"
+#include "engine/view/view_text.h"
 #include "res/resource_ids.h"
 #include "res/string_table.h"
 

@@ -6,9 +6,9 @@
 #include <QImage>
 #include <QString>
 
-#include "engine/explorer_view.h"
-#include "engine/fractal_state.h"
-#include "engine/grid_image.h"
+#include "engine/explorer/explorer_view.h"
+#include "engine/core/fractal_state.h"
+#include "engine/render/grid_image.h"
 
 class QMimeData;
 

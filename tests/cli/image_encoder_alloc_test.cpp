@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "cli/image_encoder.h"
-#include "engine/worker_pool.h"
+#include "engine/image/image_encoder.h"
+#include "engine/render/worker_pool.h"
 
 namespace {
 

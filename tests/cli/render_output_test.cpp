@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 #include "cli/render_command.h"
-#include "engine/grid_renderer.h"
+#include "engine/render/grid_renderer.h"
 #include "render_test_support.h"
 
 namespace vexmira {

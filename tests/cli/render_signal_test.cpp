@@ -10,7 +10,7 @@
 
 #include "cli/interrupt_cleanup.h"
 #include "cli/output_file.h"
-#include "engine/grid_renderer.h"
+#include "engine/render/grid_renderer.h"
 #include "render_test_support.h"
 
 namespace vexmira {

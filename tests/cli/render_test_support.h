@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 #include <sys/types.h>
 
-#include "engine/grid_image.h"
+#include "engine/render/grid_image.h"
 
 namespace vexmira {
 

@@ -1,4 +1,4 @@
-#include "engine/deep_renderer.h"
+#include "engine/deep/deep_renderer.h"
 
 #include <algorithm>
 #include <atomic>

@@ -11,7 +11,7 @@
 
 #include <mpfr.h>
 
-#include "engine/deep_renderer.h"
+#include "engine/deep/deep_renderer.h"
 
 namespace vexmira::deep_truth {
 

@@ -1,4 +1,4 @@
-#include "engine/dialog_number_text.h"
+#include "engine/core/dialog_number_text.h"
 
 #include <cmath>
 #include <limits>

@@ -1,12 +1,13 @@
-#include "engine/drag_zoom.h"
+#include "engine/core/drag_zoom.h"
+#include "engine/deep/plane_drag.h"
 
 #include <gtest/gtest.h>
 
 #include <utility>
 
-#include "engine/decimal_text.h"
-#include "engine/fractal_state.h"
-#include "engine/view_moves.h"
+#include "engine/deep/decimal_text.h"
+#include "engine/core/fractal_state.h"
+#include "engine/core/view_moves.h"
 
 namespace vexmira {
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/escape_kernels.h"
+#include "engine/kernels/escape_kernels.h"
 
 #include <cmath>
 #include <fstream>
@@ -13,9 +13,9 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/grid_renderer.h"
-#include "engine/julia_renderer.h"
-#include "engine/palette.h"
+#include "engine/render/grid_renderer.h"
+#include "engine/core/julia_renderer.h"
+#include "engine/core/palette.h"
 #include "image_sink.h"
 
 namespace vexmira {

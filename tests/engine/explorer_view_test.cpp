@@ -1,12 +1,13 @@
-#include "engine/explorer_view.h"
+#include "engine/explorer/explorer_view.h"
 
 #include <cstring>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "engine/decimal_text.h"
-#include "engine/view_moves.h"
+#include "engine/deep/decimal_text.h"
+#include "engine/deep/deep_renderer.h"
+#include "engine/core/view_moves.h"
 
 namespace vexmira {
 namespace {

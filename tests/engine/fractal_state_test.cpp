@@ -1,8 +1,8 @@
-#include "engine/fractal_state.h"
+#include "engine/core/fractal_state.h"
 
 #include <gtest/gtest.h>
 
-#include "engine/palette.h"
+#include "engine/core/palette.h"
 
 namespace vexmira {
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/grid_renderer.h"
+#include "engine/render/grid_renderer.h"
 
 #include <algorithm>
 #include <atomic>
@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/palette.h"
+#include "engine/core/palette.h"
 #include "tests/engine/deep_truth.h"
 
 namespace vexmira {

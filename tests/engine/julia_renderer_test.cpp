@@ -1,4 +1,4 @@
-#include "engine/julia_renderer.h"
+#include "engine/core/julia_renderer.h"
 
 #include <cmath>
 #include <limits>
@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/grid_renderer.h"
-#include "engine/palette.h"
+#include "engine/render/grid_renderer.h"
+#include "engine/core/palette.h"
 
 namespace vexmira {
 namespace {

@@ -1,8 +1,8 @@
-#include "engine/palette.h"
+#include "engine/core/palette.h"
 
 #include <gtest/gtest.h>
 
-#include "engine/fractal_state.h"
+#include "engine/core/fractal_state.h"
 
 namespace vexmira {
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/plane.h"
+#include "engine/view/plane.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/decimal_text.h"
-#include "engine/plane_sequence.h"
+#include "engine/deep/decimal_text.h"
+#include "engine/deep/plane_sequence.h"
 
 namespace vexmira {
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/settings_record.h"
+#include "engine/core/settings_record.h"
 
 #include <cmath>
 #include <functional>
@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/dialog_number_text.h"
-#include "engine/drag_zoom.h"
-#include "engine/fractal_state.h"
-#include "engine/palette.h"
+#include "engine/core/dialog_number_text.h"
+#include "engine/core/drag_zoom.h"
+#include "engine/core/fractal_state.h"
+#include "engine/core/palette.h"
 
 namespace vexmira {
 namespace {

@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/grid_renderer.h"
-#include "engine/julia_renderer.h"
-#include "engine/linear_light.h"
+#include "engine/render/grid_renderer.h"
+#include "engine/core/julia_renderer.h"
+#include "engine/render/linear_light.h"
 
 namespace vexmira {
 namespace {

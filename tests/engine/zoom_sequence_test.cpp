@@ -1,4 +1,4 @@
-#include "engine/zoom_sequence.h"
+#include "engine/view/zoom_sequence.h"
 
 #include <cmath>
 

@@ -4,8 +4,8 @@
 #include <QImage>
 #include <QSize>
 
-#include "engine/fractal_state.h"
-#include "engine/julia_renderer.h"
+#include "engine/core/fractal_state.h"
+#include "engine/core/julia_renderer.h"
 #include "ui/picture_mapping.h"
 
 // The picture as the literal drawing routine paints it, one SetPixel at a

@@ -7,8 +7,8 @@
 #include <QPair>
 #include <QTest>
 
-#include "engine/grid_renderer.h"
-#include "engine/plane.h"
+#include "engine/render/grid_renderer.h"
+#include "engine/view/plane.h"
 #include "ui/picture_worker.h"
 
 Q_DECLARE_METATYPE(vexmira::Plane)

@@ -18,8 +18,8 @@
 
 #include "app/show_message.h"
 #include "app/up_down_ctrl.h"
-#include "engine/fractal_state.h"
-#include "engine/settings_record.h"
+#include "engine/core/fractal_state.h"
+#include "engine/core/settings_record.h"
 #include "res/dialog_templates.h"
 #include "tests/qt_test_helpers/modal_dialog_driver.h"
 #include "tests/qt_test_helpers/ui_test_helpers.h"

@@ -1,0 +1,243 @@
+#include "engine/deep/deep_reference_orbit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <new>
+
+namespace vexmira {
+
+namespace {
+
+using namespace float_exp;
+
+// A pixel may skip step m only if the orbit stays well inside the escape
+// disc after it: |Z(m+1)| <= 10, so z = Z + d cannot leave the disc of
+// radius 100 during a skip.
+constexpr double kSkipLimit2 = 100.0;
+
+FloatExpComplex FromMpfr(mpfr_srcptr re, mpfr_srcptr im)
+{
+    long er = 0;
+    long ei = 0;
+    const double mr = mpfr_zero_p(re) ? 0.0 : mpfr_get_d_2exp(&er, re, MPFR_RNDN);
+    const double mi = mpfr_zero_p(im) ? 0.0 : mpfr_get_d_2exp(&ei, im, MPFR_RNDN);
+    if (mr == 0.0 && mi == 0.0)
+        return {0.0, 0.0, kZeroExp};
+    if (mr == 0.0)
+        return Normalise(0.0, mi, ei);
+    if (mi == 0.0)
+        return Normalise(mr, 0.0, er);
+    const long e = std::max(er, ei);
+    const long dr = er - e;
+    const long di = ei - e;
+    return Normalise(dr < -1000 ? 0.0 : mr * Pow2(static_cast<int>(dr)),
+                     di < -1000 ? 0.0 : mi * Pow2(static_cast<int>(di)), e);
+}
+
+FloatExpReal RealOf(double mantissa, std::int64_t exp)
+{
+    if (mantissa == 0.0)
+        return {};
+    const int e = Exponent(mantissa);
+    return {mantissa * Pow2(-e), exp + e};
+}
+
+double ToDoubleClamped(const FloatExpReal& r)
+{
+    if (r.mantissa == 0.0 || r.exp < -1022)
+        return 0.0;
+    return r.mantissa * Pow2Clamped(r.exp);
+}
+
+FloatExpReal Min(const FloatExpReal& a, const FloatExpReal& b)
+{
+    return Less(a, b) ? a : b;
+}
+
+}  // namespace
+
+double DeepReferenceOrbit::Log2Abs(const FloatExpComplex& z)
+{
+    if (IsZero(z))
+        return -std::numeric_limits<double>::infinity();
+    return static_cast<double>(z.exp) + 0.5 * std::log2(z.re * z.re + z.im * z.im);
+}
+
+bool DeepReferenceOrbit::Compute(mpfr_srcptr startRe, mpfr_srcptr startIm, mpfr_srcptr cRe, mpfr_srcptr cIm, long bits,
+                                 double log2Scale, int maxLength, const std::atomic<bool>* cancel)
+{
+    Clear();
+    // The precision of each step follows the finest difference that still
+    // matters there: a difference s at step k becomes about |2 Z(k)| s at
+    // step k + 1, or s^2 where Z(k) is closer to 0 than s (the square
+    // folds the neighbourhood of 0). Z needs its magnitude's bits plus
+    // log2(1 / s) plus a margin, never more than `bits`: deep orbits shed
+    // most of their bits as they expand, and cost a fraction of a
+    // full-precision orbit.
+    const auto bitsFor = [bits](double log2Magnitude, double scale) {
+        const double wanted = std::max(log2Magnitude, 0.0) - scale + kMarginBits;
+        const long rounded = (static_cast<long>(std::max(wanted, 0.0)) / kPrecisionQuantum + 1) * kPrecisionQuantum;
+        return std::clamp(rounded, static_cast<long>(MPFR_PREC_MIN) + 64, bits);
+    };
+    long prec = bitsFor(8.0, log2Scale);
+    mpfr_t x, y, xx, yy, xy;
+    mpfr_inits2(prec, x, y, xx, yy, xy, static_cast<mpfr_ptr>(nullptr));
+    mpfr_set(x, startRe, MPFR_RNDN);
+    mpfr_set(y, startIm, MPFR_RNDN);
+    // The last kMaxPeriod values (x then y) at the precision they were
+    // computed in. An orbit that repeats one of them bit for bit at the same
+    // precision is continued by copying the cycle, which is what iterating
+    // at that precision would give: an attracting cycle (the rabbit), or the
+    // exact cycle of a preperiodic C such as i.
+    std::vector<mpfr_t> recent(2 * kMaxPeriod);
+    for (mpfr_t& r : recent)
+        mpfr_init2(r, bits);
+    int period = 0;
+    bool ok = true;
+    double scale = log2Scale;
+    try {
+        m_z.reserve(static_cast<std::size_t>(std::min(maxLength, 1 << 20)));
+        m_zDouble.reserve(m_z.capacity() * 2);
+        for (;;) {
+            const FloatExpComplex z = FromMpfr(x, y);
+            m_z.push_back(z);
+            m_log2Scale.push_back(scale);
+            double re = 0.0;
+            double im = 0.0;
+            ToDouble(z, re, im);
+            m_zDouble.push_back(re);
+            m_zDouble.push_back(im);
+            const int k = static_cast<int>(m_z.size()) - 1;
+            if (k + 1 >= maxLength)
+                break;
+            if (k > 0 && re * re + im * im > 10000.0)
+                break;
+            // A step at the deepest precisions takes milliseconds, so one
+            // look per step answers a cancel at once and costs nothing.
+            if (cancel != nullptr && cancel->load(std::memory_order_relaxed)) {
+                ok = false;
+                break;
+            }
+            for (int p = 1; p <= kMaxPeriod && p <= k; ++p) {
+                const int slot = (k - p) % kMaxPeriod;
+                if (m_zDouble[2 * (k - p)] == re && m_zDouble[2 * (k - p) + 1] == im &&
+                    mpfr_equal_p(recent[2 * slot], x) && mpfr_equal_p(recent[2 * slot + 1], y) &&
+                    mpfr_get_prec(recent[2 * slot]) == prec) {
+                    period = p;
+                    break;
+                }
+            }
+            if (period > 0)
+                break;
+            const int slot = k % kMaxPeriod;
+            mpfr_set_prec(recent[2 * slot], mpfr_get_prec(x));
+            mpfr_set_prec(recent[2 * slot + 1], mpfr_get_prec(y));
+            mpfr_set(recent[2 * slot], x, MPFR_RNDN);
+            mpfr_set(recent[2 * slot + 1], y, MPFR_RNDN);
+
+            const double log2Z = Log2Abs(z);
+            scale += std::max(log2Z + 1.0, scale);
+            const long next = bitsFor(8.0, scale);
+            if (next != prec) {
+                prec = next;
+                mpfr_prec_round(x, prec, MPFR_RNDN);
+                mpfr_prec_round(y, prec, MPFR_RNDN);
+                mpfr_set_prec(xx, prec);
+                mpfr_set_prec(yy, prec);
+                mpfr_set_prec(xy, prec);
+            }
+            // x^2 - y^2 as (x + y)(x - y): two multiplications a step
+            // instead of three.
+            mpfr_add(xx, x, y, MPFR_RNDN);
+            mpfr_sub(yy, x, y, MPFR_RNDN);
+            mpfr_mul(xy, x, y, MPFR_RNDN);
+            mpfr_mul(x, xx, yy, MPFR_RNDN);
+            mpfr_add(x, x, cRe, MPFR_RNDN);
+            mpfr_mul_2ui(y, xy, 1, MPFR_RNDN);
+            mpfr_add(y, y, cIm, MPFR_RNDN);
+        }
+        if (ok && period > 0) {
+            // The rest repeats the cycle exactly.
+            while (Length() < maxLength) {
+                const int from = Length() - period;
+                m_z.push_back(m_z[from]);
+                m_log2Scale.push_back(m_log2Scale[from]);
+                m_zDouble.push_back(m_zDouble[2 * from]);
+                m_zDouble.push_back(m_zDouble[2 * from + 1]);
+            }
+        }
+        if (ok)
+            BuildSkips();
+        else
+            Clear();
+    } catch (const std::bad_alloc&) {
+        Clear();
+        ok = false;
+    }
+    for (mpfr_t& r : recent)
+        mpfr_clear(r);
+    mpfr_clears(x, y, xx, yy, xy, static_cast<mpfr_ptr>(nullptr));
+    return ok;
+}
+
+void DeepReferenceOrbit::Clear()
+{
+    m_z.clear();
+    m_zDouble.clear();
+    m_skips.clear();
+    m_log2Scale.clear();
+}
+
+void DeepReferenceOrbit::BuildSkips()
+{
+    const int steps = Length() - 1;  // step m goes from Z(m) to Z(m+1)
+    if (steps <= 0)
+        return;
+    std::vector<Skip> level(steps);
+    for (int m = 0; m < steps; ++m) {
+        Skip& s = level[m];
+        const FloatExpComplex& z = m_z[m];
+        const double nextRe = ZRe(m + 1);
+        const double nextIm = ZIm(m + 1);
+        if (IsZero(z) || Tiny(m) || nextRe * nextRe + nextIm * nextIm > kSkipLimit2) {
+            s.a = {0.0, 0.0, kZeroExp};
+            s.radius2 = {};
+            s.radius2Double = 0.0;
+            continue;
+        }
+        s.a = {z.re, z.im, z.exp + 1};
+        // R = 2^-53 |Z(m)|: the square d^2 is then below 2^-54 of 2 Z d.
+        const FloatExpReal n = Norm(z);
+        s.radius2 = {n.mantissa, n.exp - 106};
+        s.radius2Double = ToDoubleClamped(s.radius2);
+    }
+    m_skips.push_back(std::move(level));
+    for (;;) {
+        const std::vector<Skip>& lower = m_skips.back();
+        const int blocks = static_cast<int>(lower.size()) / 2;
+        if (blocks == 0)
+            break;
+        std::vector<Skip> upper(blocks);
+        for (int b = 0; b < blocks; ++b) {
+            const Skip& x = lower[2 * b];
+            const Skip& y = lower[2 * b + 1];
+            Skip& s = upper[b];
+            if (x.radius2.mantissa == 0.0 || y.radius2.mantissa == 0.0) {
+                s.a = {0.0, 0.0, kZeroExp};
+                s.radius2 = {};
+                s.radius2Double = 0.0;
+                continue;
+            }
+            s.a = Mul(y.a, x.a);
+            // (R_y / |A_x|)^2 = R_y^2 / |A_x|^2.
+            const FloatExpReal ax = Norm(x.a);
+            const FloatExpReal ry = RealOf(y.radius2.mantissa / ax.mantissa, y.radius2.exp - ax.exp);
+            s.radius2 = Min(x.radius2, ry);
+            s.radius2Double = ToDoubleClamped(s.radius2);
+        }
+        m_skips.push_back(std::move(upper));
+    }
+}
+
+}  // namespace vexmira

@@ -1,0 +1,594 @@
+#include "engine/deep/deep_renderer.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <optional>
+
+#include <mpfr.h>
+
+#include "engine/deep/deep_float_exp.h"
+#include "engine/deep/deep_reference_orbit.h"
+
+namespace vexmira {
+
+namespace {
+
+using namespace float_exp;
+
+// Bits beyond which a view is refused as too deep to compute (about 1e-300000).
+constexpr long kMaxWorkingBits = 2'000'000;
+// Bits of the grid resolution counted below the window's width: grids up to
+// 2^16 points across.
+constexpr long kGridBits = 16;
+constexpr long kMarginBits = 64;
+// The automatic limit stops at the renderer's largest --max-iter.
+constexpr int kMaxAutoIter = 1'000'000;
+// Log2 of 10.
+constexpr double kBitsPerDigit = 3.321928094887362;
+
+// A number's decimal digits as powers of ten: the leading nonzero digit
+// stands for 10^lead, the last digit for 10^last.
+struct DecimalShape {
+    bool zero = true;
+    std::int64_t lead = 0;
+    std::int64_t last = 0;
+};
+
+std::optional<DecimalShape> ShapeOf(std::string_view text)
+{
+    std::size_t p = 0;
+    if (p < text.size() && (text[p] == '+' || text[p] == '-'))
+        ++p;
+    std::int64_t digits = 0;         // all mantissa digits
+    std::int64_t fraction = 0;       // digits after the point
+    std::int64_t firstNonzero = -1;  // index among the mantissa digits
+    bool point = false;
+    for (; p < text.size(); ++p) {
+        const char c = text[p];
+        if (c == '.') {
+            if (point)
+                return std::nullopt;
+            point = true;
+        } else if (c >= '0' && c <= '9') {
+            if (c != '0' && firstNonzero < 0)
+                firstNonzero = digits;
+            ++digits;
+            if (point)
+                ++fraction;
+        } else {
+            break;
+        }
+    }
+    if (digits == 0)
+        return std::nullopt;
+    std::int64_t exponent = 0;
+    if (p < text.size()) {
+        if (text[p] != 'e' && text[p] != 'E')
+            return std::nullopt;
+        ++p;
+        bool negative = false;
+        if (p < text.size() && (text[p] == '+' || text[p] == '-')) {
+            negative = text[p] == '-';
+            ++p;
+        }
+        const std::size_t first = p;
+        for (; p < text.size() && text[p] >= '0' && text[p] <= '9'; ++p)
+            exponent = exponent * 10 + (text[p] - '0');
+        if (p == first || p - first > 9 || p != text.size())
+            return std::nullopt;
+        if (negative)
+            exponent = -exponent;
+    }
+    DecimalShape shape;
+    if (firstNonzero < 0)
+        return shape;
+    shape.zero = false;
+    shape.last = exponent - fraction;
+    shape.lead = shape.last + (digits - 1 - firstNonzero);
+    return shape;
+}
+
+// MPFR numbers freed on every path.
+class MpfrVars {
+public:
+    explicit MpfrVars(long bits, int count) : m_count(count)
+    {
+        for (int n = 0; n < m_count; ++n)
+            mpfr_init2(m_vars[n], bits);
+    }
+    ~MpfrVars()
+    {
+        for (int n = 0; n < m_count; ++n)
+            mpfr_clear(m_vars[n]);
+    }
+    MpfrVars(const MpfrVars&) = delete;
+    MpfrVars& operator=(const MpfrVars&) = delete;
+    mpfr_ptr operator[](int n) { return m_vars[n]; }
+
+private:
+    std::array<mpfr_t, 12> m_vars;
+    int m_count;
+};
+
+// What a view's text says about its size.
+struct ViewShape {
+    bool valid = false;
+    std::string error;
+    long bits = 0;            // the working precision
+    double log2Width = 0.0;   // of the x side, xMax - xMin
+    double log2Narrow = 0.0;  // of the narrower side
+};
+
+// Bits that hold every digit of both numbers exactly enough for their
+// difference: the span of their digits plus a margin.
+long SpanBits(const DecimalShape& a, const DecimalShape& b)
+{
+    if (a.zero && b.zero)
+        return 64;
+    const std::int64_t lead = a.zero ? b.lead : b.zero ? a.lead : std::max(a.lead, b.lead);
+    const std::int64_t last = a.zero ? b.last : b.zero ? a.last : std::min(a.last, b.last);
+    const double span = static_cast<double>(lead - last + 1);
+    return static_cast<long>(std::ceil(span * kBitsPerDigit)) + 64;
+}
+
+// Log2 of the side max - min, computed from the exact text; nullopt when
+// the side is not positive.
+std::optional<double> Log2Side(const std::string& minText, const DecimalShape& minShape, const std::string& maxText,
+                               const DecimalShape& maxShape, long maxBits)
+{
+    const long bits = SpanBits(minShape, maxShape);
+    if (bits > maxBits)
+        return std::nullopt;
+    MpfrVars v(bits, 2);
+    mpfr_set_str(v[0], minText.c_str(), 10, MPFR_RNDN);
+    mpfr_set_str(v[1], maxText.c_str(), 10, MPFR_RNDN);
+    mpfr_sub(v[1], v[1], v[0], MPFR_RNDN);
+    if (mpfr_sgn(v[1]) <= 0)
+        return std::nullopt;
+    long e = 0;
+    const double m = mpfr_get_d_2exp(&e, v[1], MPFR_RNDN);
+    return static_cast<double>(e) + std::log2(m);
+}
+
+ViewShape ShapeOfView(const DeepView& view)
+{
+    ViewShape result;
+    const std::array<const std::string*, 6> texts{&view.xMin, &view.xMax, &view.yMin, &view.yMax, &view.cx, &view.cy};
+    constexpr std::array<const char*, 6> kNames{"xmin", "xmax", "ymin", "ymax", "C's real part", "C's imaginary part"};
+    std::array<DecimalShape, 6> shapes;
+    for (std::size_t n = 0; n < texts.size(); ++n) {
+        const std::optional<DecimalShape> shape = ShapeOf(*texts[n]);
+        if (!shape) {
+            result.error = std::string("not a decimal number: ") + kNames[n];
+            return result;
+        }
+        shapes[n] = *shape;
+    }
+    // The largest magnitude of any coordinate, as a power of two (at least 1).
+    double log2Largest = 0.0;
+    for (const DecimalShape& s : shapes) {
+        if (!s.zero)
+            log2Largest = std::max(log2Largest, static_cast<double>(s.lead + 1) * kBitsPerDigit);
+    }
+    const long tooMany = kMaxWorkingBits * 4;
+    const std::optional<double> w = Log2Side(view.xMin, shapes[0], view.xMax, shapes[1], tooMany);
+    const std::optional<double> h = Log2Side(view.yMin, shapes[2], view.yMax, shapes[3], tooMany);
+    if (!w || !h) {
+        result.error = "the window is empty or reversed";
+        return result;
+    }
+    result.log2Width = *w;
+    result.log2Narrow = std::min(*w, *h);
+    const double resolution = std::max(0.0, -result.log2Narrow + kGridBits);
+    const double bits = std::ceil(log2Largest) + 2.0 * std::ceil(resolution) + kMarginBits;
+    if (bits > static_cast<double>(kMaxWorkingBits)) {
+        result.error = "the window is too deep to compute";
+        return result;
+    }
+    result.bits = static_cast<long>(bits);
+    result.valid = true;
+    return result;
+}
+
+// The pixel's position in the first-escape sense: escape tests on z in
+// double once it is large enough to matter.
+// Differences below 2^kSmallExp are held as mantissa and exponent: their
+// squares would leave the range of a double.
+constexpr std::int64_t kSmallExp = -480;
+const double kSmallNorm = std::ldexp(1.0, -960);
+// And above 2^kLargeExp, where products would overflow (a window far
+// outside the escape disc).
+constexpr std::int64_t kLargeExp = 400;
+const double kLargeNorm = std::ldexp(1.0, 800);
+
+bool InDoubleRange(std::int64_t exp)
+{
+    return exp >= kSmallExp && exp < kLargeExp;
+}
+
+bool Escaped(const FloatExpComplex& z)
+{
+    if (z.exp < 5)
+        return false;
+    double re = 0.0;
+    double im = 0.0;
+    ToDouble(z, re, im);
+    return re * re + im * im > 10000.0;
+}
+
+}  // namespace
+
+bool IsDeepNumber(std::string_view text)
+{
+    if (!ShapeOf(text))
+        return false;
+    // ShapeOf stops at the first character that is not part of a number;
+    // it accepts only if the rest was a whole exponent, so a stray
+    // character after the mantissa fails there too.
+    return true;
+}
+
+int AutoMaxIter(const DeepView& view)
+{
+    const ViewShape shape = ShapeOfView(view);
+    if (!shape.valid)
+        return 200;
+    constexpr double kLog2DefaultWidth = 1.8479969065549502;  // log2(3.6)
+    const double digits = std::max(0.0, (kLog2DefaultWidth - shape.log2Width) / kBitsPerDigit);
+    const double limit = 200.0 + 10.0 * digits;
+    return limit > kMaxAutoIter ? kMaxAutoIter : static_cast<int>(std::lround(limit));
+}
+
+long WorkingPrecisionBits(const DeepView& view)
+{
+    const ViewShape shape = ShapeOfView(view);
+    return shape.valid ? shape.bits : 0;
+}
+
+DeepRenderer::DeepRenderer() = default;
+DeepRenderer::~DeepRenderer() = default;
+
+bool DeepRenderer::Prepare(const DeepView& view, int width, int height, int maxIter, std::string* error,
+                           const std::atomic<bool>* cancel)
+{
+    m_main.reset();
+    m_critical.reset();
+    const auto fail = [error](const std::string& text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    if (width < 1 || height < 1)
+        return fail("the grid must be at least 1x1");
+    if (maxIter < 0)
+        return fail("the iteration limit must not be negative");
+    const ViewShape shape = ShapeOfView(view);
+    if (!shape.valid)
+        return fail(shape.error);
+
+    const auto started = std::chrono::steady_clock::now();
+    const long bits = shape.bits;
+    enum { kXMin, kXMax, kYMin, kYMax, kCx, kCy, kMidX, kMidY, kT, kZero };
+    MpfrVars v(bits, 10);
+    mpfr_set_str(v[kXMin], view.xMin.c_str(), 10, MPFR_RNDN);
+    mpfr_set_str(v[kXMax], view.xMax.c_str(), 10, MPFR_RNDN);
+    mpfr_set_str(v[kYMin], view.yMin.c_str(), 10, MPFR_RNDN);
+    mpfr_set_str(v[kYMax], view.yMax.c_str(), 10, MPFR_RNDN);
+    mpfr_set_str(v[kCx], view.cx.c_str(), 10, MPFR_RNDN);
+    mpfr_set_str(v[kCy], view.cy.c_str(), 10, MPFR_RNDN);
+    mpfr_add(v[kMidX], v[kXMin], v[kXMax], MPFR_RNDN);
+    mpfr_div_2ui(v[kMidX], v[kMidX], 1, MPFR_RNDN);
+    mpfr_add(v[kMidY], v[kYMin], v[kYMax], MPFR_RNDN);
+    mpfr_div_2ui(v[kMidY], v[kMidY], 1, MPFR_RNDN);
+    mpfr_set_zero(v[kZero], 1);
+
+    // Grid steps dx, dy as mantissa * 2^exp with one shared exponent, and the
+    // offset of point (0, 0) from the centre in grid steps (about -W/2, -H/2).
+    mpfr_sub(v[kT], v[kXMax], v[kXMin], MPFR_RNDN);
+    mpfr_div_si(v[kT], v[kT], width, MPFR_RNDN);
+    long ex = 0;
+    const double mx = mpfr_get_d_2exp(&ex, v[kT], MPFR_RNDN);
+    mpfr_sub(v[kT], v[kYMax], v[kYMin], MPFR_RNDN);
+    mpfr_div_si(v[kT], v[kT], height, MPFR_RNDN);
+    long ey = 0;
+    const double my = mpfr_get_d_2exp(&ey, v[kT], MPFR_RNDN);
+    const long e = std::max(ex, ey);
+    m_stepExp = e;
+    m_stepX = ex - e < -1000 ? 0.0 : mx * Pow2(static_cast<int>(ex - e));
+    m_stepY = ey - e < -1000 ? 0.0 : my * Pow2(static_cast<int>(ey - e));
+    mpfr_sub(v[kT], v[kXMin], v[kMidX], MPFR_RNDN);
+    m_originX = -0.5 * width;
+    {
+        // (xMin - mid) / dx differs from -W/2 only by the rounding of mid.
+        MpfrVars d(bits, 1);
+        mpfr_sub(d[0], v[kXMax], v[kXMin], MPFR_RNDN);
+        mpfr_div_si(d[0], d[0], width, MPFR_RNDN);
+        mpfr_div(v[kT], v[kT], d[0], MPFR_RNDN);
+        m_originX = mpfr_get_d(v[kT], MPFR_RNDN);
+        mpfr_sub(v[kT], v[kYMin], v[kMidY], MPFR_RNDN);
+        mpfr_sub(d[0], v[kYMax], v[kYMin], MPFR_RNDN);
+        mpfr_div_si(d[0], d[0], height, MPFR_RNDN);
+        mpfr_div(v[kT], v[kT], d[0], MPFR_RNDN);
+        m_originY = mpfr_get_d(v[kT], MPFR_RNDN);
+    }
+
+    // The orbits hold Z(0)..Z(maxIter) at most: a pixel never needs more.
+    const int length = maxIter < std::numeric_limits<int>::max() ? std::max(maxIter + 1, 2) : maxIter;
+    auto mainOrbit = std::make_unique<DeepReferenceOrbit>();
+    auto criticalOrbit = std::make_unique<DeepReferenceOrbit>();
+    // The finest difference from the centre: a grid step, less a few bits
+    // for the points between grid points that supersampling asks for.
+    const double log2Step = static_cast<double>(e) + std::log2(std::min(std::fabs(m_stepX), std::fabs(m_stepY))) - 4.0;
+    const auto orbitFailed = [&] {
+        return fail(cancel != nullptr && cancel->load(std::memory_order_relaxed)
+                        ? "cancelled"
+                        : "not enough memory for the reference orbits");
+    };
+    if (!mainOrbit->Compute(v[kMidX], v[kMidY], v[kCx], v[kCy], bits, log2Step, length, cancel))
+        return orbitFailed();
+    // Pixels move onto the critical orbit first where the view's image
+    // reaches 0 (or where the main orbit ends): its finest difference is a
+    // grid step's image there.
+    const double log2Across = std::log2(static_cast<double>(std::max(width, height)));
+    double log2Rebase = mainOrbit->Log2Scale(mainOrbit->Length() - 1);
+    for (int k = 0; k < mainOrbit->Length(); ++k) {
+        if (mainOrbit->Tiny(k) ||
+            DeepReferenceOrbit::Log2Abs(mainOrbit->Z(k)) < mainOrbit->Log2Scale(k) + log2Across + 2.0) {
+            log2Rebase = mainOrbit->Log2Scale(k);
+            break;
+        }
+    }
+    if (!criticalOrbit->Compute(v[kZero], v[kZero], v[kCx], v[kCy], bits, std::min(log2Rebase, 0.0), length, cancel))
+        return orbitFailed();
+    mpfr_free_cache();
+    m_main = std::move(mainOrbit);
+    m_critical = std::move(criticalOrbit);
+    m_nWidth = width;
+    m_nHeight = height;
+    m_nMaxIter = maxIter;
+    m_nBits = bits;
+    m_referenceSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    return true;
+}
+
+bool DeepRenderer::EscapeSteps(int rowBegin, int rowEnd, std::int32_t* out, DeepStats* stats,
+                               const std::atomic<bool>* cancel) const
+{
+    static constexpr double kZero[1] = {0.0};
+    return EscapeStepsAt(rowBegin, rowEnd, kZero, kZero, out, stats, cancel);
+}
+
+// Where one pixel stands: on which orbit and at which of its steps, how many
+// steps it has taken, and its difference from the orbit, as mantissa and
+// exponent while small and as doubles above 2^kSmallExp.
+struct PixelWalk {
+    const DeepReferenceOrbit* orbit;
+    int m;
+    int n;
+    bool small;
+    FloatExpComplex delta;
+    double dr;
+    double di;
+    std::int32_t* out;
+};
+
+namespace {
+
+// The longest block of steps from m that a difference of squared size
+// `size` may skip within the limit, or -1.
+template <class Fits>
+int LongestSkip(const DeepReferenceOrbit& orbit, int m, int stepsLeft, Fits fits)
+{
+    const int top = orbit.Levels() - 1;
+    int level = m == 0 ? top : std::min(std::countr_zero(static_cast<unsigned>(m)), top);
+    for (; level >= 0; --level) {
+        if (stepsLeft < (1 << level))
+            continue;
+        const DeepReferenceOrbit::Skip* skip = orbit.SkipAt(level, m >> level);
+        if (skip != nullptr && fits(*skip))
+            return level;
+    }
+    return -1;
+}
+
+}  // namespace
+
+// One move of a pixel: a step, a skip over a block of steps, or a move onto
+// the critical orbit (which does not count as a step). Returns the escape
+// step (1..maxIter), 0 for a pixel that reached the limit inside, or -1 when
+// the pixel goes on. Several pixels advance in turn, so that the processor
+// overlaps their chains of dependent operations.
+int DeepRenderer::Advance(PixelWalk& p, std::uint64_t& work) const
+{
+    const DeepReferenceOrbit* critical = m_critical.get();
+    const int maxIter = m_nMaxIter;
+    const DeepReferenceOrbit& orbit = *p.orbit;
+    const int m = p.m;
+    if (p.small) {
+        const FloatExpComplex z = Add(orbit.Z(m), p.delta);
+        if (p.n > 0 && Escaped(z))
+            return p.n;
+        if (p.n >= maxIter)
+            return 0;
+        // Move onto the critical orbit, whose start 0 makes the difference
+        // the pixel's own value: where the pixel is nearer 0 than its
+        // reference, where the reference ends, or where the reference is too
+        // close to 0 to step from.
+        if (&orbit != critical || m != 0) {
+            if (m == orbit.Length() - 1 || orbit.Tiny(m) || Less(Norm(z), Norm(p.delta))) {
+                p.orbit = critical;
+                p.m = 0;
+                p.delta = z;
+                if (InDoubleRange(z.exp) && !critical->Huge(0)) {
+                    p.small = false;
+                    ToDouble(z, p.dr, p.di);
+                }
+                return -1;
+            }
+        }
+        ++work;
+        if (m != 0 || &orbit != critical) {
+            const FloatExpReal size = Norm(p.delta);
+            const int level = LongestSkip(orbit, m, maxIter - p.n, [&size](const DeepReferenceOrbit::Skip& skip) {
+                return Less(size, skip.radius2);
+            });
+            if (level >= 0) {
+                p.delta = Mul(orbit.SkipAt(level, m >> level)->a, p.delta);
+                p.m += 1 << level;
+                p.n += 1 << level;
+                if (InDoubleRange(p.delta.exp) && !p.orbit->Huge(p.m)) {
+                    p.small = false;
+                    ToDouble(p.delta, p.dr, p.di);
+                }
+                return -1;
+            }
+        }
+        const FloatExpComplex& zm = orbit.Z(m);
+        const FloatExpComplex twoZ{zm.re, zm.im, IsZero(zm) ? kZeroExp : zm.exp + 1};
+        p.delta = Add(Mul(twoZ, p.delta), Sqr(p.delta));
+        ++p.m;
+        ++p.n;
+        if (InDoubleRange(p.delta.exp) && !p.orbit->Huge(p.m)) {
+            p.small = false;
+            ToDouble(p.delta, p.dr, p.di);
+        }
+        return -1;
+    }
+
+    const double dr = p.dr;
+    const double di = p.di;
+    const double zr = orbit.ZRe(m) + dr;
+    static_assert(DeepReferenceOrbit::kHugeExp <= kLargeExp);
+    const double zi = orbit.ZIm(m) + di;
+    const double nz = zr * zr + zi * zi;
+    if (p.n > 0 && nz > 10000.0)
+        return p.n;
+    if (p.n >= maxIter)
+        return 0;
+    const double nd = dr * dr + di * di;
+    if (&orbit != critical || m != 0) {
+        if (m == orbit.Length() - 1 || orbit.Tiny(m) || nz < nd) {
+            p.orbit = critical;
+            p.m = 0;
+            p.dr = zr;
+            p.di = zi;
+            if (nz < kSmallNorm || nz >= kLargeNorm) {
+                p.small = true;
+                p.delta = FromDouble(zr, zi);
+            }
+            return -1;
+        }
+    }
+    ++work;
+    // A block's radius is never above that of its first step: where the
+    // single step may not be skipped, no block may.
+    const DeepReferenceOrbit::Skip* first = orbit.SkipAt(0, m);
+    if (first != nullptr && nd < first->radius2Double) {
+        const int level = LongestSkip(orbit, m, maxIter - p.n,
+                                      [nd](const DeepReferenceOrbit::Skip& skip) { return nd < skip.radius2Double; });
+        if (level >= 0) {
+            const FloatExpComplex d = Mul(orbit.SkipAt(level, m >> level)->a, FromDouble(dr, di));
+            p.m += 1 << level;
+            p.n += 1 << level;
+            if (!InDoubleRange(d.exp) || orbit.Huge(p.m)) {
+                p.small = true;
+                p.delta = d;
+            } else {
+                ToDouble(d, p.dr, p.di);
+            }
+            return -1;
+        }
+    }
+    const double ar = orbit.ZRe(m);
+    const double ai = orbit.ZIm(m);
+    const double nr = 2.0 * (ar * dr - ai * di) + (dr * dr - di * di);
+    const double ni = 2.0 * (ar * di + ai * dr) + 2.0 * dr * di;
+    p.dr = nr;
+    p.di = ni;
+    ++p.m;
+    ++p.n;
+    const double nn = nr * nr + ni * ni;
+    if (nn < kSmallNorm || nn >= kLargeNorm || orbit.Huge(p.m)) {
+        p.small = true;
+        p.delta = FromDouble(nr, ni);
+    }
+    return -1;
+}
+
+bool DeepRenderer::EscapeStepsAt(int rowBegin, int rowEnd, std::span<const double> fx, std::span<const double> fy,
+                                 std::int32_t* out, DeepStats* stats, const std::atomic<bool>* cancel) const
+{
+    if (!Prepared() || rowEnd <= rowBegin || fx.empty() || fy.empty())
+        return true;
+    const long long columns = static_cast<long long>(m_nWidth + 1) * static_cast<long long>(fx.size());
+    const long long total = columns * (rowEnd - rowBegin) * static_cast<long long>(fy.size());
+    long long next = 0;
+    std::uint64_t work = 0;
+    std::uint64_t iterations = 0;
+
+    // The start of point `index` of the block, in output order.
+    const auto start = [&](long long index, PixelWalk& p) {
+        const long long row = index / columns;
+        const long long column = index % columns;
+        const int j = rowBegin + static_cast<int>(row / static_cast<long long>(fy.size()));
+        const double offsetY = fy[static_cast<std::size_t>(row % static_cast<long long>(fy.size()))];
+        const int i = static_cast<int>(column / static_cast<long long>(fx.size()));
+        const double offsetX = fx[static_cast<std::size_t>(column % static_cast<long long>(fx.size()))];
+        const double x = (m_originX + i + offsetX) * m_stepX;
+        const double y = (m_originY + j + offsetY) * m_stepY;
+        p.orbit = m_main.get();
+        p.m = 0;
+        p.n = 0;
+        p.delta = Normalise(x, y, m_stepExp);
+        p.small = !InDoubleRange(p.delta.exp) || p.orbit->Huge(0);
+        if (!p.small)
+            ToDouble(p.delta, p.dr, p.di);
+        p.out = out + index;
+    };
+
+    // Four pixels in turn: about a tenth faster than one at a time (measured).
+    constexpr int kInFlight = 4;
+    PixelWalk walks[kInFlight];
+    int open = 0;
+    while (open < kInFlight && next < total)
+        start(next++, walks[open++]);
+    // One pixel near the set may take hundreds of thousands of moves at
+    // great depths, so a cancel is looked for every few moves, not only
+    // between pixels; rarely enough that the load costs nothing.
+    constexpr int kRoundsPerCancelLook = 256;
+    int roundsToCancelLook = kRoundsPerCancelLook;
+    while (open > 0) {
+        if (cancel != nullptr && --roundsToCancelLook == 0) {
+            if (cancel->load(std::memory_order_relaxed))
+                return false;
+            roundsToCancelLook = kRoundsPerCancelLook;
+        }
+        for (int w = 0; w < open;) {
+            const int k = Advance(walks[w], work);
+            if (k < 0) {
+                ++w;
+                continue;
+            }
+            *walks[w].out = k;
+            iterations += k == 0 ? static_cast<std::uint64_t>(m_nMaxIter) : static_cast<std::uint64_t>(k);
+            if (next < total) {
+                start(next++, walks[w]);
+                ++w;
+            } else {
+                walks[w] = walks[--open];
+            }
+        }
+    }
+    if (stats) {
+        stats->pixels += static_cast<std::uint64_t>(total);
+        stats->iterations += iterations;
+        stats->steps += work;
+    }
+    return true;
+}
+
+}  // namespace vexmira

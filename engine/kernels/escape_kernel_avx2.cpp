@@ -1,0 +1,61 @@
+// Compiled with -mavx2: the primitives of the shared driver for four lanes,
+// instantiated below with traits of internal linkage so that none of its
+// code is shared with files built for another instruction set.
+#include "engine/kernels/escape_kernels.h"
+
+#include <immintrin.h>
+
+#include "engine/kernels/escape_kernel_driver.h"
+
+namespace vexmira {
+
+namespace {
+
+struct Avx2 {
+    // One step is a chain of about eight dependent operations: a single
+    // vector would leave the floating-point units idle (the count was
+    // measured).
+    static constexpr int kVectors = 6;
+    static constexpr int kVectorsDouble = 6;
+
+    using Doubles = __m256d;
+    using Live = __m256i;   // all ones in lanes still inside
+    using Count = __m256i;  // 64-bit counts
+
+    static __m128 Narrow(__m256d x) { return _mm256_cvtpd_ps(x); }
+    static __m256d Widen(__m128 x) { return _mm256_cvtps_pd(x); }
+
+    static Live AllInside() { return _mm256_set1_epi64x(-1); }
+
+    static Live InsideFromBits(unsigned bits)
+    {
+        const __m256i bit = _mm256_set_epi64x(8, 4, 2, 1);
+        return _mm256_cmpeq_epi64(_mm256_and_si256(_mm256_set1_epi64x(bits), bit), bit);
+    }
+
+    static Count NoCount() { return _mm256_setzero_si256(); }
+
+    static void Test(Live& live, Count& count, __m256d sum, __m256d limit)
+    {
+        // A live lane holds -1 as an integer: counted in integers, off the
+        // floating-point adder, which is the busiest unit here.
+        count = _mm256_sub_epi64(count, live);
+        live = _mm256_andnot_si256(_mm256_castpd_si256(_mm256_cmp_pd(sum, limit, _CMP_GT_OQ)), live);
+    }
+
+    static bool AnyInside(Live live) { return !_mm256_testz_si256(live, live); }
+
+    static void StoreSteps(Live live, Count count, std::int32_t* out)
+    {
+        const __m256i escaped = _mm256_andnot_si256(live, count);
+        // The low halves of the four counts.
+        const __m256i low = _mm256_permutevar8x32_epi32(escaped, _mm256_set_epi32(7, 5, 3, 1, 6, 4, 2, 0));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(low));
+    }
+};
+
+}  // namespace
+
+VEXMIRA_ESCAPE_KERNEL_ENTRIES(Avx2)
+
+}  // namespace vexmira

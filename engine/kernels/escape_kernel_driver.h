@@ -1,0 +1,248 @@
+#ifndef VEXMIRA_ENGINE_KERNELS_ESCAPE_KERNEL_DRIVER_H
+#define VEXMIRA_ENGINE_KERNELS_ESCAPE_KERNEL_DRIVER_H
+
+// The loop shared by every vector kernel: handing out points, keeping several
+// vectors in flight, refilling a vector when all its lanes are done and
+// writing their escape steps. Each instruction-set file passes its own
+// primitives as a traits struct defined in its anonymous namespace, so every
+// function here is instantiated once per file, with that file's target flags
+// and internal linkage: no copy compiled for one instruction set can end up
+// serving another file. For the same reason nothing here calls into the
+// standard library.
+//
+// The step itself is written here once, in the compiler's vector extension
+// (the vector types are GCC's, as the intrinsics' own are), so its order of
+// operations is that of EscapeStepReference in every kernel. The traits
+// struct Isa provides what differs between instruction sets:
+//   kVectors, kVectorsDouble
+//                         vectors in flight, for either band (measured)
+//   Doubles               a vector of doubles, one lane per point
+//   Live, Count           which lanes are still inside, and the steps each
+//                         lane has taken while inside
+//   Narrow(Doubles), Doubles Widen(floats)
+//                         the conversions to and from as many floats (the
+//                         compiler's own generic ones split the widest
+//                         vectors in halves)
+//   Live AllInside(), Live InsideFromBits(unsigned bits), Count NoCount()
+//   void Test(Live&, Count&, Doubles sum, Doubles limit)
+//                         counts the step of every lane that was inside and
+//                         drops the lanes whose sum is greater than the limit
+//   bool AnyInside(Live)
+//   void StoreSteps(Live, Count, std::int32_t* out)
+//                         kLanes escape steps: the count of a lane that left
+//                         the disc, 0 for one still inside
+
+#include <cstdint>
+#include <utility>
+
+#include "engine/kernels/escape_kernels.h"
+
+namespace vexmira {
+namespace escape_driver {
+
+// The whole loop must be inlined into one function per kernel, or the
+// vectors of every lane set would live in memory instead of registers.
+#define VEXMIRA_DRIVER_INLINE [[gnu::always_inline]] inline
+
+// Hands out the points of a band row by row, up to one vector at a time.
+template <class Band>
+struct PointCursor {
+    const Band* band;
+    long long next;
+    long long total;
+    int column;
+    int row;
+};
+
+// Band is EscapeBand (the real part rounded to single precision after each
+// step) or EscapeBandDouble (nothing rounded).
+template <class Isa, class Band>
+struct Driver {
+    using Doubles = typename Isa::Doubles;
+    using Floats = decltype(Isa::Narrow(Doubles{}));
+    static constexpr int kLanes = sizeof(Doubles) / sizeof(double);
+
+    static constexpr bool kRealPartSingle = sizeof(*Band::startX) == sizeof(float);
+    static constexpr int kVectors = kRealPartSingle ? Isa::kVectors : Isa::kVectorsDouble;
+
+    struct Vector {
+        Doubles x;   // real part, a single-precision value unless in the double mode
+        Doubles y;   // imaginary part
+        Doubles yy;  // y*y, which the next step needs and the escape test has just computed
+        typename Isa::Live live;
+        typename Isa::Count count;
+    };
+
+    struct Constants {
+        Doubles cx;
+        Doubles cy;
+        Doubles limit;
+        Doubles two;
+    };
+
+    struct Lanes {
+        Vector v;
+        unsigned valid;   // lanes holding a point, one bit each
+        int k;            // the step the next iteration computes
+        long long first;  // index of lane 0's point in the band
+    };
+
+    VEXMIRA_DRIVER_INLINE static Doubles Broadcast(double value)
+    {
+        Doubles v;
+        for (int lane = 0; lane < kLanes; ++lane)
+            v[lane] = value;
+        return v;
+    }
+
+    VEXMIRA_DRIVER_INLINE static void Start(Vector& v, Doubles x, Doubles y, typename Isa::Live live)
+    {
+        v.x = x;
+        v.y = y;
+        v.yy = y * y;
+        v.live = live;
+        v.count = Isa::NoCount();
+    }
+
+    // The same operations in the same order as EscapeStepReference (or
+    // EscapeStepReferenceDouble), lane by lane: plain multiplies and adds
+    // (the engine is built without fused multiply-add, which would round
+    // once instead of twice) and the real part rounded to single precision
+    // by a round trip through float.
+    VEXMIRA_DRIVER_INLINE static void Step(Vector& v, const Constants& c)
+    {
+        const Doubles xn = v.x * v.x - v.yy + c.cx;
+        const Doubles yn = c.two * v.x * v.y + c.cy;
+        const Doubles yy = yn * yn;
+        Isa::Test(v.live, v.count, xn * xn + yy, c.limit);
+        if constexpr (kRealPartSingle)
+            v.x = Isa::Widen(Isa::Narrow(xn));
+        else
+            v.x = xn;
+        v.y = yn;
+        v.yy = yy;
+    }
+
+    VEXMIRA_DRIVER_INLINE static bool Fill(Lanes& l, PointCursor<Band>& cursor)
+    {
+        const long long left = cursor.total - cursor.next;
+        if (left <= 0) {
+            // Stepped along with the others until the band is done: give it
+            // harmless values.
+            Start(l.v, Doubles{}, Doubles{}, Isa::InsideFromBits(0));
+            l.valid = 0;
+            return false;
+        }
+        const int n = left < kLanes ? static_cast<int>(left) : kLanes;
+        const Band& band = *cursor.band;
+        l.first = cursor.next;
+        l.valid = (1u << n) - 1;
+        if (n == kLanes && cursor.column + kLanes <= band.columns) {
+            Doubles x;
+            if constexpr (kRealPartSingle) {
+                Floats single;
+                __builtin_memcpy(&single, band.startX + cursor.column, sizeof single);
+                x = Isa::Widen(single);
+            } else {
+                __builtin_memcpy(&x, band.startX + cursor.column, sizeof x);
+            }
+            Start(l.v, x, Broadcast(band.startY[cursor.row]), Isa::AllInside());
+            cursor.column += kLanes;
+        } else {
+            Doubles x{};
+            Doubles y{};
+            for (int lane = 0; lane < n; ++lane) {
+                x[lane] = band.startX[cursor.column];
+                y[lane] = band.startY[cursor.row];
+                ++cursor.column;
+                if (cursor.column == band.columns) {
+                    cursor.column = 0;
+                    ++cursor.row;
+                }
+            }
+            Start(l.v, x, y, Isa::InsideFromBits(l.valid));
+        }
+        if (cursor.column == band.columns) {
+            cursor.column = 0;
+            ++cursor.row;
+        }
+        cursor.next += n;
+        l.k = 1;
+        return true;
+    }
+
+    VEXMIRA_DRIVER_INLINE static void Flush(const Lanes& l, std::int32_t* steps)
+    {
+        std::int32_t* out = steps + l.first;
+        if (l.valid == (1u << kLanes) - 1) {
+            Isa::StoreSteps(l.v.live, l.v.count, out);
+            return;
+        }
+        std::int32_t values[kLanes];
+        Isa::StoreSteps(l.v.live, l.v.count, values);
+        for (int lane = 0; lane < kLanes && ((l.valid >> lane) & 1) != 0; ++lane)
+            out[lane] = values[lane];
+    }
+
+    // Returns 1 when the lanes ran out of points to take.
+    VEXMIRA_DRIVER_INLINE static int Service(Lanes& l, PointCursor<Band>& cursor, int maxIter, std::int32_t* steps)
+    {
+        if (Isa::AnyInside(l.v.live) && l.k != maxIter) {
+            ++l.k;
+            return 0;
+        }
+        if (l.valid == 0)
+            return 0;
+        Flush(l, steps);
+        return Fill(l, cursor) ? 0 : 1;
+    }
+
+    // Every vector is named by a constant index, so the compiler keeps them
+    // in registers.
+    template <int... V>
+    static void Run(const Band& band, std::int32_t* steps, std::integer_sequence<int, V...>)
+    {
+        const Constants c{Broadcast(band.cx), Broadcast(band.cy), Broadcast(10000.0), Broadcast(2.0)};
+        const int maxIter = band.maxIter;
+        PointCursor<Band> cursor{&band, 0, static_cast<long long>(band.columns) * band.rows, 0, 0};
+        Lanes lanes[sizeof...(V)];
+        int open = (0 + ... + static_cast<int>(Fill(lanes[V], cursor)));
+        while (open > 0) {
+            (Step(lanes[V].v, c), ...);
+            open -= (0 + ... + Service(lanes[V], cursor, maxIter, steps));
+        }
+    }
+};
+
+template <class Isa, class Band>
+void RunEscapeKernel(const Band& band, std::int32_t* steps)
+{
+    if (band.maxIter <= 0) {
+        // No step at all: every point counts as inside, as in the reference.
+        const long long points = static_cast<long long>(band.columns) * band.rows;
+        for (long long n = 0; n < points; ++n)
+            steps[n] = 0;
+        return;
+    }
+    using Loop = Driver<Isa, Band>;
+    Loop::Run(band, steps, std::make_integer_sequence<int, Loop::kVectors>());
+}
+
+#undef VEXMIRA_DRIVER_INLINE
+
+}  // namespace escape_driver
+}  // namespace vexmira
+
+// The two entry points of a kernel file, EscapeKernel<Name> and
+// EscapeKernel<Name>Double, for its traits struct Name.
+#define VEXMIRA_ESCAPE_KERNEL_ENTRIES(Name)                                            \
+    void EscapeKernel##Name(const EscapeBand& band, std::int32_t* steps)               \
+    {                                                                                  \
+        escape_driver::RunEscapeKernel<Name>(band, steps);                             \
+    }                                                                                  \
+    void EscapeKernel##Name##Double(const EscapeBandDouble& band, std::int32_t* steps) \
+    {                                                                                  \
+        escape_driver::RunEscapeKernel<Name>(band, steps);                             \
+    }
+
+#endif

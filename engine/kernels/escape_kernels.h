@@ -1,0 +1,112 @@
+#ifndef VEXMIRA_ENGINE_KERNELS_ESCAPE_KERNELS_H
+#define VEXMIRA_ENGINE_KERNELS_ESCAPE_KERNELS_H
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace vexmira {
+
+// A block of grid points for a kernel: every column start value crossed with
+// every row start value, taken row by row.
+struct EscapeBand {
+    const float* startX = nullptr;   // `columns` values
+    const double* startY = nullptr;  // `rows` values
+    int columns = 0;
+    int rows = 0;
+    float cx = 0.0f;
+    float cy = 0.0f;
+    int maxIter = 0;
+};
+
+// The same for the double mode: start values, C and every step in double,
+// nothing rounded to single precision.
+struct EscapeBandDouble {
+    const double* startX = nullptr;  // `columns` values
+    const double* startY = nullptr;  // `rows` values
+    int columns = 0;
+    int rows = 0;
+    double cx = 0.0;
+    double cy = 0.0;
+    int maxIter = 0;
+};
+
+// Writes the escape step of every point of the band (as EscapeStepReference,
+// or EscapeStepReferenceDouble for the double mode, gives it, 0 for a point
+// that stays inside) to steps, row by row.
+using EscapeKernelFn = void (*)(const EscapeBand& band, std::int32_t* steps);
+using EscapeKernelDoubleFn = void (*)(const EscapeBandDouble& band, std::int32_t* steps);
+
+enum class KernelId { Scalar, Avx2, Avx512 };
+
+// Every kernel the program knows of, narrowest first; a build holds only
+// those its processor family can compile (AllKernels).
+constexpr KernelId kKernelIds[] = {KernelId::Scalar, KernelId::Avx2, KernelId::Avx512};
+
+// As VEXMIRA_KERNEL spells it.
+const char* KernelName(KernelId id);
+
+struct EscapeKernel {
+    KernelId id;
+    const char* name;  // KernelName(id)
+    EscapeKernelFn run;
+    EscapeKernelDoubleFn runDouble;
+};
+
+// Every kernel is bit for bit the scalar reference; they differ only in speed.
+// The vector ones exist only in x86 builds.
+void EscapeKernelScalar(const EscapeBand& band, std::int32_t* steps);
+void EscapeKernelScalarDouble(const EscapeBandDouble& band, std::int32_t* steps);
+void EscapeKernelAvx2(const EscapeBand& band, std::int32_t* steps);
+void EscapeKernelAvx2Double(const EscapeBandDouble& band, std::int32_t* steps);
+void EscapeKernelAvx512(const EscapeBand& band, std::int32_t* steps);
+void EscapeKernelAvx512Double(const EscapeBandDouble& band, std::int32_t* steps);
+
+// The kernels this build holds, scalar first and the widest last.
+std::span<const EscapeKernel> AllKernels();
+// nullptr for a kernel this build does not hold.
+const EscapeKernel* KernelFor(KernelId id);
+
+// The vector kernels a processor runs; the scalar one runs everywhere.
+struct CpuKernels {
+    bool avx2 = false;
+    bool avx512 = false;
+};
+
+// What CPUID and XGETBV report, as far as the choice needs it.
+struct CpuidRegisters {
+    std::uint32_t maxLeaf = 0;   // leaf 0, EAX: the highest standard leaf
+    std::uint32_t leaf1Ecx = 0;  // leaf 1, ECX: AVX, OSXSAVE
+    std::uint32_t leaf7Ebx = 0;  // leaf 7 sub-leaf 0, EBX: AVX2, AVX-512 F and VL
+    std::uint64_t xcr0 = 0;      // XCR0, only meaningful where OSXSAVE is set
+};
+
+// The instructions alone are not enough: the operating system must also save
+// the YMM registers (and for AVX-512 the ZMM halves and mask registers) on a
+// context switch, which XCR0 tells.
+CpuKernels KernelsFromCpuid(const CpuidRegisters& registers);
+
+// What this processor, and the operating system's saving of the wide
+// registers, lets run.
+const CpuKernels& ThisCpu();
+// False too for a kernel this build does not hold.
+bool KernelRuns(KernelId id, const CpuKernels& cpu);
+bool KernelRunsHere(KernelId id);
+const EscapeKernel& FastestKernel(const CpuKernels& cpu = ThisCpu());
+
+struct KernelChoice {
+    const EscapeKernel* kernel = nullptr;  // never null: the fastest one when the request was refused
+    std::string error;                     // empty when the request was honoured
+};
+
+// name: "scalar", "avx2", "avx512", "auto", or null/empty for auto. A kernel
+// the processor cannot run, or an unknown name, is refused with a message.
+KernelChoice ChooseKernel(const char* name, const CpuKernels& cpu = ThisCpu());
+
+// The choice made once per process from the VEXMIRA_KERNEL environment
+// variable; renderers start with it.
+const KernelChoice& StartupKernel();
+
+}  // namespace vexmira
+
+#endif
