@@ -11,12 +11,12 @@
 #include <system_error>
 #include <thread>
 
+#include "engine/deep/plane_sequence.h"
+#include "engine/image/image_encoder.h"
 #include "engine/kernels/escape_kernels.h"
 #include "engine/render/grid_renderer.h"
-#include "engine/deep/plane_sequence.h"
 #include "engine/view/view_text.h"
 #include "engine/view/zoom_sequence.h"
-#include "engine/image/image_encoder.h"
 #include "interrupt_cleanup.h"
 #include "message_text.h"
 #include "output_file.h"

@@ -9,12 +9,12 @@
 #include <span>
 #include <system_error>
 
-#include "engine/deep/decimal_text.h"
-#include "engine/deep/deep_renderer.h"
 #include "engine/core/drag_zoom.h"
-#include "engine/deep/plane_drag.h"
 #include "engine/core/julia_renderer.h"
 #include "engine/core/palette.h"
+#include "engine/deep/decimal_text.h"
+#include "engine/deep/deep_renderer.h"
+#include "engine/deep/plane_drag.h"
 #include "message_text.h"
 
 namespace vexmira {

@@ -6,9 +6,9 @@
 
 #include "engine/core/fractal_state.h"
 #include "engine/core/julia_renderer.h"
+#include "engine/image/image_format.h"
 #include "engine/view/plane.h"
 #include "engine/view/zoom_sequence.h"
-#include "engine/image/image_format.h"
 
 namespace vexmira {
 

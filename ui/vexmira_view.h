@@ -14,8 +14,8 @@
 #include <QRect>
 #include <QString>
 
-#include "engine/explorer/explorer_view.h"
 #include "engine/core/fractal_state.h"
+#include "engine/explorer/explorer_view.h"
 #include "engine/view/plane.h"
 #include "julia_picture.h"
 #include "picture_worker.h"

@@ -6,8 +6,8 @@
 #include <QImage>
 #include <QString>
 
-#include "engine/explorer/explorer_view.h"
 #include "engine/core/fractal_state.h"
+#include "engine/explorer/explorer_view.h"
 #include "engine/render/grid_image.h"
 
 class QMimeData;

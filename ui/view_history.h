@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "engine/explorer/explorer_view.h"
 #include "engine/core/fractal_state.h"
+#include "engine/explorer/explorer_view.h"
 
 // The steps behind "Deshacer" and "Rehacer": whole views (the fractal state
 // and, past single precision's reach, its deep plane), so that going back

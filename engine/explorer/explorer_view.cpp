@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <utility>
 
-#include "engine/deep/decimal_text.h"
-#include "engine/deep/deep_renderer.h"
 #include "engine/core/julia_renderer.h"
 #include "engine/core/view_moves.h"
+#include "engine/deep/decimal_text.h"
+#include "engine/deep/deep_renderer.h"
 
 namespace vexmira {
 

@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "engine/deep/plane_drag.h"
 #include "engine/core/fractal_state.h"
+#include "engine/deep/plane_drag.h"
 #include "engine/view/plane.h"
 
 namespace vexmira {

@@ -1,7 +1,7 @@
 #include <cstddef>
 
-#include "engine/kernels/escape_kernels.h"
 #include "engine/core/julia_renderer.h"
+#include "engine/kernels/escape_kernels.h"
 
 namespace vexmira {
 

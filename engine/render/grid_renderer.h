@@ -9,11 +9,11 @@
 #include <optional>
 #include <vector>
 
+#include "engine/core/fractal_state.h"
+#include "engine/core/julia_renderer.h"
 #include "engine/deep/deep_renderer.h"
 #include "engine/kernels/escape_kernels.h"
-#include "engine/core/fractal_state.h"
 #include "engine/render/grid_image.h"
-#include "engine/core/julia_renderer.h"
 #include "engine/render/linear_light.h"
 #include "engine/view/plane.h"
 

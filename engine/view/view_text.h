@@ -5,8 +5,8 @@
 
 #include "engine/core/fractal_state.h"
 #include "engine/core/julia_renderer.h"
-#include "engine/view/plane.h"
 #include "engine/core/rgb.h"
+#include "engine/view/plane.h"
 
 namespace vexmira {
 

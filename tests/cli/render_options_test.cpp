@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/drag_zoom.h"
+#include "engine/core/palette.h"
 #include "engine/deep/decimal_text.h"
 #include "engine/deep/deep_renderer.h"
-#include "engine/core/drag_zoom.h"
 #include "engine/deep/plane_drag.h"
 #include "engine/render/grid_renderer.h"
-#include "engine/core/palette.h"
 #include "render_test_support.h"
 
 namespace vexmira {

@@ -11,9 +11,9 @@
 #include <sys/wait.h>
 
 #include "cli/render_options.h"
+#include "engine/core/palette.h"
 #include "engine/kernels/escape_kernels.h"
 #include "engine/render/grid_renderer.h"
-#include "engine/core/palette.h"
 #include "render_test_support.h"
 #include "tests/engine/deep_truth.h"
 #include "tests/one_cpu_affinity.h"

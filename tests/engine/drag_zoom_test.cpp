@@ -5,9 +5,9 @@
 
 #include <utility>
 
-#include "engine/deep/decimal_text.h"
 #include "engine/core/fractal_state.h"
 #include "engine/core/view_moves.h"
+#include "engine/deep/decimal_text.h"
 
 namespace vexmira {
 namespace {

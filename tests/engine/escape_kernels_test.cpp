@@ -13,9 +13,9 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/render/grid_renderer.h"
 #include "engine/core/julia_renderer.h"
 #include "engine/core/palette.h"
+#include "engine/render/grid_renderer.h"
 #include "image_sink.h"
 
 namespace vexmira {

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/view_moves.h"
 #include "engine/deep/decimal_text.h"
 #include "engine/deep/deep_renderer.h"
-#include "engine/core/view_moves.h"
 
 namespace vexmira {
 namespace {

@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/render/grid_image.h"
 #include "engine/core/julia_renderer.h"
+#include "engine/render/grid_image.h"
 
 namespace vexmira {
 

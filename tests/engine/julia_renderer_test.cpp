@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/render/grid_renderer.h"
 #include "engine/core/palette.h"
+#include "engine/render/grid_renderer.h"
 
 namespace vexmira {
 namespace {

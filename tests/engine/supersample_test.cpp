@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/render/grid_renderer.h"
 #include "engine/core/julia_renderer.h"
+#include "engine/render/grid_renderer.h"
 #include "engine/render/linear_light.h"
 
 namespace vexmira {

@@ -16,10 +16,10 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include "engine/core/view_moves.h"
 #include "engine/deep/decimal_text.h"
 #include "engine/explorer/explorer_view.h"
 #include "engine/render/grid_renderer.h"
-#include "engine/core/view_moves.h"
 #include "picture_reference.h"
 #include "res/resource_ids.h"
 #include "tests/qt_test_helpers/modal_dialog_driver.h"

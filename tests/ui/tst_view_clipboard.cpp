@@ -7,9 +7,9 @@
 #include <QTest>
 
 #include "cli/render_options.h"
+#include "engine/core/view_moves.h"
 #include "engine/explorer/explorer_view.h"
 #include "engine/render/grid_renderer.h"
-#include "engine/core/view_moves.h"
 #include "tests/qt_test_helpers/ui_test_helpers.h"
 #include "ui/vexmira_view.h"
 #include "ui/view_clipboard.h"
