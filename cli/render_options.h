@@ -8,15 +8,10 @@
 #include "engine/core/julia_renderer.h"
 #include "engine/image/image_format.h"
 #include "engine/view/plane.h"
+#include "engine/view/view_options.h"
 #include "engine/view/zoom_sequence.h"
 
 namespace vexmira {
-
-inline constexpr int kMaxGridSide = 65536;
-inline constexpr int kMaxIterLimit = 1000000;
-inline constexpr int kMaxThreads = 256;
-inline constexpr int kMaxSupersample = 8;
-inline constexpr int kMaxFrames = 1000000;
 
 struct RenderOptions {
     FractalState state;                     // grid, C, window, palette and inside colour to render
@@ -51,15 +46,14 @@ struct ParseResult {
     std::string error;  // empty when the arguments were good
 };
 
-// Reads the renderer's arguments (without the program name). Every value is
+// Reads the renderer's arguments (without the program name): the picture,
+// output and run options of the engine's tables (view_options.h), then the
+// window, sequence, limit and palette they give together. Every value is
 // checked; the first bad one gives a one-line error naming the option.
 ParseResult ParseRenderOptions(const std::vector<std::string>& args);
 
-// The arguments that a view text (ViewText in the engine) stands for: its
-// space-separated tokens, to be read by ParseRenderOptions with an -o.
-std::vector<std::string> ViewTextArguments(const std::string& text);
-
-const char* RenderUsage();
+// The text of --help, its options from the tables they are read by.
+std::string RenderUsage();
 
 }  // namespace vexmira
 
