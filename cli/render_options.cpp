@@ -87,34 +87,17 @@ std::string RenderUsage()
 
 namespace {
 
-// What the arguments said that is settled only once all of them are read.
+// The options as read, before the window, sequence, limit and palette are
+// settled from them; the finishing steps read them from here.
 using PendingOptions = ViewReading;
-
-// The options that need nothing but their own values, taken as read.
-void TakeReading(RenderOptions& o, const PendingOptions& pending)
-{
-    o.state = pending.state;
-    o.supersample = pending.supersample;
-    o.strip = pending.strip;
-    o.maxIterAuto = pending.maxIterAuto;
-    o.outputPath = pending.outputPath;
-    o.stats = pending.stats;
-    o.progress = pending.progress;
-    o.threads = pending.threads;
-    o.frames = pending.frames;
-    o.firstFrame = pending.firstFrame;
-    o.lastFrame = pending.lastFrame;
-    if (pending.toWindow.size() == 4)
-        o.target = Plane{pending.toWindow[0], pending.toWindow[1], pending.toWindow[2], pending.toWindow[3], 0.0, 0.0};
-}
 
 std::string FinishOutput(RenderOptions& o, const PendingOptions& pending)
 {
     if (o.outputPath.empty())
         return "no output file given: use -o FILE.png or -o FILE.ppm";
-    const bool formatGiven = !pending.format.empty();
-    if (!pending.format.empty())
-        o.format = pending.format == "ppm" ? ImageFormat::Ppm : ImageFormat::Png;
+    const bool formatGiven = !pending.formatName.empty();
+    if (formatGiven)
+        o.format = pending.formatName == "ppm" ? ImageFormat::Ppm : ImageFormat::Png;
     if (o.outputPath == "-") {
         if (!formatGiven)
             return "-o -: the picture goes to standard output, so give its format with --format png|ppm";
@@ -431,12 +414,13 @@ ParseResult ParseRenderOptions(const std::vector<std::string>& args)
 {
     ParseResult result;
     RenderOptions& o = result.options;
-    PendingOptions pending;
-    result.error = ReadOptionTokens(args, pending);
-    o.help = pending.help;
+    result.error = ReadOptionTokens(args, o);
     if (!result.error.empty() || o.help)
         return result;
-    TakeReading(o, pending);
+    if (o.toWindow.size() == 4)
+        o.target = Plane{o.toWindow[0], o.toWindow[1], o.toWindow[2], o.toWindow[3], 0.0, 0.0};
+    // Each step settles part of o from what o read.
+    const PendingOptions& pending = o;
     for (const auto finish : {FinishOutput, FinishSequence, FinishWindow, FinishTarget}) {
         result.error = finish(o, pending);
         if (!result.error.empty())

@@ -13,24 +13,15 @@
 
 namespace vexmira {
 
-struct RenderOptions {
-    FractalState state;                     // grid, C, window, palette and inside colour to render
-    std::string outputPath;                 // "-": standard output
+// The options as read (the state: grid, C, window, palette and inside colour
+// to render; the output, the run, the sequence), and what they settle
+// together once all are read.
+struct RenderOptions : ViewReading {
     ImageFormat format = ImageFormat::Png;  // from --format, else from the name's extension
-    bool strip = true;
-    bool stats = false;
-    bool progress = false;  // a progress line on stderr even when it is not a terminal
-    int threads = 0;        // 0: one per available core
-    bool help = false;
-    int supersample = 1;  // n x n samples per pixel
     // The window (of the first frame), C and the precision, every digit
     // kept as the precision holds it; single precision's are also the state's.
     Plane plane{kDefaultXMin, kDefaultXMax, kDefaultYMin, kDefaultYMax, 0.36f, 0.1f, Precision::Single};
-    bool maxIterAuto = false;  // the state's limit follows each picture's window (AutoMaxIter)
-    int frames = 0;            // 0: one picture; otherwise a zoom sequence of this many frames
-    Plane target;              // --to: the window of the last frame, in the plane's precision
-    int firstFrame = 1;        // --frame-range: frames firstFrame..lastFrame (1-based) of frames
-    int lastFrame = 0;
+    Plane target;  // --to: the window of the last frame, in the plane's precision
 };
 
 // The name of frame n (1-based) of a sequence of frames frames written to

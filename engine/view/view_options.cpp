@@ -349,7 +349,7 @@ const std::vector<OptionRow>& OutputRows()
          "image format (needed with -o -; otherwise overrides the extension)",
          {},
          [](const std::string& v, ViewReading& r) {
-             r.format = v;
+             r.formatName = v;
              return v == "png" || v == "ppm";
          }},
     };

@@ -45,10 +45,12 @@ struct DragOption {
 // options were given wait for the end too.
 struct ViewReading {
     // The picture.
-    FractalState state;  // grid, C and window in single precision, colours, limit
-    int supersample = 1;
+    FractalState state;   // grid, C and window in single precision, colours, limit
+    int supersample = 1;  // n x n samples per pixel
     bool strip = true;
-    bool maxIterAuto = false;  // "--max-iter auto": the caller, which knows AutoMaxIter, resolves it
+    // "--max-iter auto": the limit follows each picture's window; the
+    // caller, which knows AutoMaxIter, computes it.
+    bool maxIterAuto = false;
     bool maxIterGiven = false;
     int colours = 256;
     int offset = 0;
@@ -67,18 +69,18 @@ struct ViewReading {
 
     // The output and the run, which a view text may carry but which decide
     // nothing of the picture.
-    std::string outputPath;
-    std::string format;  // "png", "ppm" or empty
+    std::string outputPath;  // "-": standard output
+    std::string formatName;  // "png", "ppm" or empty
     bool help = false;
     bool stats = false;
-    bool progress = false;
-    int threads = 0;
-    int frames = 0;
+    bool progress = false;  // a progress line on stderr even when it is not a terminal
+    int threads = 0;        // 0: one per available core
+    int frames = 0;         // 0: one picture; otherwise a zoom sequence of this many frames
     std::string toText;
     std::vector<double> toWindow;
     CentreOptions toCentre{"--to-center", "--to-width", "--to-height", {}, {}, {}};
     bool rangeGiven = false;
-    int firstFrame = 1;
+    int firstFrame = 1;  // --frame-range: frames firstFrame..lastFrame (1-based) of frames
     int lastFrame = 0;
 };
 
