@@ -17,149 +17,62 @@ namespace {
 struct RoundTripCase {
     const char* name;
     Precision precision;
-    DeepView numbers;  // window and C, each the shortest text of its float or double
-    int width, height;
-    int colours, offset;
-    Rgb base1, inside;
-    int maxIter;
-    int supersample;
-    bool strip;
+    DeepView numbers;                     // window and C, each the shortest text of its float or double
+    void (*change)(FractalState& state);  // the picture fields that differ from the defaults
+    int supersample = 1;
+    bool strip = true;
 };
 
 const std::string kDeepX = "0.1" + std::string(999, '2');
 const std::string kDeepC = "-0.75" + std::string(996, '1');
+const DeepView kDefaultNumbers{"-1.8", "1.8", "-1.2", "1.2", "0.36", "0.1"};
 
-constexpr Rgb kBase1{128, 0, 0};
-constexpr Rgb kInside{255, 255, 255};
+void Unchanged(FractalState&) {}
 
 const RoundTripCase kRoundTrips[] = {
     {"single",
      Precision::Single,
      {"-0.5", "0.25", "0.1", "0.6", "-0.8", "0.156"},
-     800,
-     600,
-     256,
-     0,
-     kBase1,
-     kInside,
-     200,
-     1,
-     true},
+     [](FractalState& s) {
+         s.m_nWidth = 800;
+         s.m_nHeight = 600;
+     }},
     {"double_digits_beyond_single",
      Precision::Double,
      {"0.1000000000001", "0.1000000000002", "-1e-13", "1e-13", "-0.74364388703", "0.13182590421"},
-     640,
-     480,
-     256,
-     0,
-     kBase1,
-     kInside,
-     200,
-     1,
-     true},
+     Unchanged},
     {"deep_1000_digits",
      Precision::Deep,
      {kDeepX, kDeepX + "4", "-1e-1000", "1e-1000", kDeepC, "0.1"},
-     1024,
-     768,
-     256,
-     0,
-     kBase1,
-     kInside,
-     10200,
-     1,
-     true},
-    {"supersampled",
-     Precision::Single,
-     {"-1.8", "1.8", "-1.2", "1.2", "0.36", "0.1"},
-     64,
-     48,
-     256,
-     0,
-     kBase1,
-     kInside,
-     200,
-     3,
-     true},
-    {"without_strip",
-     Precision::Single,
-     {"-1.8", "1.8", "-1.2", "1.2", "0.36", "0.1"},
-     64,
-     48,
-     256,
-     0,
-     kBase1,
-     kInside,
-     200,
-     1,
-     false},
-    {"palette_and_inside_colour",
-     Precision::Single,
-     {"-1.8", "1.8", "-1.2", "1.2", "0.36", "0.1"},
-     64,
-     48,
-     511,
-     17,
-     Rgb{9, 200, 31},
-     Rgb{0, 0, 0},
-     200,
-     1,
-     true},
-    {"explicit_limit",
-     Precision::Double,
-     {"-1.8", "1.8", "-1.2", "1.2", "0.36", "0.1"},
-     64,
-     48,
-     256,
-     0,
-     kBase1,
-     kInside,
-     54321,
-     8,
-     true},
+     [](FractalState& s) { s.m_nMaxIter = 10200; }},
+    {"supersampled", Precision::Single, kDefaultNumbers, Unchanged, 3},
+    {"without_strip", Precision::Single, kDefaultNumbers, Unchanged, 1, false},
+    {"palette_and_inside_colour", Precision::Single, kDefaultNumbers,
+     [](FractalState& s) {
+         s.m_nColors = 511;
+         s.m_nSaturation = 17;
+         s.m_base1 = Rgb{9, 200, 31};
+         s.m_base2 = Rgb{1, 2, 3};
+         s.m_base3 = Rgb{255, 254, 253};
+         s.m_inside = Rgb{0, 0, 0};
+     }},
+    {"explicit_limit_in_double", Precision::Double, kDefaultNumbers, [](FractalState& s) { s.m_nMaxIter = 54321; }, 8},
 };
-
-float Float(const std::string& text)
-{
-    return std::strtof(text.c_str(), nullptr);
-}
 
 double Double(const std::string& text)
 {
     return std::strtod(text.c_str(), nullptr);
 }
 
-// The state and plane of a case, built from its numbers as text.
-ViewOptions CaseView(const RoundTripCase& c)
+// The plane a case's numbers stand for: their nearest doubles, rounded to
+// single precision for a single view, or the digits themselves.
+Plane CasePlane(const RoundTripCase& c)
 {
-    FractalState state;
-    state.m_nWidth = c.width;
-    state.m_nHeight = c.height;
-    state.m_nColors = c.colours;
-    state.m_nSaturation = c.offset;
-    state.m_base1 = c.base1;
-    state.m_inside = c.inside;
-    state.m_nMaxIter = c.maxIter;
     const DeepView& n = c.numbers;
-    Plane plane;
-    switch (c.precision) {
-        case Precision::Single:
-            state.m_xMin = Float(n.xMin);
-            state.m_xMax = Float(n.xMax);
-            state.m_yMin = Float(n.yMin);
-            state.m_yMax = Float(n.yMax);
-            state.m_cx = Float(n.cx);
-            state.m_cy = Float(n.cy);
-            plane = PlaneOf(state, Precision::Single);
-            break;
-        case Precision::Double:
-            plane = Plane{Double(n.xMin), Double(n.xMax), Double(n.yMin), Double(n.yMax), Double(n.cx), Double(n.cy)};
-            break;
-        case Precision::Deep:
-            plane = DeepPlane(n);
-            break;
-    }
-    return ViewOptionsOf(state, plane, c.supersample, c.strip);
+    if (c.precision == Precision::Deep)
+        return DeepPlane(n);
+    const Plane plane{Double(n.xMin), Double(n.xMax), Double(n.yMin), Double(n.yMax), Double(n.cx), Double(n.cy)};
+    return c.precision == Precision::Single ? ConvertPlane(plane, Precision::Single) : plane;
 }
 
 void PrintTo(const RoundTripCase& c, std::ostream* os)
@@ -172,7 +85,10 @@ class ViewTextRoundTripTest : public ::testing::TestWithParam<RoundTripCase> {};
 TEST_P(ViewTextRoundTripTest, ReadsBackWhatWasWritten)
 {
     const RoundTripCase& c = GetParam();
-    const std::string text = ViewText(CaseView(c));
+    FractalState written;
+    c.change(written);
+    const Plane plane = CasePlane(c);
+    const std::string text = ViewText(ViewOptionsOf(written, plane, c.supersample, c.strip));
     ViewReading r;
     ASSERT_EQ(ReadOptionTokens(ViewTextArguments(text), r), "") << text;
 
@@ -181,24 +97,22 @@ TEST_P(ViewTextRoundTripTest, ReadsBackWhatWasWritten)
     EXPECT_EQ(r.cText, n.cx + "," + n.cy);
     EXPECT_EQ(r.windowText, n.xMin + "," + n.xMax + "," + n.yMin + "," + n.yMax);
     if (c.precision == Precision::Single) {
-        EXPECT_EQ(r.state.m_xMin, Float(n.xMin));
-        EXPECT_EQ(r.state.m_xMax, Float(n.xMax));
-        EXPECT_EQ(r.state.m_yMin, Float(n.yMin));
-        EXPECT_EQ(r.state.m_yMax, Float(n.yMax));
-        EXPECT_EQ(r.state.m_cx, Float(n.cx));
-        EXPECT_EQ(r.state.m_cy, Float(n.cy));
-    } else if (c.precision == Precision::Double) {
-        EXPECT_EQ(r.windowDouble,
-                  (std::vector<double>{Double(n.xMin), Double(n.xMax), Double(n.yMin), Double(n.yMax)}));
-        EXPECT_EQ(r.cDouble, (std::vector<double>{Double(n.cx), Double(n.cy)}));
+        EXPECT_TRUE(PlaneOf(r.state, Precision::Single) == plane) << "the state holds the same floats";
     }
-    EXPECT_EQ(r.state.m_nWidth, c.width);
-    EXPECT_EQ(r.state.m_nHeight, c.height);
-    EXPECT_EQ(r.colours, c.colours);
-    EXPECT_EQ(r.offset, c.offset);
-    EXPECT_EQ(r.state.m_base1, c.base1);
-    EXPECT_EQ(r.state.m_inside, c.inside);
-    EXPECT_EQ(r.state.m_nMaxIter, c.maxIter);
+    if (c.precision == Precision::Double) {
+        const Plane read{r.windowDouble.at(0), r.windowDouble.at(1), r.windowDouble.at(2),
+                         r.windowDouble.at(3), r.cDouble.at(0),      r.cDouble.at(1)};
+        EXPECT_TRUE(read == plane) << "every double as written";
+    }
+    EXPECT_EQ(r.state.m_nWidth, written.m_nWidth);
+    EXPECT_EQ(r.state.m_nHeight, written.m_nHeight);
+    EXPECT_EQ(r.colours, written.m_nColors);
+    EXPECT_EQ(r.offset, written.m_nSaturation);
+    EXPECT_EQ(r.state.m_base1, written.m_base1);
+    EXPECT_EQ(r.state.m_base2, written.m_base2);
+    EXPECT_EQ(r.state.m_base3, written.m_base3);
+    EXPECT_EQ(r.state.m_inside, written.m_inside);
+    EXPECT_EQ(r.state.m_nMaxIter, written.m_nMaxIter);
     EXPECT_FALSE(r.maxIterAuto) << "a written limit is a number";
     EXPECT_EQ(r.supersample, c.supersample);
     EXPECT_EQ(r.strip, c.strip);
