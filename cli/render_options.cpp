@@ -2,12 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <cmath>
-#include <cstdlib>
-#include <optional>
-#include <span>
-#include <system_error>
 
 #include "engine/core/drag_zoom.h"
 #include "engine/core/julia_renderer.h"
