@@ -1,17 +1,8 @@
 #ifndef VEXMIRA_CLI_MESSAGE_TEXT_H
 #define VEXMIRA_CLI_MESSAGE_TEXT_H
 
-#include <string>
-
-namespace vexmira {
-
-// Text from the command line or the file system as it may appear in a
-// one-line message: control characters (a newline, a terminal escape), the
-// C1 controls and bytes that are not UTF-8 are shown as \n, \t, \\ or \xHH,
-// so nothing an argument holds can reach the terminal raw. Printable text,
-// accented letters included, stays as it is.
-std::string EscapedForMessage(const std::string& text);
-
-}  // namespace vexmira
+// The escaping of messages moved to the engine, where the view text's reader
+// names bad values too.
+#include "engine/view/message_text.h"
 
 #endif

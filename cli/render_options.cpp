@@ -2,164 +2,19 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <cmath>
-#include <cstdlib>
-#include <optional>
-#include <span>
-#include <system_error>
 
 #include "engine/core/drag_zoom.h"
 #include "engine/core/julia_renderer.h"
-#include "engine/core/palette.h"
 #include "engine/deep/decimal_text.h"
 #include "engine/deep/deep_renderer.h"
 #include "engine/deep/plane_drag.h"
-#include "message_text.h"
+#include "engine/view/message_text.h"
+#include "engine/view/option_values.h"
 
 namespace vexmira {
 
 namespace {
-
-bool ReadInt(const std::string& text, int minValue, int maxValue, int& out)
-{
-    int value = 0;
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (ec != std::errc() || ptr != end || value < minValue || value > maxValue)
-        return false;
-    out = value;
-    return true;
-}
-
-// Decimal text straight to single or double precision (correctly rounded,
-// every digit given taken into account). Only finite numbers are accepted;
-// one sign at most.
-enum class NumberRead { Good, Bad, Underflow };
-
-template <typename Real>
-NumberRead ReadReal(std::string text, Real& out)
-{
-    if (!text.empty() && text[0] == '+') {
-        text.erase(0, 1);
-        if (!text.empty() && (text[0] == '+' || text[0] == '-'))
-            return NumberRead::Bad;
-    }
-    Real value = 0;
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value, std::chars_format::general);
-    if (ec == std::errc::result_out_of_range && ptr == end) {
-        // Out of range either way: a number too close to 0 is not too large.
-        const long double wide = std::strtold(text.c_str(), nullptr);
-        return std::fabs(wide) < 1 ? NumberRead::Underflow : NumberRead::Bad;
-    }
-    if (ec != std::errc() || ptr != end || !std::isfinite(value))
-        return NumberRead::Bad;
-    out = value;
-    return NumberRead::Good;
-}
-
-std::vector<std::string> Split(const std::string& text, char separator)
-{
-    std::vector<std::string> parts;
-    std::string::size_type start = 0;
-    for (;;) {
-        const auto pos = text.find(separator, start);
-        parts.push_back(text.substr(start, pos - start));
-        if (pos == std::string::npos)
-            return parts;
-        start = pos + 1;
-    }
-}
-
-// A value as a message shows it: escaped, and cut short when long (a deep
-// number may have 100,000 digits).
-std::string ValueForMessage(const std::string& value)
-{
-    constexpr std::size_t kShown = 48;
-    if (value.size() <= kShown)
-        return EscapedForMessage(value);
-    return EscapedForMessage(value.substr(0, kShown)) + "... (" + std::to_string(value.size()) + " characters)";
-}
-
-std::string BadValueBecause(const std::string& name, const std::string& value, const std::string& reason)
-{
-    return EscapedForMessage(name) + ": bad value '" + ValueForMessage(value) + "', " + reason;
-}
-
-std::string BadValue(const std::string& name, const std::string& value, const std::string& expected)
-{
-    return BadValueBecause(name, value, "expected " + expected);
-}
-
-// count comma-separated numbers. underflow: the first number that is too
-// close to 0 for Real, when that is why the text was refused.
-template <typename Real>
-bool ReadReals(const std::string& text, std::size_t count, std::vector<Real>& out, std::string* underflow = nullptr)
-{
-    const auto parts = Split(text, ',');
-    if (parts.size() != count)
-        return false;
-    out.assign(count, Real{});
-    for (std::size_t n = 0; n < count; ++n) {
-        const NumberRead read = ReadReal(parts[n], out[n]);
-        if (read == NumberRead::Underflow && underflow != nullptr)
-            *underflow = parts[n];
-        if (read != NumberRead::Good)
-            return false;
-    }
-    return true;
-}
-
-bool ReadFrameRange(const std::string& text, int& first, int& last)
-{
-    const auto parts = Split(text, '-');
-    return parts.size() == 2 && ReadInt(parts[0], 1, kMaxFrames, first) && ReadInt(parts[1], 1, kMaxFrames, last) &&
-           first <= last;
-}
-
-bool ReadColour(const std::string& text, Rgb& out)
-{
-    const auto parts = Split(text, ',');
-    int c[3];
-    if (parts.size() != 3)
-        return false;
-    for (int n = 0; n < 3; ++n) {
-        if (!ReadInt(parts[n], 0, 255, c[n]))
-            return false;
-    }
-    out = Rgb{std::uint8_t(c[0]), std::uint8_t(c[1]), std::uint8_t(c[2])};
-    return true;
-}
-
-bool ReadGrid(const std::string& text, int& width, int& height, int least = 1, int most = kMaxGridSide)
-{
-    const auto parts = Split(text, 'x');
-    return parts.size() == 2 && ReadInt(parts[0], least, most, width) && ReadInt(parts[1], least, most, height);
-}
-
-// One zoom drag as the desktop view performs it: client size CW,CH, press at
-// PX,PY, release at RX,RY. Mouse positions are 16-bit signed; the press may
-// fall outside the client area (it is then ignored, as in the view).
-struct DragOption {
-    ClientSize client;
-    int pressX, pressY, releaseX, releaseY;
-};
-
-bool ReadDrag(const std::string& text, DragOption& out)
-{
-    const auto parts = Split(text, ',');
-    int v[6];
-    if (parts.size() != 6)
-        return false;
-    for (int n = 0; n < 6; ++n) {
-        const bool size = n < 2;
-        if (!ReadInt(parts[n], size ? 1 : -32768, 32767, v[n]))
-            return false;
-    }
-    out = DragOption{ClientSize{v[0], v[1]}, v[2], v[3], v[4], v[5]};
-    return true;
-}
 
 // The format a name's extension stands for, .png or .ppm in any letter case.
 bool FormatFromExtension(const std::string& path, ImageFormat& format)
@@ -176,44 +31,6 @@ bool FormatFromExtension(const std::string& path, ImageFormat& format)
     else
         return false;
     return true;
-}
-
-// Why a window cannot be computed, or nullptr. Finite corners are not
-// enough: a window as wide as the number range has an infinite width, and
-// then every step and start value is meaningless; and a point whose square
-// overflows turns into inf - inf, which never escapes.
-template <typename Real>
-bool SquaresAreFinite(Real a, Real b)
-{
-    return std::isfinite(a * a) && std::isfinite(b * b);
-}
-
-const char* WindowProblem(const FractalState& state)
-{
-    const GridSteps steps = ComputeGridSteps(state);
-    if (!(std::isfinite(state.m_xMin) && std::isfinite(state.m_xMax) && std::isfinite(state.m_yMin) &&
-          std::isfinite(state.m_yMax) && std::isfinite(steps.dx) && std::isfinite(steps.dy) &&
-          std::isfinite(StartX(state, steps, state.m_nWidth)) && std::isfinite(StartY(state, steps, state.m_nHeight))))
-        return "its width or height overflows";
-    // Only the real part is kept in single precision; the imaginary part's
-    // square always fits in double.
-    if (!SquaresAreFinite(state.m_xMin, state.m_xMax) ||
-        !SquaresAreFinite(StartX(state, steps, state.m_nWidth), state.m_xMin))
-        return "its points overflow when squared in single precision";
-    return nullptr;
-}
-
-const char* WindowProblem(const Plane& plane, int width, int height)
-{
-    const DoubleGridSteps steps = ComputeGridSteps(plane, width, height);
-    if (!(std::isfinite(plane.xMax - plane.xMin) && std::isfinite(plane.yMax - plane.yMin) && std::isfinite(steps.dx) &&
-          std::isfinite(steps.dy) && std::isfinite(StartX(plane, steps, width)) &&
-          std::isfinite(StartY(plane, steps, height))))
-        return "its width or height overflows";
-    if (!SquaresAreFinite(plane.xMin, plane.xMax) || !SquaresAreFinite(plane.yMin, plane.yMax) ||
-        !SquaresAreFinite(StartX(plane, steps, width), StartY(plane, steps, height)))
-        return "its points overflow when squared in double precision";
-    return nullptr;
 }
 
 int Digits(int n)
@@ -249,67 +66,12 @@ std::string FrameFileName(const std::string& path, int frame, int frames)
     return path.substr(0, dot) + "-" + number + path.substr(dot);
 }
 
-std::vector<std::string> ViewTextArguments(const std::string& text)
-{
-    std::vector<std::string> args;
-    for (const std::string& token : Split(text, ' ')) {
-        if (!token.empty())
-            args.push_back(token);
-    }
-    return args;
-}
-
-const char* RenderUsage()
+std::string RenderUsage()
 {
     return "Usage: vexmira-render [options] -o FILE\n"
            "Renders the filled Julia set of z -> z^2 + C to a PNG or PPM file (by extension).\n"
-           "\n"
-           "  -o FILE                       output file, .png or .ppm; - for standard output\n"
-           "  --format png|ppm              image format (needed with -o -; otherwise overrides the extension)\n"
-           "  --grid WxH                    logical grid size (default 640x480): (W+1)x(H+1) pixels\n"
-           "  --size WxH                    exactly WxH pixels, the grid (W-1)x(H-1); even sizes for video\n"
-           "  --c RE,IM                     the constant C (default 0.36,0.1)\n"
-           "  --window XMIN,XMAX,YMIN,YMAX  plane window (default -1.8,1.8,-1.2,1.2)\n"
-           "  --center RE,IM --width W [--height H]\n"
-           "                                the window of width W (and height H, else 2W/3) centred on\n"
-           "                                RE + IM i, instead of --window\n"
-           "  --drag CW,CH,PX,PY,RX,RY      zoom as a mouse drag in a CWxCH client area does: press at\n"
-           "                                PX,PY, release at RX,RY; repeatable, applied in order after\n"
-           "                                --window\n"
-           "  --colors 256|511              palette size (default 256)\n"
-           "  --base1 R,G,B                 base colour 1 (default 128,0,0)\n"
-           "  --base2 R,G,B                 base colour 2 (default 0,128,0)\n"
-           "  --base3 R,G,B                 base colour 3 (default 0,0,128)\n"
-           "  --offset N                    brightness offset 0..255 (default 0)\n"
-           "  --inside R,G,B                colour of points that never escape (default 255,255,255)\n"
-           "  --max-iter N|auto             iteration limit (default 200; auto in the deep precision).\n"
-           "                                auto: 200 at the default window's width or wider, plus 10 per\n"
-           "                                decimal digit of zoom: 200 + 10 log10(3.6 / (XMAX - XMIN)),\n"
-           "                                at most 1000000 (about 10,200 at 1e-1000); in a sequence\n"
-           "                                each frame takes its own\n"
-           "  --supersample N               N x N samples per pixel, averaged in linear light, 1 to 8\n"
-           "                                (default 1)\n"
-           "  --precision single|double|deep\n"
-           "                                arithmetic (default single); double keeps every digit of\n"
-           "                                --window, --c and --drag and zooms far deeper; deep keeps\n"
-           "                                every digit (up to 100000 per number) and zooms to any depth\n"
-           "  --frames N --to XMIN,XMAX,YMIN,YMAX\n"
-           "                                a zoom sequence of N pictures (2 to 1000000) from the window\n"
-           "                                to the --to window: NAME-0001.png ... for -o NAME.png, the\n"
-           "                                number padded to at least 4 digits; make a film of them\n"
-           "                                with: ffmpeg -framerate 30 -i NAME-%04d.png -pix_fmt yuv420p\n"
-           "                                film.mp4 (%05d beyond 9999 frames); the frames zoom about the\n"
-           "                                point the zoom leaves in place, so the target stays in view;\n"
-           "                                --to-center RE,IM --to-width W [--to-height H] gives the last\n"
-           "                                window by its centre and size instead\n"
-           "  --frame-range A-B             only frames A to B (1-based) of the sequence, with the same\n"
-           "                                names and pixels as in the full run; B past the end is the end\n"
-           "  --no-strip                    leave the palette strip out\n"
-           "  --threads N                   worker threads, 1 to 256 (default: one per usable processor)\n"
-           "  --progress                    report progress on stderr (always on when stderr is a terminal)\n"
-           "  --stats                       print points, iterations, threads and compute time (on\n"
-           "                                stderr with -o -)\n"
-           "  --help                        show this text\n"
+           "\n" +
+           OptionsUsage() +
            "Options with a value also take the form --option=value.\n"
            "A PNG carries in its Comment text the options that give the same picture again.\n"
            "\n"
@@ -320,321 +82,21 @@ const char* RenderUsage()
 
 namespace {
 
-// A window given by its centre and size, as typed.
-struct CentreOptions {
-    const char* centreName;
-    const char* widthName;
-    const char* heightName;
-    std::string centre;  // RE,IM
-    std::string width;
-    std::string height;  // empty: two thirds of the width
-
-    bool Given() const { return !centre.empty() || !width.empty() || !height.empty(); }
-};
-
-// What the arguments said that is settled only once all of them are read: the
-// window and C in both precisions, the drags applied to the window, the
-// inputs of the palette and which options were given at all.
-struct PendingOptions {
-    int colours = 256;
-    int offset = 0;
-    std::vector<DragOption> drags;
-    std::vector<std::string> dragTexts;
-    std::string windowText;
-    bool formatGiven = false;
-    std::vector<double> windowDouble;
-    std::vector<double> cDouble;
-    std::string singleError;  // a value that is good in double precision only
-    std::string doubleError;  // a value that may be good in the deep precision only
-    std::string toText;
-    bool rangeGiven = false;
-    Precision precision = Precision::Single;
-    std::string cText;
-    CentreOptions centre{"--center", "--width", "--height", {}, {}, {}};
-    CentreOptions toCentre{"--to-center", "--to-width", "--to-height", {}, {}, {}};
-    bool maxIterGiven = false;
-    bool gridGiven = false;
-    bool sizeGiven = false;
-    std::string valueProblem;  // why apply refused a value, when "expected ..." would not say it
-};
-
-// Numbers of the plane, read in double and in single precision. A value
-// good in double only is an error only if single precision is chosen, and
-// one good in neither only if the deep precision is not.
-bool ReadPlaneNumbers(const char* option, const std::string& expected, const std::string& v, std::size_t count,
-                      std::vector<double>& doubles, std::vector<float>& floats, PendingOptions& p)
-{
-    std::string tiny;
-    if (!ReadReals(v, count, doubles, &tiny)) {
-        // Perhaps a number of the deep precision: refused at the end if
-        // another precision is chosen.
-        p.doubleError =
-            BadValueBecause(option, v,
-                            tiny.empty() ? "expected " + expected + ")"
-                                         : EscapedForMessage(tiny) + " underflows to 0 in double precision");
-        doubles.clear();
-        floats.clear();
-        return true;
-    }
-    if (!ReadReals(v, count, floats, &tiny)) {
-        p.singleError = std::string(option) + ": bad value '" + EscapedForMessage(v) + "', " +
-                        (tiny.empty() ? "expected " + expected + " in single precision)"
-                                      : EscapedForMessage(tiny) + " underflows to 0 in single precision");
-        floats.clear();
-    }
-    return true;
-}
-
-struct ValueOption {
-    const char* name;
-    const char* expected;  // what the error message says a good value looks like
-    bool (*apply)(const std::string& value, RenderOptions& options, PendingOptions& pending);
-};
-
-// The centre and the sizes of --center/--width/--height and of
-// --to-center/--to-width/--to-height, kept as typed until all are read.
-template <CentreOptions PendingOptions::*Window>
-bool ReadCentre(const std::string& v, RenderOptions&, PendingOptions& p)
-{
-    (p.*Window).centre = v;
-    return Split(v, ',').size() == 2;
-}
-
-template <CentreOptions PendingOptions::*Window, std::string CentreOptions::*Size>
-bool ReadSize(const std::string& v, RenderOptions&, PendingOptions& p)
-{
-    (p.*Window).*Size = v;
-    return !v.empty();
-}
-
-struct FlagOption {
-    const char* name;
-    bool RenderOptions::*member;
-    bool value;
-};
-
-constexpr FlagOption kFlagOptions[] = {
-    {"--help", &RenderOptions::help, true},         {"-h", &RenderOptions::help, true},
-    {"--no-strip", &RenderOptions::strip, false},   {"--stats", &RenderOptions::stats, true},
-    {"--progress", &RenderOptions::progress, true},
-};
-
-// Where the picture goes and in which format.
-constexpr ValueOption kOutputOptions[] = {
-    {"-o", "a file name",
-     [](const std::string& v, RenderOptions& r, PendingOptions&) {
-         r.outputPath = v;
-         return !v.empty();
-     }},
-    {"--format", "png or ppm",
-     [](const std::string& v, RenderOptions& r, PendingOptions& p) {
-         p.formatGiven = true;
-         if (v == "png")
-             r.format = ImageFormat::Png;
-         else if (v == "ppm")
-             r.format = ImageFormat::Ppm;
-         else
-             return false;
-         return true;
-     }},
-};
-
-// Which part of the plane is computed, how finely and in which arithmetic.
-// Numbers are read in both precisions; the chosen one is settled at the end,
-// because --precision may follow them.
-constexpr ValueOption kPictureOptions[] = {
-    {"--grid", "WxH with W and H from 1 to 65536",
-     [](const std::string& v, RenderOptions& r, PendingOptions& p) {
-         p.gridGiven = true;
-         return ReadGrid(v, r.state.m_nWidth, r.state.m_nHeight);
-     }},
-    // Pixels rather than grid intervals: W x H pixels are the grid (W-1)x(H-1).
-    {"--size", "WxH with W and H from 2 to 65537",
-     [](const std::string& v, RenderOptions& r, PendingOptions& p) {
-         p.sizeGiven = true;
-         int width = 0, height = 0;
-         if (!ReadGrid(v, width, height, 2, kMaxGridSide + 1))
-             return false;
-         r.state.m_nWidth = width - 1;
-         r.state.m_nHeight = height - 1;
-         return true;
-     }},
-    {"--c", "RE,IM (two finite numbers)",
-     [](const std::string& v, RenderOptions& r, PendingOptions& p) {
-         p.cText = v;
-         std::vector<float> f;
-         if (!ReadPlaneNumbers("--c", "RE,IM (two finite numbers", v, 2, p.cDouble, f, p))
-             return false;
-         if (f.empty())
-             return true;
-         r.state.m_cx = f[0];
-         r.state.m_cy = f[1];
-         return true;
-     }},
-    {"--window", "XMIN,XMAX,YMIN,YMAX (four finite numbers)",
-     [](const std::string& v, RenderOptions& r, PendingOptions& p) {
-         p.windowText = v;
-         std::vector<float> f;
-         if (!ReadPlaneNumbers("--window", "XMIN,XMAX,YMIN,YMAX (four finite numbers", v, 4, p.windowDouble, f, p))
-             return false;
-         if (f.empty())
-             return true;
-         r.state.m_xMin = f[0];
-         r.state.m_xMax = f[1];
-         r.state.m_yMin = f[2];
-         r.state.m_yMax = f[3];
-         return true;
-     }},
-    {"--drag", "CW,CH,PX,PY,RX,RY (whole numbers, CW and CH from 1 to 32767, positions from -32768 to 32767)",
-     [](const std::string& v, RenderOptions&, PendingOptions& p) {
-         DragOption drag;
-         if (!ReadDrag(v, drag))
-             return false;
-         p.drags.push_back(drag);
-         p.dragTexts.push_back(v);
-         return true;
-     }},
-    {"--precision", "single, double or deep",
-     [](const std::string& v, RenderOptions&, PendingOptions& p) {
-         if (v == "single")
-             p.precision = Precision::Single;
-         else if (v == "double")
-             p.precision = Precision::Double;
-         else if (v == "deep")
-             p.precision = Precision::Deep;
-         else
-             return false;
-         return true;
-     }},
-    {"--center", "RE,IM (two numbers)", ReadCentre<&PendingOptions::centre>},
-    {"--width", "a positive number", ReadSize<&PendingOptions::centre, &CentreOptions::width>},
-    {"--height", "a positive number", ReadSize<&PendingOptions::centre, &CentreOptions::height>},
-    {"--supersample", "a whole number from 1 to 8",
-     [](const std::string& v, RenderOptions& r, PendingOptions&) {
-         return ReadInt(v, 1, kMaxSupersample, r.supersample);
-     }},
-    {"--max-iter", "a whole number from 1 to 1000000, or auto",
-     [](const std::string& v, RenderOptions& r, PendingOptions& p) {
-         p.maxIterGiven = true;
-         r.maxIterAuto = v == "auto";
-         return r.maxIterAuto || ReadInt(v, 1, kMaxIterLimit, r.state.m_nMaxIter);
-     }},
-};
-
-// The palette and the inside colour.
-constexpr ValueOption kColourOptions[] = {
-    {"--colors", "256 or 511",
-     [](const std::string& v, RenderOptions&, PendingOptions& p) {
-         return (v == "256" || v == "511") && ReadInt(v, 256, 511, p.colours);
-     }},
-    {"--base1", "R,G,B from 0 to 255",
-     [](const std::string& v, RenderOptions& r, PendingOptions&) { return ReadColour(v, r.state.m_base1); }},
-    {"--base2", "R,G,B from 0 to 255",
-     [](const std::string& v, RenderOptions& r, PendingOptions&) { return ReadColour(v, r.state.m_base2); }},
-    {"--base3", "R,G,B from 0 to 255",
-     [](const std::string& v, RenderOptions& r, PendingOptions&) { return ReadColour(v, r.state.m_base3); }},
-    {"--offset", "a whole number from 0 to 255",
-     [](const std::string& v, RenderOptions&, PendingOptions& p) { return ReadInt(v, 0, 255, p.offset); }},
-    {"--inside", "R,G,B from 0 to 255",
-     [](const std::string& v, RenderOptions& r, PendingOptions&) { return ReadColour(v, r.state.m_inside); }},
-};
-
-// A zoom sequence: its length, its last window and the frames to write.
-constexpr ValueOption kSequenceOptions[] = {
-    {"--frames", "a whole number from 2 to 1000000",
-     [](const std::string& v, RenderOptions& r, PendingOptions&) { return ReadInt(v, 2, kMaxFrames, r.frames); }},
-    {"--to", "XMIN,XMAX,YMIN,YMAX (four finite numbers)",
-     [](const std::string& v, RenderOptions& r, PendingOptions& p) {
-         p.toText = v;
-         std::vector<double> d;
-         std::string tiny;
-         if (!ReadReals(v, 4, d, &tiny)) {
-             p.doubleError =
-                 BadValueBecause("--to", v,
-                                 tiny.empty() ? "expected XMIN,XMAX,YMIN,YMAX (four finite numbers)"
-                                              : EscapedForMessage(tiny) + " underflows to 0 in double precision");
-             return true;
-         }
-         r.target = Plane{d[0], d[1], d[2], d[3], 0.0, 0.0};
-         return true;
-     }},
-    {"--to-center", "RE,IM (two numbers)", ReadCentre<&PendingOptions::toCentre>},
-    {"--to-width", "a positive number", ReadSize<&PendingOptions::toCentre, &CentreOptions::width>},
-    {"--to-height", "a positive number", ReadSize<&PendingOptions::toCentre, &CentreOptions::height>},
-    {"--frame-range", "A-B, whole numbers with 1 <= A <= B",
-     [](const std::string& v, RenderOptions& r, PendingOptions& p) {
-         p.rangeGiven = true;
-         return ReadFrameRange(v, r.firstFrame, r.lastFrame);
-     }},
-};
-
-// How the work is run.
-constexpr ValueOption kRunOptions[] = {
-    {"--threads", "a whole number from 1 to 256",
-     [](const std::string& v, RenderOptions& r, PendingOptions&) { return ReadInt(v, 1, kMaxThreads, r.threads); }},
-};
-
-const ValueOption* FindValueOption(const std::string& name)
-{
-    for (const auto& group :
-         {std::span<const ValueOption>(kOutputOptions), std::span<const ValueOption>(kPictureOptions),
-          std::span<const ValueOption>(kColourOptions), std::span<const ValueOption>(kSequenceOptions),
-          std::span<const ValueOption>(kRunOptions)}) {
-        for (const ValueOption& option : group) {
-            if (name == option.name)
-                return &option;
-        }
-    }
-    return nullptr;
-}
-
-const FlagOption* FindFlagOption(const std::string& name)
-{
-    for (const FlagOption& option : kFlagOptions) {
-        if (name == option.name)
-            return &option;
-    }
-    return nullptr;
-}
-
-// Reads every argument into options and pending; the first bad one gives the error.
-std::string ReadArguments(const std::vector<std::string>& args, RenderOptions& o, PendingOptions& pending)
-{
-    for (std::size_t n = 0; n < args.size(); ++n) {
-        std::string arg = args[n];
-        // --option=value, as GNU tools take it, for long options.
-        std::optional<std::string> attached;
-        if (const auto equals = arg.find('='); arg.rfind("--", 0) == 0 && equals != std::string::npos) {
-            attached = arg.substr(equals + 1);
-            arg.erase(equals);
-        }
-        if (const FlagOption* flag = FindFlagOption(arg)) {
-            if (attached)
-                return EscapedForMessage(arg) + ": takes no value";
-            o.*flag->member = flag->value;
-        } else if (const ValueOption* option = FindValueOption(arg)) {
-            if (!attached && n + 1 >= args.size())
-                return EscapedForMessage(arg) + ": missing value, expected " + option->expected;
-            const std::string& value = attached ? *attached : args[++n];
-            pending.valueProblem.clear();
-            if (!option->apply(value, o, pending))
-                return pending.valueProblem.empty() ? BadValue(arg, value, option->expected)
-                                                    : BadValueBecause(arg, value, pending.valueProblem);
-        } else {
-            return "unknown option '" + EscapedForMessage(arg) + "' (see --help)";
-        }
-    }
-    return {};
-}
+// The options as read, before the window, sequence, limit and palette are
+// settled from them; the finishing steps read them from here.
+using PendingOptions = ViewReading;
 
 std::string FinishOutput(RenderOptions& o, const PendingOptions& pending)
 {
     if (o.outputPath.empty())
         return "no output file given: use -o FILE.png or -o FILE.ppm";
+    const bool formatGiven = !pending.formatName.empty();
+    if (formatGiven)
+        o.format = pending.formatName == "ppm" ? ImageFormat::Ppm : ImageFormat::Png;
     if (o.outputPath == "-") {
-        if (!pending.formatGiven)
+        if (!formatGiven)
             return "-o -: the picture goes to standard output, so give its format with --format png|ppm";
-    } else if (!pending.formatGiven && !FormatFromExtension(o.outputPath, o.format)) {
+    } else if (!formatGiven && !FormatFromExtension(o.outputPath, o.format)) {
         return "cannot tell the image format of '" + EscapedForMessage(o.outputPath) +
                "': the name must end in .png or .ppm, or give --format png|ppm";
     }
@@ -667,22 +129,6 @@ std::string FinishSequence(RenderOptions& o, const PendingOptions& pending)
         // Chunks of a fixed length may run past the end: the last one is cut.
         o.lastFrame = std::min(o.lastFrame, o.frames);
     }
-    return {};
-}
-
-// A window is given as corners or as centre and size, not both; the size
-// needs its centre and the other way round.
-std::string CheckCentreOptions(const CentreOptions& c, const std::string& windowText, const char* windowName)
-{
-    if (!c.Given())
-        return {};
-    if (!windowText.empty())
-        return std::string(c.centreName) + ": give the window either with " + windowName + " or with " + c.centreName +
-               " and " + c.widthName + ", not both";
-    if (c.centre.empty())
-        return std::string(c.widthName) + ": needs the window's centre, give " + c.centreName + " RE,IM";
-    if (c.width.empty())
-        return std::string(c.centreName) + ": needs the window's width, give " + c.widthName + " W";
     return {};
 }
 
@@ -872,9 +318,7 @@ std::string FinishDeepWindow(RenderOptions& o, const PendingOptions& pending)
 
 std::string FinishWindow(RenderOptions& o, const PendingOptions& pending)
 {
-    if (pending.gridGiven && pending.sizeGiven)
-        return "--size: give either --grid (intervals) or --size (pixels), not both";
-    if (std::string error = CheckCentreOptions(pending.centre, pending.windowText, "--window"); !error.empty())
+    if (std::string error = CheckWindowOptions(pending); !error.empty())
         return error;
     switch (pending.precision) {
         case Precision::Single:
@@ -959,35 +403,26 @@ void FinishMaxIter(RenderOptions& o, const PendingOptions& pending)
         o.state.m_nMaxIter = AutoIterationLimit(o.plane);
 }
 
-// The palette is built last, from the final base colours and offset.
-void FinishPalette(RenderOptions& o, const PendingOptions& pending)
-{
-    o.state.m_nSaturation = pending.offset;
-    o.state.m_nColors = pending.colours;
-    o.state.m_palette[0] = Rgb{0, 0, 0};
-    if (pending.colours == 256)
-        BuildPalette256(o.state, pending.offset);
-    else
-        BuildPalette511(o.state, pending.offset);
-}
-
 }  // namespace
 
 ParseResult ParseRenderOptions(const std::vector<std::string>& args)
 {
     ParseResult result;
     RenderOptions& o = result.options;
-    PendingOptions pending;
-    result.error = ReadArguments(args, o, pending);
+    result.error = ReadOptionTokens(args, o);
     if (!result.error.empty() || o.help)
         return result;
+    if (o.toWindow.size() == 4)
+        o.target = Plane{o.toWindow[0], o.toWindow[1], o.toWindow[2], o.toWindow[3], 0.0, 0.0};
+    // Each step settles part of o from what o read.
+    const PendingOptions& pending = o;
     for (const auto finish : {FinishOutput, FinishSequence, FinishWindow, FinishTarget}) {
         result.error = finish(o, pending);
         if (!result.error.empty())
             return result;
     }
     FinishMaxIter(o, pending);
-    FinishPalette(o, pending);
+    BuildReadPalette(pending, o.state);
     return result;
 }
 

@@ -8,34 +8,20 @@
 #include "engine/core/julia_renderer.h"
 #include "engine/image/image_format.h"
 #include "engine/view/plane.h"
+#include "engine/view/view_options.h"
 #include "engine/view/zoom_sequence.h"
 
 namespace vexmira {
 
-inline constexpr int kMaxGridSide = 65536;
-inline constexpr int kMaxIterLimit = 1000000;
-inline constexpr int kMaxThreads = 256;
-inline constexpr int kMaxSupersample = 8;
-inline constexpr int kMaxFrames = 1000000;
-
-struct RenderOptions {
-    FractalState state;                     // grid, C, window, palette and inside colour to render
-    std::string outputPath;                 // "-": standard output
+// The options as read (the state: grid, C, window, palette and inside colour
+// to render; the output, the run, the sequence), and what they settle
+// together once all are read.
+struct RenderOptions : ViewReading {
     ImageFormat format = ImageFormat::Png;  // from --format, else from the name's extension
-    bool strip = true;
-    bool stats = false;
-    bool progress = false;  // a progress line on stderr even when it is not a terminal
-    int threads = 0;        // 0: one per available core
-    bool help = false;
-    int supersample = 1;  // n x n samples per pixel
     // The window (of the first frame), C and the precision, every digit
     // kept as the precision holds it; single precision's are also the state's.
     Plane plane{kDefaultXMin, kDefaultXMax, kDefaultYMin, kDefaultYMax, 0.36f, 0.1f, Precision::Single};
-    bool maxIterAuto = false;  // the state's limit follows each picture's window (AutoMaxIter)
-    int frames = 0;            // 0: one picture; otherwise a zoom sequence of this many frames
-    Plane target;              // --to: the window of the last frame, in the plane's precision
-    int firstFrame = 1;        // --frame-range: frames firstFrame..lastFrame (1-based) of frames
-    int lastFrame = 0;
+    Plane target;  // --to: the window of the last frame, in the plane's precision
 };
 
 // The name of frame n (1-based) of a sequence of frames frames written to
@@ -51,15 +37,14 @@ struct ParseResult {
     std::string error;  // empty when the arguments were good
 };
 
-// Reads the renderer's arguments (without the program name). Every value is
+// Reads the renderer's arguments (without the program name): the picture,
+// output and run options of the engine's tables (view_options.h), then the
+// window, sequence, limit and palette they give together. Every value is
 // checked; the first bad one gives a one-line error naming the option.
 ParseResult ParseRenderOptions(const std::vector<std::string>& args);
 
-// The arguments that a view text (ViewText in the engine) stands for: its
-// space-separated tokens, to be read by ParseRenderOptions with an -o.
-std::vector<std::string> ViewTextArguments(const std::string& text);
-
-const char* RenderUsage();
+// The text of --help, its options from the tables they are read by.
+std::string RenderUsage();
 
 }  // namespace vexmira
 

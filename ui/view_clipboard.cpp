@@ -1,42 +1,130 @@
 #include "view_clipboard.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include <QMimeData>
 
-#include "cli/render_options.h"
 #include "engine/core/settings_record.h"
+#include "engine/deep/decimal_text.h"
 #include "engine/deep/deep_renderer.h"
+#include "engine/deep/plane_drag.h"
+#include "engine/view/drag_fields.h"
+#include "engine/view/option_values.h"
+#include "engine/view/view_options.h"
 #include "engine/view/view_text.h"
 #include "res/resource_ids.h"
 #include "res/string_table.h"
 
 namespace {
 
-// Options of the renderer that do not describe a view, with whether a value
-// follows them.
-struct SkippedOption {
-    std::string_view name;
-    bool hasValue;
-};
-constexpr SkippedOption kSkippedOptions[] = {
-    {"-o", true},          {"--format", true},    {"--threads", true},   {"--frames", true},    {"--frame-range", true},
-    {"--to", true},        {"--to-center", true}, {"--to-width", true},  {"--to-height", true}, {"--supersample", true},
-    {"--precision", true}, {"--stats", false},    {"--progress", false},
-};
-
-bool IsWindowOption(const std::string& token)
-{
-    return token == "--window" || token == "--center";
-}
+using vexmira::ViewReading;
 
 bool IsDialogGrid(int width, int height)
 {
     return std::any_of(vexmira::kGridSizes.begin(), vexmira::kGridSizes.end(),
                        [&](const vexmira::GridSize& size) { return size.width == width && size.height == height; });
+}
+
+// count numbers of the deep precision in text, or nothing.
+std::optional<std::vector<std::string>> DeepNumbers(const std::string& text, std::size_t count)
+{
+    std::vector<std::string> numbers = vexmira::Split(text, ',');
+    if (numbers.size() != count)
+        return std::nullopt;
+    for (const std::string& number : numbers) {
+        if (!vexmira::CheckDecimal(number).empty())
+            return std::nullopt;
+    }
+    return numbers;
+}
+
+// The window around a centre in exact decimal, the height two thirds of the
+// width unless given, rounded 50 digits below the width as the renderer
+// rounds it.
+bool DeepWindowAround(const vexmira::CentreOptions& c, vexmira::DeepView& view)
+{
+    namespace dt = vexmira::decimal_text;
+    const auto centre = DeepNumbers(c.centre, 2);
+    const auto size = DeepNumbers(c.height.empty() ? c.width : c.width + "," + c.height, c.height.empty() ? 1 : 2);
+    if (!centre || !size || dt::Compare(c.width, "0") <= 0 || (!c.height.empty() && dt::Compare(c.height, "0") <= 0))
+        return false;
+    const std::string height = c.height.empty() ? dt::MulDiv(c.width, 2, 3, dt::Magnitude(c.width) - 50) : c.height;
+    const std::string halfWidth = dt::Half(c.width);
+    const std::string halfHeight = dt::Half(height);
+    view.xMin = dt::Subtract((*centre)[0], halfWidth);
+    view.xMax = dt::Add((*centre)[0], halfWidth);
+    view.yMin = dt::Subtract((*centre)[1], halfHeight);
+    view.yMax = dt::Add((*centre)[1], halfHeight);
+    return true;
+}
+
+// The pasted window and C with every digit, the drags applied in decimal;
+// nothing when the deep precision refuses them (a reversed window, one too
+// deep to compute).
+std::optional<vexmira::Plane> DeepPastedPlane(const ViewReading& r)
+{
+    namespace dt = vexmira::decimal_text;
+    vexmira::DeepView view{"-1.8", "1.8", "-1.2", "1.2", "0.36", "0.1"};
+    if (!r.cText.empty()) {
+        const auto c = DeepNumbers(r.cText, 2);
+        if (!c)
+            return std::nullopt;
+        view.cx = (*c)[0];
+        view.cy = (*c)[1];
+    }
+    if (!r.windowText.empty()) {
+        const auto w = DeepNumbers(r.windowText, 4);
+        if (!w || dt::Compare((*w)[0], (*w)[1]) >= 0 || dt::Compare((*w)[2], (*w)[3]) >= 0)
+            return std::nullopt;
+        view.xMin = (*w)[0];
+        view.xMax = (*w)[1];
+        view.yMin = (*w)[2];
+        view.yMax = (*w)[3];
+    } else if (!DeepWindowAround(r.centre, view)) {
+        return std::nullopt;
+    }
+    vexmira::Plane plane = vexmira::DeepPlane(view);
+    for (const vexmira::DragOption& drag : r.drags) {
+        vexmira::DeepDrag open;
+        if (BeginDragZoom(plane, open, drag.client, drag.pressX, drag.pressY))
+            EndDragZoom(plane, open, drag.client, drag.releaseX, drag.releaseY);
+    }
+    if (vexmira::WorkingPrecisionBits(plane.digits) == 0)
+        return std::nullopt;
+    return plane;
+}
+
+// The pasted state in single precision, as the renderer reads the text by
+// default: floats of the window and C, the drags as the view makes them,
+// and a limit of "auto" from the window. False when single precision
+// refuses it too.
+bool SinglePastedState(const ViewReading& r, vexmira::FractalState& state)
+{
+    if (!r.doubleError.empty() || !r.singleError.empty() || r.centre.Given() || vexmira::WindowProblem(state))
+        return false;
+    for (const vexmira::DragOption& drag : r.drags) {
+        if (BeginDragZoom(state, drag.client, drag.pressX, drag.pressY))
+            EndDragZoom(state, drag.client, drag.releaseX, drag.releaseY);
+        if (vexmira::WindowProblem(state))
+            return false;
+    }
+    if (r.maxIterAuto) {
+        const vexmira::Plane plane =
+            vexmira::ConvertPlane(vexmira::PlaneOf(state, vexmira::Precision::Single), vexmira::Precision::Deep);
+        state.m_nMaxIter = std::clamp(vexmira::AutoMaxIter(plane.digits), 1, vexmira::kMaxIterLimit);
+    }
+    return true;
+}
+
+PastedView Refusal(int id, const QString& text)
+{
+    PastedView result;
+    result.refusal = id;
+    result.refusalText = text;
+    return result;
 }
 
 }  // namespace
@@ -75,56 +163,35 @@ QMimeData* ViewMimeData(const vexmira::FractalState& state, const vexmira::Plane
 
 PastedView ReadPastedView(const QString& text, const vexmira::FractalState& current)
 {
-    PastedView result;
-    const std::vector<std::string> tokens = vexmira::ViewTextArguments(text.simplified().toStdString());
-    std::vector<std::string> args;
-    bool window = false;
-    for (std::size_t n = 0; n < tokens.size(); ++n) {
-        const auto skipped = std::find_if(std::begin(kSkippedOptions), std::end(kSkippedOptions),
-                                          [&](const SkippedOption& o) { return o.name == tokens[n]; });
-        if (skipped != std::end(kSkippedOptions)) {
-            n += skipped->hasValue ? 1 : 0;
-            continue;
-        }
-        window = window || IsWindowOption(tokens[n]);
-        args.push_back(tokens[n]);
-    }
-    args.insert(args.end(), {"-o", "-", "--format", "png"});
-    // Every digit first; a window that only single precision takes (a
-    // reversed one) as the renderer's default reads it.
-    std::vector<std::string> deepArgs = args;
-    deepArgs.insert(deepArgs.end(), {"--precision", "deep"});
-    vexmira::ParseResult parsed = vexmira::ParseRenderOptions(deepArgs);
-    const bool deep = parsed.error.empty();
-    if (!deep)
-        parsed = vexmira::ParseRenderOptions(args);
-    if (!window || !parsed.error.empty() || parsed.options.help) {
-        result.refusal = IDS_PASTE_NOT_A_VIEW;
-        result.refusalText = LoadString(IDS_PASTE_NOT_A_VIEW);
-        return result;
-    }
-    const vexmira::FractalState& pasted = parsed.options.state;
-    if (!IsDialogGrid(pasted.m_nWidth, pasted.m_nHeight)) {
-        result.refusal = IDS_PASTE_GRID;
-        result.refusalText = LoadString(IDS_PASTE_GRID).arg(pasted.m_nWidth).arg(pasted.m_nHeight);
-        return result;
-    }
+    ViewReading reading;
+    const std::string error =
+        vexmira::ReadOptionTokens(vexmira::ViewTextArguments(text.simplified().toStdString()), reading);
+    const bool window = !reading.windowText.empty() || !reading.centre.centre.empty();
+    if (!error.empty() || reading.help || !window || !vexmira::CheckWindowOptions(reading).empty())
+        return Refusal(IDS_PASTE_NOT_A_VIEW, LoadString(IDS_PASTE_NOT_A_VIEW));
     vexmira::ExplorerView view;
-    view.state = pasted;
-    // An open drag is the view's own, not the pasted text's.
-    view.state.m_bDragging = current.m_bDragging;
-    view.state.m_xStart = current.m_xStart;
-    view.state.m_yStart = current.m_yStart;
-    view.state.m_nPressX = current.m_nPressX;
-    view.state.m_nPressY = current.m_nPressY;
-    if (deep) {
-        const vexmira::Plane& plane = parsed.options.plane;
-        if (parsed.options.maxIterAuto || pasted.m_nMaxIter == vexmira::AutoMaxIter(plane.digits))
-            view.state.m_nMaxIter = vexmira::kExplorerDefaultMaxIter;
-        vexmira::SetDeepPlane(view, plane);
-    } else {
-        vexmira::SettleView(view);
+    view.state = reading.state;
+    if (!IsDialogGrid(view.state.m_nWidth, view.state.m_nHeight)) {
+        return Refusal(IDS_PASTE_GRID, LoadString(IDS_PASTE_GRID).arg(view.state.m_nWidth).arg(view.state.m_nHeight));
     }
+    vexmira::BuildReadPalette(reading, view.state);
+    // Every digit first, whatever the text's own precision; a window that
+    // only single precision takes (a reversed one) as the renderer's default
+    // reads it.
+    if (const std::optional<vexmira::Plane> deep = DeepPastedPlane(reading)) {
+        const bool automatic =
+            reading.maxIterAuto || !reading.maxIterGiven || view.state.m_nMaxIter == vexmira::AutoMaxIter(deep->digits);
+        if (automatic)
+            view.state.m_nMaxIter = vexmira::kExplorerDefaultMaxIter;
+        vexmira::SetDeepPlane(view, *deep);
+    } else if (SinglePastedState(reading, view.state)) {
+        vexmira::SettleView(view);
+    } else {
+        return Refusal(IDS_PASTE_NOT_A_VIEW, LoadString(IDS_PASTE_NOT_A_VIEW));
+    }
+    // An open drag is the view's own, not the pasted text's.
+    vexmira::KeepDrag(view.state, current);
+    PastedView result;
     result.view = view;
     return result;
 }

@@ -27,11 +27,12 @@ QString ViewOptionsText(const vexmira::FractalState& state, const vexmira::Plane
 QMimeData* ViewMimeData(const vexmira::FractalState& state, const vexmira::Plane& plane,
                         const vexmira::GridImage& grid);
 
-// Reads pasted text with the renderer's own parser. The options about the
-// output, the run, sequences and the arithmetic are left out: every digit
-// is read, and the view chooses its arithmetic by depth. A limit that is
-// the automatic one of the pasted window stays automatic. Gives the view,
-// or the string number of the refusal.
+// Reads pasted text with the engine's reader of view texts. The options
+// about the output, the run, sequences and the arithmetic are read but left
+// out: every digit is taken (single precision only when the deep mode
+// refuses the text), and the view chooses its arithmetic by depth. A limit
+// that is the automatic one of the pasted window stays automatic. Gives the
+// view, or the string number of the refusal.
 struct PastedView {
     std::optional<vexmira::ExplorerView> view;
     int refusal = 0;

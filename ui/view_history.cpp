@@ -4,21 +4,13 @@
 #include <cstdint>
 #include <utility>
 
+#include "engine/view/drag_fields.h"
+
 namespace {
 
 bool SameBits(float a, float b)
 {
     return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
-}
-
-// The drag in progress belongs to the moment, not to a step.
-void KeepDrag(vexmira::FractalState& restored, const vexmira::FractalState& now)
-{
-    restored.m_bDragging = now.m_bDragging;
-    restored.m_xStart = now.m_xStart;
-    restored.m_yStart = now.m_yStart;
-    restored.m_nPressX = now.m_nPressX;
-    restored.m_nPressY = now.m_nPressY;
 }
 
 }  // namespace
@@ -52,7 +44,7 @@ bool CViewHistory::Step(std::vector<vexmira::ExplorerView>& from, std::vector<ve
     vexmira::ExplorerView restored = std::move(from.back());
     from.pop_back();
     to.push_back(view);
-    KeepDrag(restored.state, view.state);
+    vexmira::KeepDrag(restored.state, view.state);
     view = std::move(restored);
     return true;
 }

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "engine/view/view_options.h"
+
 namespace vexmira {
 
 namespace {
@@ -14,38 +16,10 @@ std::string Shortest(Real value)
     return std::string(buffer, result.ptr);
 }
 
-std::string ColourText(const Rgb& c)
+template <typename Real>
+DeepView ShortestNumbers(Real xMin, Real xMax, Real yMin, Real yMax, Real cx, Real cy)
 {
-    return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b);
-}
-
-ViewOptions CommonOptions(const FractalState& state, int supersample, bool strip)
-{
-    ViewOptions view;
-    view.gridWidth = state.m_nWidth;
-    view.gridHeight = state.m_nHeight;
-    view.colours = state.m_nColors;
-    view.base1 = state.m_base1;
-    view.base2 = state.m_base2;
-    view.base3 = state.m_base3;
-    view.offset = state.m_nSaturation;
-    view.inside = state.m_inside;
-    view.maxIter = state.m_nMaxIter;
-    view.supersample = supersample;
-    view.strip = strip;
-    return view;
-}
-
-// The numbers of the plane, each as the precision writes it.
-void SetNumbers(ViewOptions& view, const char* precision, const DeepView& numbers)
-{
-    view.precision = precision;
-    view.cx = numbers.cx;
-    view.cy = numbers.cy;
-    view.xMin = numbers.xMin;
-    view.xMax = numbers.xMax;
-    view.yMin = numbers.yMin;
-    view.yMax = numbers.yMax;
+    return {Shortest(xMin), Shortest(xMax), Shortest(yMin), Shortest(yMax), Shortest(cx), Shortest(cy)};
 }
 
 }  // namespace
@@ -62,47 +36,42 @@ std::string ShortestText(double value)
 
 ViewOptions ViewOptionsOf(const FractalState& state, int supersample, bool strip)
 {
-    ViewOptions view = CommonOptions(state, supersample, strip);
-    SetNumbers(view, "single",
-               {ShortestText(state.m_xMin), ShortestText(state.m_xMax), ShortestText(state.m_yMin),
-                ShortestText(state.m_yMax), ShortestText(state.m_cx), ShortestText(state.m_cy)});
-    return view;
+    return {state, ShortestNumbers(state.m_xMin, state.m_xMax, state.m_yMin, state.m_yMax, state.m_cx, state.m_cy),
+            "single", supersample, strip};
 }
 
 ViewOptions ViewOptionsOf(const FractalState& state, const Plane& plane, int supersample, bool strip)
 {
-    ViewOptions view = CommonOptions(state, supersample, strip);
-    if (plane.precision == Precision::Single) {
-        FractalState single = state;
-        SetWindowAndC(single, plane);
-        return ViewOptionsOf(single, supersample, strip);
+    switch (plane.precision) {
+        case Precision::Single: {
+            FractalState single = state;
+            SetWindowAndC(single, plane);
+            return ViewOptionsOf(single, supersample, strip);
+        }
+        case Precision::Deep:
+            return {state, plane.digits, "deep", supersample, strip};
+        case Precision::Double:
+            break;
     }
-    if (plane.precision == Precision::Deep) {
-        SetNumbers(view, "deep", plane.digits);
-        return view;
-    }
-    SetNumbers(view, "double",
-               {ShortestText(plane.xMin), ShortestText(plane.xMax), ShortestText(plane.yMin), ShortestText(plane.yMax),
-                ShortestText(plane.cx), ShortestText(plane.cy)});
-    return view;
+    return {state, ShortestNumbers(plane.xMin, plane.xMax, plane.yMin, plane.yMax, plane.cx, plane.cy), "double",
+            supersample, strip};
 }
 
 std::string ViewText(const ViewOptions& view)
 {
-    std::string text = "--grid " + std::to_string(view.gridWidth) + "x" + std::to_string(view.gridHeight);
-    text += " --precision " + view.precision;
-    text += " --c " + view.cx + "," + view.cy;
-    text += " --window " + view.xMin + "," + view.xMax + "," + view.yMin + "," + view.yMax;
-    text += " --colors " + std::to_string(view.colours);
-    text += " --base1 " + ColourText(view.base1);
-    text += " --base2 " + ColourText(view.base2);
-    text += " --base3 " + ColourText(view.base3);
-    text += " --offset " + std::to_string(view.offset);
-    text += " --inside " + ColourText(view.inside);
-    text += " --max-iter " + std::to_string(view.maxIter);
-    text += " --supersample " + std::to_string(view.supersample);
-    if (!view.strip)
-        text += " --no-strip";
+    std::string text;
+    for (const OptionRow& row : PictureOptionRows()) {
+        if (row.write == nullptr)
+            continue;
+        const std::optional<std::string> value = row.write(view);
+        if (!value)
+            continue;
+        if (!text.empty())
+            text += ' ';
+        text += row.name;
+        if (!value->empty())
+            text += ' ' + *value;
+    }
     return text;
 }
 

@@ -4,26 +4,18 @@
 #include <string>
 
 #include "engine/core/fractal_state.h"
-#include "engine/core/julia_renderer.h"
-#include "engine/core/rgb.h"
 #include "engine/view/plane.h"
 
 namespace vexmira {
 
-// What decides a picture, as the renderer's options give it. Numbers of the
-// plane are text, every digit kept, so that any precision (double, or one
-// of any length) fits; the precision's name says how to read them.
+// What decides a picture, as the renderer's options give it: the state's
+// grid, colours and limit, and the numbers of the plane as text, every
+// digit kept, so that any precision (double, or one of any length) fits;
+// the precision's name says how to read them.
 struct ViewOptions {
-    int gridWidth = 640;
-    int gridHeight = 480;
-    std::string cx, cy;
-    std::string xMin, xMax, yMin, yMax;
+    FractalState state;
+    DeepView numbers;
     std::string precision = "single";
-    int colours = 256;
-    Rgb base1, base2, base3;
-    int offset = 0;
-    Rgb inside;
-    int maxIter = 200;
     int supersample = 1;
     bool strip = true;
 };
@@ -39,7 +31,8 @@ ViewOptions ViewOptionsOf(const FractalState& state, const Plane& plane, int sup
 
 // One line of space-separated tokens in the form "--option value" that
 // gives the same picture again when passed to vexmira-render with -o: no
-// quotes, no program name, nothing about the output or the run.
+// quotes, no program name, nothing about the output or the run. The
+// options are the picture options' table (view_options.h), in its order.
 std::string ViewText(const ViewOptions& view);
 
 }  // namespace vexmira

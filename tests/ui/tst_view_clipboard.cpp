@@ -8,6 +8,7 @@
 
 #include "cli/render_options.h"
 #include "engine/core/view_moves.h"
+#include "engine/deep/deep_renderer.h"
 #include "engine/explorer/explorer_view.h"
 #include "engine/render/grid_renderer.h"
 #include "tests/qt_test_helpers/ui_test_helpers.h"
@@ -68,6 +69,8 @@ private slots:
     void copyDuringAComputationTakesThePictureShown();
     void pasteAppliesAViewOrRefuses_data();
     void pasteAppliesAViewOrRefuses();
+    void pasteChoosesArithmeticAndLimit_data();
+    void pasteChoosesArithmeticAndLimit();
     void deepViewKeepsEveryDigitThroughPasteAndCopy();
 };
 
@@ -192,6 +195,50 @@ void ViewClipboardTest::pasteAppliesAViewOrRefuses()
     view.Undo();
     QVERIFY(!view.CanUndo());
     QVERIFY(SamePicture(view.State(), before));
+}
+
+// Pegar reads every digit first and falls back to single precision only
+// when the deep mode refuses the text; the text's own precision is ignored,
+// and a limit equal to the automatic one of the window stays automatic.
+void ViewClipboardTest::pasteChoosesArithmeticAndLimit_data()
+{
+    const QString deepWindow = QStringLiteral("--window 0,3.6e-100,0,2.4e-100");
+    const int automatic = vexmira::AutoMaxIter({"0", "3.6e-100", "0", "2.4e-100", "0.36", "0.1"});
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("deep");
+    QTest::addColumn<float>("xMin");
+    QTest::addColumn<int>("maxIter");
+    QTest::newRow("a reversed window, which only single precision takes")
+        << QStringLiteral("--window 1,-1,-1,1") << false << 1.0f << 200;
+    QTest::newRow("a drag applied after the window")
+        << QStringLiteral("--drag 640,480,160,120,480,360 --window -1.8,1.8,-1.2,1.2") << false << -0.9f << 200;
+    QTest::newRow("the window's own limit stays automatic")
+        << deepWindow + QStringLiteral(" --max-iter %1").arg(automatic) << true << 0.0f
+        << vexmira::kExplorerDefaultMaxIter;
+    QTest::newRow("another limit is kept")
+        << deepWindow + QStringLiteral(" --max-iter %1").arg(automatic + 1) << true << 0.0f << automatic + 1;
+    QTest::newRow("auto") << deepWindow + QStringLiteral(" --max-iter auto") << true << 0.0f
+                          << vexmira::kExplorerDefaultMaxIter;
+    QTest::newRow("the text's own precision is ignored")
+        << QStringLiteral("--precision single ") + deepWindow << true << 0.0f << vexmira::kExplorerDefaultMaxIter;
+}
+
+void ViewClipboardTest::pasteChoosesArithmeticAndLimit()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, deep);
+    QFETCH(float, xMin);
+    QFETCH(int, maxIter);
+    MessageCatcher messages;
+    CVexmiraView view;
+    SetClientSize(view, QSize(640, 480));
+    PutText(text);
+    view.Paste();
+    QVERIFY2(messages.texts.isEmpty(), qPrintable(messages.texts.join(QLatin1Char('\n'))));
+    QCOMPARE(view.View().IsDeep(), deep);
+    QCOMPARE(view.State().m_xMin, xMin);
+    QCOMPARE(view.State().m_nMaxIter, maxIter);
+    QVERIFY(view.CanUndo());
 }
 
 // A view a thousand digits deep: pasted, it is shown in the deep mode with

@@ -1,4 +1,4 @@
-#include "message_text.h"
+#include "engine/view/message_text.h"
 
 #include <cstdint>
 
