@@ -180,7 +180,7 @@ void Comparison::AddColour(std::uint32_t got, std::uint32_t truth, int i, int j)
 std::string Comparison::Report() const
 {
     std::string text = std::to_string(m_nSamples) + " samples: " + std::to_string(m_nNearMisses) +
-                       " a step off the truth (" + std::to_string(m_nSamples / 1000) + " allowed), " +
+                       " a step off the truth (" + std::to_string(NearMissesAllowed()) + " allowed), " +
                        std::to_string(m_nMisses) + " further off";
     for (const std::string& difference : m_differences)
         text += "\n  " + difference;

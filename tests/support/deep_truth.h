@@ -58,8 +58,8 @@ private:
 // the limit) is allowed on at most 1 sample in 1000, so below 1000 samples
 // on none. Any other difference is a fault: a misplaced sample, a stale
 // reference, a lost digit. The deep tests see no near miss in their
-// sampled views and one in the 3185 pixels of the renderer's file 1e-30
-// deep.
+// sampled views nor in the grid's colours, and one in the 3185 pixels of
+// the renderer's file 1e-30 deep (its centre, a point of the set).
 class Comparison {
 public:
     // Samples whose limit is maxIter.
@@ -88,13 +88,15 @@ public:
     // next to the truth's, so any difference is a miss.
     void AddColour(std::uint32_t got, std::uint32_t truth, int i, int j);
 
-    bool Acceptable() const { return m_nMisses == 0 && m_nNearMisses * 1000 <= m_nSamples; }
+    bool Acceptable() const { return m_nMisses == 0 && m_nNearMisses <= NearMissesAllowed(); }
+    int NearMissesAllowed() const { return m_nSamples / kSamplesPerNearMiss; }
     // "60 samples: 1 a step off the truth (0 allowed), 0 further off" and
     // the first differences, one a line.
     std::string Report() const;
 
 private:
     enum class Kind { Same, NearMiss, Miss };
+    static constexpr int kSamplesPerNearMiss = 1000;
     static constexpr std::size_t kReported = 10;
 
     // The steps next to `step` (-1 where there is none).
