@@ -128,6 +128,8 @@ TEST_P(DeepTruthTest, SampledPixelsMatchDirectIteration)
             comparison.AddSteps(row[i], expected, i, j);
         }
     }
+    // Fewer than 1000 samples: the comparison allows no near miss, so every
+    // sample must be the truth's (and is, in every view here).
     EXPECT_TRUE(comparison.Acceptable()) << comparison.Report();
     // A view full of inside points would prove little.
     EXPECT_GT(escaped, 0);
