@@ -26,7 +26,7 @@
 
 #include "engine/deep/deep_renderer.h"
 #include "engine/render/worker_pool.h"
-#include "tests/engine/deep_truth.h"
+#include "tests/support/deep_truth.h"
 
 int main(int argc, char** argv)
 {

@@ -18,7 +18,7 @@
 
 #include "engine/core/drag_zoom.h"
 #include "engine/explorer/explorer_view.h"
-#include "tests/engine/deep_truth.h"
+#include "tests/support/deep_truth.h"
 #include "ui/picture_worker.h"
 
 namespace {

@@ -5,11 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/core/drag_zoom.h"
 #include "engine/core/palette.h"
 #include "engine/deep/decimal_text.h"
-#include "engine/deep/deep_renderer.h"
-#include "engine/deep/plane_drag.h"
 #include "engine/render/grid_renderer.h"
 #include "render_test_support.h"
 
@@ -286,19 +283,17 @@ TEST_F(RenderCommandTest, DoublePrecisionKeepsEveryDigitOfWindowCAndDrag)
     EXPECT_EQ(parsed.options.plane.precision, Precision::Double);
 
     // A drag on a window narrower than a float's step still zooms, by the
-    // double formulas.
+    // double formulas: the middle half of a window 1e-13 wide, 5e-14 wide
+    // and two thirds of that high about the drag's middle (y = 0). A float
+    // step at 0.25 is 3e-8; two of a double's there are 1.1e-16.
     const auto dragged = ParseRenderOptions({"--precision", "double", "--window", "0.25,0.2500000000001,-1e-13,1e-13",
                                              "--drag", "640,480,160,120,480,360", "-o", "x.png"});
     ASSERT_EQ(dragged.error, "");
-    DoublePlane expected{0.25, 0.2500000000001, -1e-13, 1e-13, dragged.options.plane.cx, dragged.options.plane.cy};
-    DoubleDrag drag;
-    ASSERT_TRUE(BeginDragZoom(expected, drag, ClientSize{640, 480}, 160, 120));
-    ASSERT_TRUE(EndDragZoom(expected, drag, ClientSize{640, 480}, 480, 360));
-    EXPECT_EQ(dragged.options.plane.xMin, expected.xMin);
-    EXPECT_EQ(dragged.options.plane.xMax, expected.xMax);
-    EXPECT_EQ(dragged.options.plane.yMin, expected.yMin);
-    EXPECT_EQ(dragged.options.plane.yMax, expected.yMax);
-    EXPECT_LT(expected.xMax - expected.xMin, 1e-13);
+    constexpr double kTwoSteps = 1.1e-16;
+    EXPECT_NEAR(dragged.options.plane.xMin, 0.250000000000025, kTwoSteps);
+    EXPECT_NEAR(dragged.options.plane.xMax, 0.250000000000075, kTwoSteps);
+    EXPECT_NEAR(dragged.options.plane.yMin, -1.6666666666666667e-14, kTwoSteps);
+    EXPECT_NEAR(dragged.options.plane.yMax, 1.6666666666666667e-14, kTwoSteps);
 }
 
 // Windows by centre and size in every precision, and the deep precision's
@@ -309,7 +304,9 @@ struct WindowCase {
     std::vector<std::string> args;
     Precision precision;
     std::string xMin, xMax, yMin, yMax;
-    int maxIter;  // 0: AutoMaxIter of the window
+    // As given, or for "auto" 200 + 10 log10(3.6 / width), rounded: worked
+    // out by hand for each window.
+    int maxIter;
 };
 
 void PrintTo(const WindowCase& c, std::ostream* os)
@@ -345,8 +342,8 @@ const WindowCase kWindowCases[] = {
      "0.8",
      "-1e-5000",
      "1e-5000",
-     0},
-    {"deep_defaults", {"--precision", "deep"}, Precision::Deep, "-1.8", "1.8", "-1.2", "1.2", 0},
+     222},  // width 0.0222...: 200 + 10 log10(162) = 222.1
+    {"deep_defaults", {"--precision", "deep"}, Precision::Deep, "-1.8", "1.8", "-1.2", "1.2", 200},
     {"auto_in_double",
      {"--precision", "double", "--max-iter", "auto", "--window", "0,3.6e-10,0,2.4e-10"},
      Precision::Double,
@@ -354,7 +351,7 @@ const WindowCase kWindowCases[] = {
      "3.6e-10",
      "0",
      "2.4e-10",
-     0},
+     300},  // ten digits past 3.6
 };
 
 class RenderWindowTest : public ::testing::TestWithParam<WindowCase> {};
@@ -385,9 +382,7 @@ TEST_P(RenderWindowTest, WindowAndLimitAsGiven)
         EXPECT_EQ(parsed.options.state.m_xMin, plane.xMin) << "the state draws the single precision's window";
         EXPECT_EQ(parsed.options.state.m_yMax, plane.yMax);
     }
-    const int limit = c.maxIter != 0 ? c.maxIter : AutoMaxIter(ConvertPlane(plane, Precision::Deep).digits);
-    EXPECT_EQ(parsed.options.state.m_nMaxIter, limit);
-    EXPECT_GE(parsed.options.state.m_nMaxIter, 200);
+    EXPECT_EQ(parsed.options.state.m_nMaxIter, c.maxIter);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RenderWindowTest, ::testing::ValuesIn(kWindowCases),
@@ -408,19 +403,19 @@ TEST(RenderDeepWindowTest, DefaultHeightIsTwoThirdsOfTheWidth)
 }
 
 // A deep drag computed in decimal, with the window kept to every digit.
-TEST(RenderDeepWindowTest, DragIsTheEnginesDeepDrag)
+TEST(RenderDeepWindowTest, LeftDragGivesTheExactDecimalWindow)
 {
     const std::string window = kCentreRe + "," + decimal_text::Add(kCentreRe, "3e-1000") + ",0,2e-1000";
     const auto parsed = ParseRenderOptions(
         {"--precision", "deep", "--window", window, "--drag", "640,480,480,120,160,360", "-o", "x.png"});
     ASSERT_EQ(parsed.error, "");
-    Plane expected = DeepPlane({kCentreRe, decimal_text::Add(kCentreRe, "3e-1000"), "0", "2e-1000", "0.36", "0.1"});
-    DeepDrag drag;
-    ASSERT_TRUE(BeginDragZoom(expected, drag, ClientSize{640, 480}, 480, 120));
-    ASSERT_TRUE(EndDragZoom(expected, drag, ClientSize{640, 480}, 160, 360));
-    EXPECT_TRUE(SameDigits(parsed.options.plane.digits, expected.digits));
-    EXPECT_EQ(decimal_text::Subtract(parsed.options.plane.digits.xMax, parsed.options.plane.digits.xMin), "1.5e-1000")
-        << "a left drag zooms upright, half as wide";
+    // Columns 160..480 of 640 and, two thirds of that high, about the middle
+    // of rows 120 and 360 of 480 (counted from the top): all exact decimals.
+    const DeepView& v = parsed.options.plane.digits;
+    EXPECT_EQ(decimal_text::Compare(v.xMin, decimal_text::Add(kCentreRe, "7.5e-1001")), 0) << v.xMin;
+    EXPECT_EQ(decimal_text::Compare(v.xMax, decimal_text::Add(kCentreRe, "2.25e-1000")), 0) << v.xMax;
+    EXPECT_EQ(decimal_text::Compare(v.yMin, "5e-1001"), 0) << v.yMin;
+    EXPECT_EQ(decimal_text::Compare(v.yMax, "1.5e-1000"), 0) << v.yMax;
 }
 
 TEST(FrameFileNameTest, NumberPaddedBeforeTheExtension)

@@ -15,8 +15,8 @@
 #include "engine/kernels/escape_kernels.h"
 #include "engine/render/grid_renderer.h"
 #include "render_test_support.h"
-#include "tests/engine/deep_truth.h"
 #include "tests/one_cpu_affinity.h"
+#include "tests/support/deep_truth.h"
 
 namespace vexmira {
 namespace {
@@ -273,9 +273,9 @@ TEST_F(RenderCommandTest, DoublePrecisionFileMatchesTheDoubleRenderer)
 
 // The deep precision's file against the truth, direct iteration in MPFR:
 // at a shallow window (the default one, the set of C = -0.8 + 0.156i) and
-// at 1e-30 around a point of the dendrite of C = i. At least 99 % of the
-// pixels carry the truth's colour, and every other one the colour of a
-// step next to the truth's.
+// at 1e-30 around a point of the dendrite of C = i. Every pixel carries the
+// colour of the truth's step, but for the rare near miss the comparison
+// allows.
 struct DeepTruthCase {
     const char* name;
     std::vector<std::string> args;
@@ -304,26 +304,16 @@ TEST_P(RenderDeepTruthTest, FileCarriesTheTruthsColours)
     ASSERT_EQ(ppm.width, 65);
     ASSERT_EQ(ppm.height, 49);
     deep_truth::DirectIterator truth(c.view, 64, 48, 512);
-    int same = 0;
-    int pixels = 0;
+    deep_truth::Comparison comparison(state.m_nMaxIter);
     for (int j = 0; j <= 48; ++j) {
         for (int i = 0; i <= 64; ++i) {
             const unsigned char* p = &ppm.rgb[(static_cast<std::size_t>(48 - j) * 65 + i) * 3];
             const std::uint32_t colour = p[0] | (p[1] << 8) | (p[2] << 16);
-            const int k = truth.Steps(i, j, state.m_nMaxIter);
-            ++pixels;
-            if (colour == PointColour(state, steps, k)) {
-                ++same;
-                continue;
-            }
-            const bool nextStep = (k > 1 && colour == PointColour(state, steps, k - 1)) ||
-                                  (k > 0 && k < state.m_nMaxIter && colour == PointColour(state, steps, k + 1)) ||
-                                  (k == state.m_nMaxIter && colour == PointColour(state, steps, 0)) ||
-                                  (k == 0 && colour == PointColour(state, steps, state.m_nMaxIter));
-            EXPECT_TRUE(nextStep) << "pixel (" << i << ", " << j << "), truth step " << k;
+            comparison.AddStepColour(
+                colour, truth.Steps(i, j, state.m_nMaxIter), [&](int k) { return PointColour(state, steps, k); }, i, j);
         }
     }
-    EXPECT_GE(same * 100, pixels * 99) << same << " of " << pixels;
+    EXPECT_TRUE(comparison.Acceptable()) << comparison.Report();
 }
 
 DeepView DendriteView()

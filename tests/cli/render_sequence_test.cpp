@@ -10,7 +10,7 @@
 
 #include "cli/render_options.h"
 #include "render_test_support.h"
-#include "tests/engine/deep_truth.h"
+#include "tests/support/deep_truth.h"
 
 namespace vexmira {
 namespace {

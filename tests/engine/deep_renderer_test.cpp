@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
-#include <cstdlib>
 #include <random>
 #include <string>
 #include <thread>
@@ -12,7 +11,7 @@
 #include <gtest/gtest.h>
 #include <mpfr.h>
 
-#include "deep_truth.h"
+#include "tests/support/deep_truth.h"
 
 namespace vexmira {
 namespace {
@@ -116,8 +115,7 @@ TEST_P(DeepTruthTest, SampledPixelsMatchDirectIteration)
     const int rows = std::max(1, c.samples / 6);
     DirectIterator truth(view, c.width, c.height, 2 * renderer.PrecisionBits() + 256);
     std::vector<std::int32_t> row(c.width + 1);
-    int identical = 0;
-    int total = 0;
+    deep_truth::Comparison comparison(c.maxIter);
     int escaped = 0;
     for (int r = 0; r < rows; ++r) {
         const int j = std::uniform_int_distribution<int>(0, c.height)(random);
@@ -126,18 +124,13 @@ TEST_P(DeepTruthTest, SampledPixelsMatchDirectIteration)
         for (int s = 0; s < perRow; ++s) {
             const int i = std::uniform_int_distribution<int>(0, c.width)(random);
             const int expected = truth.Steps(i, j, c.maxIter);
-            const int got = row[i];
-            ++total;
             escaped += expected != 0;
-            if (got == expected) {
-                ++identical;
-                continue;
-            }
-            EXPECT_TRUE(expected != 0 && got != 0 && std::abs(got - expected) <= 1)
-                << "point (" << i << ", " << j << "): " << got << " steps, direct iteration " << expected;
+            comparison.AddSteps(row[i], expected, i, j);
         }
     }
-    EXPECT_GE(identical * 100, total * 99) << identical << " of " << total << " identical";
+    // Fewer than 1000 samples: the comparison allows no near miss, so every
+    // sample must be the truth's (and is, in every view here).
+    EXPECT_TRUE(comparison.Acceptable()) << comparison.Report();
     // A view full of inside points would prove little.
     EXPECT_GT(escaped, 0);
 }
@@ -168,6 +161,7 @@ TEST(DeepRendererTest, PointsBetweenGridPointsMatchDirectIteration)
     renderer.EscapeStepsAt(rowBegin, rowEnd, fx, fy, out.data(), nullptr);
     DirectIterator truth(view, c.width, c.height, 2 * renderer.PrecisionBits() + 256);
     std::mt19937 random(c.seed);
+    deep_truth::Comparison comparison(c.maxIter);
     for (int s = 0; s < 24; ++s) {
         const int j = std::uniform_int_distribution<int>(rowBegin, rowEnd - 1)(random);
         const int b = std::uniform_int_distribution<int>(0, static_cast<int>(fy.size()) - 1)(random);
@@ -175,9 +169,9 @@ TEST(DeepRendererTest, PointsBetweenGridPointsMatchDirectIteration)
         const int a = std::uniform_int_distribution<int>(0, static_cast<int>(fx.size()) - 1)(random);
         const std::size_t index =
             ((static_cast<std::size_t>(j - rowBegin) * fy.size() + b) * columns + i) * fx.size() + a;
-        EXPECT_EQ(out[index], truth.Steps(i, j, c.maxIter, fx[a], fy[b]))
-            << "point (" << i << " + " << fx[a] << ", " << j << " + " << fy[b] << ")";
+        comparison.AddSteps(out[index], truth.Steps(i, j, c.maxIter, fx[a], fy[b]), i, j, fx[a], fy[b]);
     }
+    EXPECT_TRUE(comparison.Acceptable()) << comparison.Report();
 
     std::vector<std::int32_t> plain(columns);
     std::vector<std::int32_t> zeroOffsets(columns);
@@ -249,11 +243,14 @@ TEST(DeepRendererTest, ExtremeViewsMatchDirectIteration)
         std::vector<std::int32_t> steps(static_cast<std::size_t>(c.width + 1) * (c.height + 1));
         renderer.EscapeSteps(0, c.height + 1, steps.data(), nullptr);
         DirectIterator truth(c.view, c.width, c.height, renderer.PrecisionBits() + 256);
+        deep_truth::Comparison comparison(c.maxIter);
         for (int j = 0; j <= c.height; ++j) {
-            for (int i = 0; i <= c.width; ++i)
-                EXPECT_EQ(steps[static_cast<std::size_t>(j) * (c.width + 1) + i], truth.Steps(i, j, c.maxIter))
-                    << c.name << ", point (" << i << ", " << j << ")";
+            for (int i = 0; i <= c.width; ++i) {
+                comparison.AddSteps(steps[static_cast<std::size_t>(j) * (c.width + 1) + i],
+                                    truth.Steps(i, j, c.maxIter), i, j);
+            }
         }
+        EXPECT_TRUE(comparison.Acceptable()) << c.name << ": " << comparison.Report();
     }
 }
 

@@ -545,15 +545,6 @@ const SplitCase kSplits[] = {
 INSTANTIATE_TEST_SUITE_P(Modes, GridRendererSplitTest, ::testing::ValuesIn(kSplits),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(GridRendererThreadsTest, DefaultThreadCountIsAtLeastOne)
-{
-    GridRenderer renderer;
-    EXPECT_GE(renderer.ThreadCount(), 1);
-    renderer.SetThreadCount(3);
-    renderer.SetThreadCount(0);
-    EXPECT_GE(renderer.ThreadCount(), 1);
-}
-
 TEST(GridRendererThreadsTest, IterationCountAddsEscapeStepsAndTheLimitForInsidePoints)
 {
     FractalState s;

@@ -1,22 +1,51 @@
 #include "engine/core/fractal_state.h"
 
-#include <gtest/gtest.h>
+#include <ostream>
+#include <string>
 
-#include "engine/core/palette.h"
+#include <gtest/gtest.h>
 
 namespace vexmira {
 namespace {
 
-// A fresh view's palette past entry 0 is the one its base colours build.
-TEST(FractalStateTest, FreshPaletteIsTheOneItsBaseColoursBuild)
+// A fresh view's palette, worked out by hand from its base colours (128, 0,
+// 0), (0, 128, 0), (0, 0, 128) at offset 0: entry u of a block mixes its two
+// colours as (u p + (86 - u) q) / 85; entry 0 and everything past the 255
+// entries built stay black.
+struct FreshEntryCase {
+    const char* name;
+    int entry;
+    Rgb expected;
+};
+
+const FreshEntryCase kFreshEntries[] = {
+    {"entry_0_black", 0, {0, 0, 0}},
+    {"first_of_base1_to_base2", 1, {1, 128, 0}},
+    {"middle_of_base1_to_base2", 43, {64, 64, 0}},
+    {"last_of_base1_to_base2", 85, {128, 1, 0}},
+    {"first_of_base3_to_base1", 86, {128, 0, 1}},
+    {"last_of_base3_to_base1", 170, {1, 0, 128}},
+    {"first_of_base2_to_base3", 171, {0, 1, 128}},
+    {"last_of_base2_to_base3", 255, {0, 128, 1}},
+    {"past_the_256_colours", 256, {0, 0, 0}},
+    {"last_entry_of_the_table", kPaletteEntries - 1, {0, 0, 0}},
+};
+
+void PrintTo(const FreshEntryCase& c, std::ostream* os)
 {
-    const FractalState fresh;
-    FractalState rebuilt = fresh;
-    rebuilt.m_palette.fill(Rgb{1, 2, 3});
-    BuildPalette256(rebuilt, rebuilt.m_nSaturation);
-    for (int n = 1; n < fresh.m_nColors; ++n)
-        EXPECT_EQ(fresh.m_palette[n], rebuilt.m_palette[n]) << "entry " << n;
+    *os << c.name;
 }
+
+class FreshPaletteTest : public ::testing::TestWithParam<FreshEntryCase> {};
+
+TEST_P(FreshPaletteTest, EntryHasTheColourOfTheDefaultBases)
+{
+    const FreshEntryCase& c = GetParam();
+    EXPECT_EQ(FractalState().m_palette[c.entry], c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, FreshPaletteTest, ::testing::ValuesIn(kFreshEntries),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RgbTest, ColorRefLayoutIsRedLowBlueHigh)
 {

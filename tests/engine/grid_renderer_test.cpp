@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/palette.h"
-#include "tests/engine/deep_truth.h"
+#include "tests/support/deep_truth.h"
 
 namespace vexmira {
 namespace {
@@ -199,7 +199,7 @@ TEST(GridRendererDeepTest, GridPointsAndSamplesSitWhereTheTruthHasThem)
         renderer.SetSupersample(n);
         GridImage image;
         renderer.Render(state, DeepPlane(view), image, false);
-        int differing = 0;
+        deep_truth::Comparison comparison(state.m_nMaxIter);
         for (int j = 0; j <= state.m_nHeight; ++j) {
             for (int i = 0; i <= state.m_nWidth; ++i) {
                 LinearLight::Sum sum{};
@@ -210,12 +210,13 @@ TEST(GridRendererDeepTest, GridPointsAndSamplesSitWhereTheTruthHasThem)
                         light.Add(PointColour(state, steps, truth.Steps(i, j, state.m_nMaxIter, fx, fy)), sum);
                     }
                 }
-                differing += image.At(i, j) != light.Mean(sum, n * n);
+                comparison.AddColour(image.At(i, j), light.Mean(sum, n * n), i, j);
             }
         }
-        // The fast path may differ by a step at a few points on level-set
-        // edges; a misplaced row, column or sample changes most of them.
-        EXPECT_LE(differing, (state.m_nWidth + 1) * (state.m_nHeight + 1) / 100) << n << " x " << n;
+        // A mean of samples has no step next to the truth's: every colour
+        // must be the truth's, as it is here; one misplaced row, column or
+        // sample changes many.
+        EXPECT_TRUE(comparison.Acceptable()) << n << " x " << n << ": " << comparison.Report();
     }
 }
 

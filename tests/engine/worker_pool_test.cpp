@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/render/grid_renderer.h"
 #include "tests/one_cpu_affinity.h"
 
 namespace vexmira {
@@ -52,6 +53,20 @@ TEST(AvailableCoresTest, CountsTheProcessorsOfTheAffinityMask)
         EXPECT_EQ(AvailableCores(), 1);
     }
     EXPECT_EQ(AvailableCores(), before);
+}
+
+// A renderer runs on as many threads as the affinity mask allows, unless
+// told a number; 0 goes back to the mask.
+TEST(GridRendererThreadsTest, ThreadCountFollowsTheAffinityMaskUnlessGiven)
+{
+    const OneCpuAffinity pinned;
+    ASSERT_TRUE(pinned.Pinned());
+    GridRenderer renderer;
+    EXPECT_EQ(renderer.ThreadCount(), 1) << "one processor allowed";
+    renderer.SetThreadCount(3);
+    EXPECT_EQ(renderer.ThreadCount(), 3);
+    renderer.SetThreadCount(0);
+    EXPECT_EQ(renderer.ThreadCount(), 1) << "0 asks for the processors allowed";
 }
 
 }  // namespace

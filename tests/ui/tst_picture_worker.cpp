@@ -3,12 +3,14 @@
 #include <memory>
 #include <optional>
 
+#include <QDeadlineTimer>
 #include <QList>
 #include <QPair>
 #include <QTest>
 
 #include "engine/render/grid_renderer.h"
 #include "engine/view/plane.h"
+#include "tests/support/watchdog.h"
 #include "ui/picture_worker.h"
 
 Q_DECLARE_METATYPE(vexmira::Plane)
@@ -62,7 +64,11 @@ public:
     QList<QPair<quint64, QString>> failed;
 };
 
-constexpr int kTimeoutMs = 60000;
+// Long enough for the slowest picture here (the deep one) in a sanitizer
+// build on a loaded machine; the waits end as soon as what they wait for
+// is in.
+constexpr int kTimeoutMs = 30000;
+constexpr std::chrono::milliseconds kWait(kTimeoutMs);
 
 }  // namespace
 
@@ -95,10 +101,14 @@ void PictureWorkerTest::newerRequestCancelsALongDeepPicture()
     CPictureWorker worker;
     Events events(worker);
     const std::uint64_t endless = worker.Request(EndlessState(), EndlessPlane());
-    QTRY_COMPARE_WITH_TIMEOUT(events.started, QList<quint64>{endless}, kTimeoutMs);
+    QVERIFY2(QTest::qWaitFor([&] { return !events.started.isEmpty(); }, kTimeoutMs),
+             "the long deep picture did not start");
+    QCOMPARE(events.started, QList<quint64>{endless});
 
     const std::uint64_t small = singleOverload ? worker.Request(SmallState()) : worker.Request(SmallState(), plane);
-    QTRY_COMPARE_WITH_TIMEOUT(events.finished, QList<quint64>{small}, kTimeoutMs);
+    QVERIFY2(QTest::qWaitFor([&] { return !events.finished.isEmpty(); }, kTimeoutMs),
+             "the newer picture did not finish: the long one was not cancelled");
+    QCOMPARE(events.finished, QList<quint64>{small});
     std::optional<CPictureWorker::Picture> picture = worker.Take(small);
     QVERIFY(picture);
     QCOMPARE(picture->number, small);
@@ -114,15 +124,20 @@ void PictureWorkerTest::newerRequestCancelsALongDeepPicture()
 }
 
 // The end of the program waits for the worker's thread: it must not wait
-// for the reference orbit. A worker that did would keep this test running
-// into its timeout.
+// for the reference orbit. A worker that did would be stopped by the
+// watchdog, which names what did not end.
 void PictureWorkerTest::destroyingTheWorkerDuringALongDeepPictureEnds()
 {
     auto worker = std::make_unique<CPictureWorker>();
     Events events(*worker);
     const std::uint64_t endless = worker->Request(EndlessState(), EndlessPlane());
-    QTRY_COMPARE_WITH_TIMEOUT(events.started, QList<quint64>{endless}, kTimeoutMs);
-    worker.reset();
+    QVERIFY2(QTest::qWaitFor([&] { return !events.started.isEmpty(); }, kTimeoutMs),
+             "the long deep picture did not start");
+    QCOMPARE(events.started, QList<quint64>{endless});
+    {
+        const Watchdog watchdog(kWait, "the worker's end during a long deep picture");
+        worker.reset();
+    }
     QCoreApplication::processEvents();
     QVERIFY(events.finished.isEmpty());
     QVERIFY(events.failed.isEmpty());
@@ -139,7 +154,8 @@ void PictureWorkerTest::refusedViewFailsWithTheEnginesReason_data()
 }
 
 // A view the engine refuses ends its request without a picture, Wait gives
-// up on it at once, and the next request is computed as usual.
+// up on it as soon as the engine has refused (not at its timeout), and the
+// next request is computed as usual.
 void PictureWorkerTest::refusedViewFailsWithTheEnginesReason()
 {
     QFETCH(vexmira::Plane, plane);
@@ -147,14 +163,19 @@ void PictureWorkerTest::refusedViewFailsWithTheEnginesReason()
     CPictureWorker worker;
     Events events(worker);
     const std::uint64_t refused = worker.Request(SmallState(), plane);
-    QVERIFY(!worker.Wait(refused, std::chrono::hours(1)));
-    QTRY_COMPARE_WITH_TIMEOUT(events.failed.size(), 1, kTimeoutMs);
+    QDeadlineTimer waited(kWait);
+    QVERIFY(!worker.Wait(refused, kWait));
+    QVERIFY2(!waited.hasExpired(), "Wait sat out its whole timeout: the refusal did not end it");
+    QVERIFY2(QTest::qWaitFor([&] { return !events.failed.isEmpty(); }, kTimeoutMs), "the refusal was not signalled");
+    QCOMPARE(events.failed.size(), 1);
     QCOMPARE(events.failed.first().first, refused);
     QCOMPARE(events.failed.first().second, reason);
 
     const std::uint64_t next = worker.Request(SmallState());
-    QVERIFY(worker.Wait(next, std::chrono::hours(1)));
-    QTRY_COMPARE_WITH_TIMEOUT(events.finished, QList<quint64>{next}, kTimeoutMs);
+    QVERIFY2(worker.Wait(next, kWait), "the picture after the refusal did not come");
+    QVERIFY2(QTest::qWaitFor([&] { return !events.finished.isEmpty(); }, kTimeoutMs),
+             "the picture after the refusal was not signalled");
+    QCOMPARE(events.finished, QList<quint64>{next});
     QCOMPARE(events.failed.size(), 1);
 }
 

@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -285,29 +284,50 @@ void SettingsDlgTest::arrowKeysInTheBuddyMoveAndStopAtTheEnd()
     QCOMPARE(edit->text(), QStringLiteral("1.999"));
 }
 
+// Held, the arrow's repeats grow with the time held (the control's own
+// clock, moved by hand here) and run into the upper end, where they keep
+// reporting it; after the release no repeat comes.
 void SettingsDlgTest::heldArrowStopsAtTheUpperEnd()
 {
-    OpenDialog d(StateWithC(1.996f, 0.1f));
+    OpenDialog d(StateWithC(1.99f, 0.1f));
     auto* control = d.Item<CUpDownCtrl>(IDC_SPIN_CX);
-    QCOMPARE(control->GetPos(), 3996);
+    qint64 nowMs = 0;
+    control->SetClock([&nowMs] { return nowMs; });
+    QCOMPARE(control->GetPos(), 3990);
     QSignalSpy moves(control, &CUpDownCtrl::scrolled);
-    QElapsedTimer clock;
-    clock.start();
-    QList<qint64> movedAt;
-    connect(control, &CUpDownCtrl::scrolled, control, [&] { movedAt << clock.elapsed(); });
     const QPoint up(control->width() / 2, 1);
     QTest::mousePress(control, Qt::LeftButton, Qt::NoModifier, up);
-    // Held: the repeats run up to the end and keep reporting it there.
-    QTRY_VERIFY_WITH_TIMEOUT(moves.size() >= 7, 10000);
+    QCOMPARE(control->GetBuddy()->text(), QStringLiteral("1.991"));
+    // Two seconds held: five steps a repeat.
+    nowMs = 2000;
+    QVERIFY2(moves.wait(5000), "no repeat while the arrow was held");
+    QCOMPARE(control->GetPos(), 3996);
+    QCOMPARE(control->GetBuddy()->text(), QStringLiteral("1.996"));
+    // Five seconds: twenty steps, stopped by the end of the range.
+    nowMs = 5000;
+    QVERIFY2(moves.wait(5000), "no repeat after five seconds held");
     QCOMPARE(control->GetPos(), 4000);
     QCOMPARE(control->GetBuddy()->text(), QStringLiteral("2.000"));
-    const qint64 repeatPeriod = movedAt.last() - movedAt[movedAt.size() - 2];
+    QVERIFY2(moves.wait(5000), "no repeat at the end of the range");
+    QCOMPARE(moves.last().at(0).toInt(), CUpDownCtrl::kThumbPosition);
+    QCOMPARE(moves.last().at(1).toInt(), 4000);
     QTest::mouseRelease(control, Qt::LeftButton, Qt::NoModifier, up);
     QCOMPARE(moves.last().at(0).toInt(), CUpDownCtrl::kEndScroll);
     const int count = moves.size();
-    // No repeats after the release: none in two of the periods they came at.
-    QVERIFY(!moves.wait(static_cast<int>(2 * repeatPeriod) + 1));
+
+    // The other arrow held afterwards: its first repeat comes only after
+    // the first-repeat delay, later than any repeat of the released arrow
+    // would have been due, and timers of one thread fire in the order of
+    // their due times. So once it is in, a repeat of the released arrow
+    // would have been in too.
+    auto* other = d.Item<CUpDownCtrl>(IDC_SPIN_CY);
+    QSignalSpy otherMoves(other, &CUpDownCtrl::scrolled);
+    const QPoint otherUp(other->width() / 2, 1);
+    QTest::mousePress(other, Qt::LeftButton, Qt::NoModifier, otherUp);
+    QVERIFY2(otherMoves.wait(5000), "no repeat of the other arrow held");
+    QTest::mouseRelease(other, Qt::LeftButton, Qt::NoModifier, otherUp);
     QCOMPARE(moves.size(), count);
+    QCOMPARE(control->GetPos(), 4000);
     QCOMPARE(control->GetBuddy()->text(), QStringLiteral("2.000"));
 }
 

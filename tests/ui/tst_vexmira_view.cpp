@@ -24,15 +24,41 @@
 #include "res/resource_ids.h"
 #include "tests/qt_test_helpers/modal_dialog_driver.h"
 #include "tests/qt_test_helpers/ui_test_helpers.h"
+#include "tests/support/watchdog.h"
 #include "ui/settings_dlg.h"
 #include "ui/vexmira_view.h"
 
 namespace {
 
-// What the view shows in its client area, in device pixels.
+// Long enough for the slowest picture here in a sanitizer build on a loaded
+// machine; the waits end as soon as the picture is in.
+constexpr int kPictureTimeoutMs = 60000;
+constexpr std::chrono::milliseconds kPictureWait(kPictureTimeoutMs);
+
+// Whether a BackgroundOnly lives: pictures then come later by design.
+bool g_bBackgroundOnly = false;
+
+// What the view shows in its client area, in device pixels. Outside
+// BackgroundOnly the paint waits for the picture of the view as it stands,
+// up to kPictureWait; a picture still computing after it fails the test.
 QImage ClientImage(CVexmiraView& view)
 {
-    return view.grab(view.contentsRect()).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage image = view.grab(view.contentsRect()).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (!g_bBackgroundOnly && view.IsComputing())
+        QTest::qFail(
+            qPrintable(
+                QStringLiteral("the picture of the view did not come within %1 s").arg(kPictureTimeoutMs / 1000)),
+            __FILE__, __LINE__);
+    return image;
+}
+
+// The view's own wait for the exact picture has no limit (printing needs
+// the picture, however long it takes); here a picture that has not come
+// within kPictureWait ends the test program, naming it.
+void WaitForPicture(CVexmiraView& view, const char* what)
+{
+    const Watchdog watchdog(kPictureWait, what);
+    view.WaitForPicture();
 }
 
 void SendMouse(CVexmiraView& view, QEvent::Type type, Qt::MouseButton button, QPoint clientPoint)
@@ -75,8 +101,16 @@ QString Text(const WindowF& w)
 // computed in place; these leave every picture to the background.
 class BackgroundOnly {
 public:
-    BackgroundOnly() { CVexmiraView::SetWaitBudget(std::chrono::milliseconds(0)); }
-    ~BackgroundOnly() { CVexmiraView::SetWaitBudget(std::chrono::hours(1)); }
+    BackgroundOnly()
+    {
+        CVexmiraView::SetWaitBudget(std::chrono::milliseconds(0));
+        g_bBackgroundOnly = true;
+    }
+    ~BackgroundOnly()
+    {
+        CVexmiraView::SetWaitBudget(kPictureWait);
+        g_bBackgroundOnly = false;
+    }
     BackgroundOnly(const BackgroundOnly&) = delete;
     BackgroundOnly& operator=(const BackgroundOnly&) = delete;
 };
@@ -109,8 +143,6 @@ QPoint PixelOf(const vexmira::ExplorerView& view, QSize client, const char* x, c
 }
 
 constexpr int kSlowLimit = 400;
-// Generous for sanitizer builds; the waits end as soon as the picture is in.
-constexpr int kPictureTimeoutMs = 120000;
 
 }  // namespace
 
@@ -167,7 +199,7 @@ void VexmiraViewTest::initTestCase()
     QStandardPaths::setTestModeEnabled(true);
     // A slow machine or a sanitizer build must not turn a picture that these
     // tests read at once into a background one.
-    CVexmiraView::SetWaitBudget(std::chrono::hours(1));
+    CVexmiraView::SetWaitBudget(kPictureWait);
 }
 
 void VexmiraViewTest::showsTheMappedPicture_data()
@@ -849,7 +881,7 @@ void VexmiraViewTest::zoomsPastSinglePrecisionAndBack()
     const QSize client(640, 480);
     CVexmiraView view;
     SetClientSize(view, client);
-    view.WaitForPicture();
+    WaitForPicture(view, "the first picture");
     std::vector<vexmira::GridImage> pictures{view.Picture().Grid()};
     vexmira::GridRenderer engine;
     int singleDrags = 0;
@@ -866,7 +898,7 @@ void VexmiraViewTest::zoomsPastSinglePrecisionAndBack()
         const QPoint edge = PixelOf(before, client, kEdgeX, kEdgeY);
         SendMouse(view, QEvent::MouseButtonPress, Qt::LeftButton, edge - QPoint(80, 0));
         SendMouse(view, QEvent::MouseButtonRelease, Qt::LeftButton, edge + QPoint(80, 0));
-        view.WaitForPicture();
+        WaitForPicture(view, "the picture after a drag");
         const vexmira::ExplorerView& after = view.View();
         QVERIFY(view.IsPictureCurrent());
         vexmira::GridImage expected;
@@ -895,7 +927,7 @@ void VexmiraViewTest::zoomsPastSinglePrecisionAndBack()
     QVERIFY(view.View().IsDeep());
     for (auto picture = pictures.rbegin() + 1; picture != pictures.rend(); ++picture) {
         view.Undo();
-        view.WaitForPicture();
+        WaitForPicture(view, "the picture after Deshacer");
         QVERIFY(view.Picture().Grid().pixels == picture->pixels);
     }
     QVERIFY(!view.View().IsDeep() && !view.CanUndo());
@@ -908,23 +940,23 @@ void VexmiraViewTest::pictureTheEngineRefusesKeepsTheLastOne()
     MessageCatcher messages;
     CVexmiraView view;
     SetClientSize(view, QSize(640, 480));
-    view.WaitForPicture();
+    WaitForPicture(view, "the first picture");
     const vexmira::GridImage first = view.Picture().Grid();
     QGuiApplication::clipboard()->setText(QStringLiteral("--grid 640x480 --c 0.36,0.1 --center 0.1,0.6 --width 1e-40"));
     view.Paste();
     QVERIFY(view.View().IsDeep());
     view.State().m_nMaxIter = -1;
-    view.WaitForPicture();
+    WaitForPicture(view, "the engine's refusal");
     QTRY_COMPARE(messages.texts, QStringList{QStringLiteral("No se ha podido calcular la imagen de esta vista.")});
     QVERIFY(!view.IsComputing());
     QVERIFY(view.Picture().Grid().pixels == first.pixels);
-    view.WaitForPicture();
+    WaitForPicture(view, "a refused picture asked for again");
     view.grab();
     QCoreApplication::processEvents();
     QCOMPARE(messages.texts.size(), 1);
 
     view.Undo();
-    view.WaitForPicture();
+    WaitForPicture(view, "the picture after Deshacer");
     QVERIFY(view.IsPictureCurrent());
 }
 
@@ -948,7 +980,7 @@ void VexmiraViewTest::newerRequestReplacesTheComputingPicture()
     CVexmiraView view;
     view.State() = SlowState(kSlowLimit);
     SetClientSize(view, QSize(640, 480));
-    view.WaitForPicture();
+    WaitForPicture(view, "the first picture");
     const std::uint64_t before = view.Picture().ComputeCount();
     std::vector<bool> shownFresh;
     connect(&view, &CVexmiraView::pictureShown, &view,
@@ -965,7 +997,8 @@ void VexmiraViewTest::newerRequestReplacesTheComputingPicture()
         QVERIFY(view.IsComputing() || view.Picture().IsFor(view.State()));
         ClientImage(view);
     }
-    QTRY_VERIFY_WITH_TIMEOUT(!view.IsComputing(), kPictureTimeoutMs);
+    QVERIFY2(QTest::qWaitFor([&] { return !view.IsComputing(); }, kPictureTimeoutMs),
+             "the picture of the last request did not come");
     QVERIFY(view.Picture().IsFor(view.State()));
     QCOMPARE(view.Picture().ComputeCount() - before, std::uint64_t(newPictures));
     QCOMPARE(shownFresh, std::vector<bool>(newPictures, true));
@@ -980,13 +1013,14 @@ void VexmiraViewTest::progressRisesThenEnds()
     BackgroundOnly background;
     CVexmiraView view;
     SetClientSize(view, QSize(640, 480));
-    view.WaitForPicture();
+    WaitForPicture(view, "the first picture");
     QSignalSpy progress(&view, &CVexmiraView::progressChanged);
     QSignalSpy shown(&view, &CVexmiraView::pictureShown);
     view.State() = SlowState(kSlowLimit);
     ClientImage(view);
     QVERIFY(view.IsComputing());
-    QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 1, kPictureTimeoutMs);
+    QVERIFY2(QTest::qWaitFor([&] { return !shown.isEmpty(); }, kPictureTimeoutMs), "the slow picture did not come");
+    QCOMPARE(shown.count(), 1);
     QVERIFY(!view.IsComputing());
 
     QList<int> percents;
@@ -1012,8 +1046,10 @@ void VexmiraViewTest::deletingTheViewDuringAComputationEnds()
     QSignalSpy progress(view.get(), &CVexmiraView::progressChanged);
     ClientImage(*view);
     QVERIFY(view->IsComputing());
-    QTRY_VERIFY_WITH_TIMEOUT(progress.count() >= 2, kPictureTimeoutMs);
+    QVERIFY2(QTest::qWaitFor([&] { return progress.count() >= 2; }, kPictureTimeoutMs),
+             "no progress of the slow picture");
     QVERIFY(view->IsComputing());
+    const Watchdog watchdog(kPictureWait, "the view's end during a computation");
     view.reset();
 }
 
@@ -1022,7 +1058,7 @@ void VexmiraViewTest::printingWaitsForTheExactPicture()
     BackgroundOnly background;
     CVexmiraView view;
     SetClientSize(view, QSize(640, 480));
-    view.WaitForPicture();
+    WaitForPicture(view, "the first picture");
     view.State() = SlowState(kSlowLimit);
     ClientImage(view);
     QVERIFY(view.IsComputing());
@@ -1030,7 +1066,10 @@ void VexmiraViewTest::printingWaitsForTheExactPicture()
     QImage page(700, 600, QImage::Format_ARGB32_Premultiplied);
     page.fill(Qt::white);
     QPainter painter(&page);
-    view.DrawPage(painter, QSize(640, 480));
+    {
+        const Watchdog watchdog(kPictureWait, "the exact picture for the page");
+        view.DrawPage(painter, QSize(640, 480));
+    }
     painter.end();
     QVERIFY(!view.IsComputing());
     QVERIFY(view.Picture().IsFor(view.State()));

@@ -1,0 +1,192 @@
+#include "deep_truth.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iomanip>
+#include <random>
+#include <sstream>
+
+namespace vexmira::deep_truth {
+
+std::string Text(mpfr_srcptr x, std::size_t digits)
+{
+    if (mpfr_zero_p(x))
+        return "0";
+    mpfr_exp_t e = 0;
+    char* s = mpfr_get_str(nullptr, &e, 10, digits, x, MPFR_RNDN);
+    std::string text = s;
+    mpfr_free_str(s);
+    const bool negative = text[0] == '-';
+    if (negative)
+        text.erase(0, 1);
+    return std::string(negative ? "-" : "") + "0." + text + "e" + std::to_string(static_cast<long>(e));
+}
+
+void IterateBackwards(const char* cx, const char* cy, double startRe, double startIm, int steps, std::uint32_t seed,
+                      long bits, mpfr_ptr re, mpfr_ptr im)
+{
+    mpfr_t cr, ci, a, b, r;
+    mpfr_inits2(bits, cr, ci, a, b, r, static_cast<mpfr_ptr>(nullptr));
+    mpfr_set_str(cr, cx, 10, MPFR_RNDN);
+    mpfr_set_str(ci, cy, 10, MPFR_RNDN);
+    mpfr_set_d(re, startRe, MPFR_RNDN);
+    mpfr_set_d(im, startIm, MPFR_RNDN);
+    std::mt19937 random(seed);
+    for (int n = 0; n < steps; ++n) {
+        // w = z - C; sqrt(w) = sqrt((|w| + a) / 2) + i sign(b) sqrt((|w| - a) / 2).
+        mpfr_sub(a, re, cr, MPFR_RNDN);
+        mpfr_sub(b, im, ci, MPFR_RNDN);
+        mpfr_hypot(r, a, b, MPFR_RNDN);
+        const int signB = mpfr_sgn(b);
+        mpfr_add(re, r, a, MPFR_RNDN);
+        mpfr_div_2ui(re, re, 1, MPFR_RNDN);
+        mpfr_sqrt(re, re, MPFR_RNDN);
+        mpfr_sub(im, r, a, MPFR_RNDN);
+        mpfr_div_2ui(im, im, 1, MPFR_RNDN);
+        mpfr_sqrt(im, im, MPFR_RNDN);
+        if (signB < 0)
+            mpfr_neg(im, im, MPFR_RNDN);
+        if (random() & 1) {
+            mpfr_neg(re, re, MPFR_RNDN);
+            mpfr_neg(im, im, MPFR_RNDN);
+        }
+    }
+    mpfr_clears(cr, ci, a, b, r, static_cast<mpfr_ptr>(nullptr));
+}
+
+void PointOnSet(const char* cx, const char* cy, int digits, std::uint32_t seed, long bits, mpfr_ptr re, mpfr_ptr im)
+{
+    IterateBackwards(cx, cy, 0.3, 0.2, static_cast<int>(digits * 3.4) + 40, seed, bits, re, im);
+}
+
+DeepView ViewAround(mpfr_srcptr re, mpfr_srcptr im, int log10Width, const char* cx, const char* cy, double heightRatio)
+{
+    const std::size_t digits = static_cast<std::size_t>(-log10Width) + 30;
+    const long bits = static_cast<long>(digits * 3.33) + 64;
+    mpfr_t w, h, t;
+    mpfr_inits2(bits, w, h, t, static_cast<mpfr_ptr>(nullptr));
+    mpfr_set_str(w, ("1e" + std::to_string(log10Width)).c_str(), 10, MPFR_RNDN);
+    mpfr_mul_d(h, w, heightRatio, MPFR_RNDN);
+    DeepView view;
+    mpfr_div_2ui(w, w, 1, MPFR_RNDN);
+    mpfr_div_2ui(h, h, 1, MPFR_RNDN);
+    mpfr_sub(t, re, w, MPFR_RNDN);
+    view.xMin = Text(t, digits);
+    mpfr_add(t, re, w, MPFR_RNDN);
+    view.xMax = Text(t, digits);
+    mpfr_sub(t, im, h, MPFR_RNDN);
+    view.yMin = Text(t, digits);
+    mpfr_add(t, im, h, MPFR_RNDN);
+    view.yMax = Text(t, digits);
+    view.cx = cx;
+    view.cy = cy;
+    mpfr_clears(w, h, t, static_cast<mpfr_ptr>(nullptr));
+    return view;
+}
+
+DirectIterator::DirectIterator(const DeepView& view, int width, int height, long bits)
+    : m_nWidth(width), m_nHeight(height)
+{
+    mpfr_inits2(bits, m_xMin, m_yMin, m_dx, m_dy, m_cx, m_cy, m_x, m_y, m_xx, m_yy, m_t,
+                static_cast<mpfr_ptr>(nullptr));
+    mpfr_set_str(m_xMin, view.xMin.c_str(), 10, MPFR_RNDN);
+    mpfr_set_str(m_yMin, view.yMin.c_str(), 10, MPFR_RNDN);
+    mpfr_set_str(m_dx, view.xMax.c_str(), 10, MPFR_RNDN);
+    mpfr_sub(m_dx, m_dx, m_xMin, MPFR_RNDN);
+    mpfr_set_str(m_dy, view.yMax.c_str(), 10, MPFR_RNDN);
+    mpfr_sub(m_dy, m_dy, m_yMin, MPFR_RNDN);
+    mpfr_set_str(m_cx, view.cx.c_str(), 10, MPFR_RNDN);
+    mpfr_set_str(m_cy, view.cy.c_str(), 10, MPFR_RNDN);
+}
+
+DirectIterator::~DirectIterator()
+{
+    mpfr_clears(m_xMin, m_yMin, m_dx, m_dy, m_cx, m_cy, m_x, m_y, m_xx, m_yy, m_t, static_cast<mpfr_ptr>(nullptr));
+}
+
+int DirectIterator::Steps(int i, int j, int maxIter, double fx, double fy)
+{
+    // x = xMin + (i + fx) * (xMax - xMin) / W: the offsets are binary
+    // fractions in the tests, so i + fx is exact.
+    mpfr_mul_d(m_x, m_dx, i + fx, MPFR_RNDN);
+    mpfr_div_si(m_x, m_x, m_nWidth, MPFR_RNDN);
+    mpfr_add(m_x, m_x, m_xMin, MPFR_RNDN);
+    mpfr_mul_d(m_y, m_dy, j + fy, MPFR_RNDN);
+    mpfr_div_si(m_y, m_y, m_nHeight, MPFR_RNDN);
+    mpfr_add(m_y, m_y, m_yMin, MPFR_RNDN);
+    for (int k = 1; k <= maxIter; ++k) {
+        mpfr_sqr(m_xx, m_x, MPFR_RNDN);
+        mpfr_sqr(m_yy, m_y, MPFR_RNDN);
+        mpfr_mul(m_t, m_x, m_y, MPFR_RNDN);
+        mpfr_sub(m_x, m_xx, m_yy, MPFR_RNDN);
+        mpfr_add(m_x, m_x, m_cx, MPFR_RNDN);
+        mpfr_mul_2ui(m_y, m_t, 1, MPFR_RNDN);
+        mpfr_add(m_y, m_y, m_cy, MPFR_RNDN);
+        const double x = mpfr_get_d(m_x, MPFR_RNDN);
+        const double y = mpfr_get_d(m_y, MPFR_RNDN);
+        if (x * x + y * y > 10000.0)
+            return k;
+    }
+    return 0;
+}
+
+namespace {
+
+// "3" or "3 + 0.125": the offsets are binary fractions, shown in full.
+std::string Coordinate(int n, double f)
+{
+    if (f == 0.0)
+        return std::to_string(n);
+    std::ostringstream text;
+    text << n << (f < 0.0 ? " - " : " + ") << std::abs(f);
+    return text.str();
+}
+
+}  // namespace
+
+std::vector<int> Comparison::NextSteps(int step) const
+{
+    // Never escaping (0) sits after the limit.
+    if (step == 0)
+        return {m_nMaxIter, -1};
+    return {step > 1 ? step - 1 : -1, step < m_nMaxIter ? step + 1 : 0};
+}
+
+void Comparison::AddSteps(int got, int truth, int i, int j, double fx, double fy)
+{
+    const std::vector<int> next = NextSteps(truth);
+    const Kind kind = got == truth                                             ? Kind::Same
+                      : std::find(next.begin(), next.end(), got) != next.end() ? Kind::NearMiss
+                                                                               : Kind::Miss;
+    Record(kind, [&] {
+        return "point (" + Coordinate(i, fx) + ", " + Coordinate(j, fy) + "): " + std::to_string(got) +
+               " steps, direct iteration " + std::to_string(truth);
+    });
+}
+
+std::string Comparison::ColourMiss(std::uint32_t got, std::uint32_t truth, int i, int j)
+{
+    std::ostringstream text;
+    text << "point (" << i << ", " << j << "): colour 0x" << std::hex << std::setw(6) << std::setfill('0') << got
+         << ", from direct iteration 0x" << std::setw(6) << truth;
+    return text.str();
+}
+
+void Comparison::AddColour(std::uint32_t got, std::uint32_t truth, int i, int j)
+{
+    Record(got == truth ? Kind::Same : Kind::Miss, [&] { return ColourMiss(got, truth, i, j); });
+}
+
+std::string Comparison::Report() const
+{
+    std::string text = std::to_string(m_nSamples) + " samples: " + std::to_string(m_nNearMisses) +
+                       " a step off the truth (" + std::to_string(NearMissesAllowed()) + " allowed), " +
+                       std::to_string(m_nMisses) + " further off";
+    for (const std::string& difference : m_differences)
+        text += "\n  " + difference;
+    if (m_nNearMisses + m_nMisses > static_cast<int>(m_differences.size()))
+        text += "\n  ...";
+    return text;
+}
+
+}  // namespace vexmira::deep_truth
