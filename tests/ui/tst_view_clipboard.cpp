@@ -77,7 +77,10 @@ private slots:
 void ViewClipboardTest::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
-    CVexmiraView::SetWaitBudget(std::chrono::hours(1));
+    // Each change waits for its picture, a minute at most even under the
+    // sanitizers; a picture left to the background after that fails the
+    // comparison that follows instead of hanging the test.
+    CVexmiraView::SetWaitBudget(std::chrono::seconds(60));
 }
 
 void ViewClipboardTest::copyGivesThePictureAndTheTextThatRendersIt_data()
@@ -132,7 +135,7 @@ void ViewClipboardTest::copyDuringAComputationTakesThePictureShown()
     view.State().m_cy = 0.0f;
     view.State().m_nMaxIter = 400;
     view.grab();
-    CVexmiraView::SetWaitBudget(std::chrono::hours(1));
+    CVexmiraView::SetWaitBudget(std::chrono::seconds(60));
     QVERIFY(view.IsComputing());
     view.Copy();
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
