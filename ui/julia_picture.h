@@ -10,7 +10,6 @@
 
 #include "engine/core/fractal_state.h"
 #include "engine/render/grid_image.h"
-#include "engine/render/grid_renderer.h"
 #include "engine/view/plane.h"
 
 // Everything the drawing routine reads, apart from the drag flag. Floats are
@@ -31,10 +30,6 @@ public:
     // Paper: transparent (paper white) gaps, one more column and row so that
     // grid column W and row 0 are kept.
     enum class Surface { Screen, Paper };
-
-    // Recomputes the grid when what decides the picture differs from the
-    // state it was last computed for. Returns whether it recomputed.
-    bool Update(const vexmira::FractalState& state);
 
     // Whether the kept picture is the one of state, in its own single
     // precision or with the window and C of plane.
@@ -62,7 +57,6 @@ public:
     std::uint64_t ComputeCount() const { return m_nComputeCount; }
 
 private:
-    vexmira::GridRenderer m_renderer;
     vexmira::GridImage m_grid;
     std::vector<QRgb> m_colours;
     vexmira::FractalState m_computedFor;

@@ -277,7 +277,7 @@ TEST_F(RenderCommandTest, DoublePrecisionKeepsEveryDigitOfWindowCAndDrag)
         ParseRenderOptions({"--precision", "double", "--window", "0.1000000000001,0.1000000000002,-1e-13,1e-13", "--c",
                             "-0.74364388703,0.13182590421", "-o", "x.png"});
     ASSERT_EQ(parsed.error, "");
-    const DoublePlane& plane = parsed.options.plane;
+    const Plane& plane = parsed.options.plane;
     EXPECT_EQ(plane.xMin, 0.1000000000001);
     EXPECT_EQ(plane.xMax, 0.1000000000002);
     EXPECT_EQ(plane.yMin, -1e-13);
@@ -290,7 +290,7 @@ TEST_F(RenderCommandTest, DoublePrecisionKeepsEveryDigitOfWindowCAndDrag)
     const auto dragged = ParseRenderOptions({"--precision", "double", "--window", "0.25,0.2500000000001,-1e-13,1e-13",
                                              "--drag", "640,480,160,120,480,360", "-o", "x.png"});
     ASSERT_EQ(dragged.error, "");
-    DoublePlane expected{0.25, 0.2500000000001, -1e-13, 1e-13, dragged.options.plane.cx, dragged.options.plane.cy};
+    Plane expected{0.25, 0.2500000000001, -1e-13, 1e-13, dragged.options.plane.cx, dragged.options.plane.cy};
     DoubleDrag drag;
     ASSERT_TRUE(BeginDragZoom(expected, drag, ClientSize{640, 480}, 160, 120));
     ASSERT_TRUE(EndDragZoom(expected, drag, ClientSize{640, 480}, 480, 360));
