@@ -50,7 +50,8 @@ public:
     // The picture as the drawing routine would paint it point by point onto
     // an area of area.width() x area.height() device pixels, grid row 0 at
     // the bottom and, where several grid points fall on one pixel, the last
-    // one painted showing. A null image for an empty area or before Update.
+    // one painted showing. A null image for an empty area or before a picture
+    // is adopted.
     QImage Map(QSize area, Surface surface) const;
 
     // How many times the grid has been computed.
