@@ -9,8 +9,9 @@
 // The steps that change a window, written once for every precision. Each
 // takes an arithmetic policy A that names two number types and the few
 // operations that differ between precisions:
-//   A::Stored  what the window keeps (float, double, decimal text);
-//   A::Wide    what intermediate values are carried in (+, -, *, / and ==);
+//   A::Stored  what the window keeps (float, double, decimal text),
+//              compared with ==;
+//   A::Wide    what intermediate values are carried in (+, -, *, /);
 //   Widen(Stored) -> Wide, Round(Wide) -> Stored: exact for every precision
 //               but single, which carries its sums in double and rounds
 //               each stored value to float;
