@@ -50,7 +50,7 @@ void RenderPicture(benchmark::State& run, const Picture& picture, const EscapeKe
     state.m_yMax = picture.yMax;
     GridRenderer renderer;
     if (picture.doubleMode)
-        renderer.SetDoublePlane(PlaneOf(state));
+        renderer.SetPlane(PlaneOf(state));
     renderer.SetKernel(kernel);
     renderer.SetThreadCount(threads);
     GridImage image;

@@ -2,6 +2,8 @@
 // what computing it costs. A repaint maps the kept grid onto the client area
 // (after a resize) or only copies the kept screen image (after uncovering);
 // neither runs an iteration.
+#include <utility>
+
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
@@ -10,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "engine/render/grid_renderer.h"
 #include "ui/julia_picture.h"
 #include "ui/vexmira_view.h"
 
@@ -37,15 +40,24 @@ vexmira::FractalState StateFor(const Case& c)
     return state;
 }
 
+// The grid of state computed and kept.
+void ComputeInto(CJuliaPicture& picture, vexmira::GridRenderer& renderer, const vexmira::FractalState& state)
+{
+    vexmira::GridImage grid;
+    renderer.Render(state, grid);
+    picture.Adopt(state, std::move(grid));
+}
+
 // The grid computed afresh: what every repaint would cost without keeping it.
 void Compute(benchmark::State& run, const Case& c)
 {
     vexmira::FractalState state = StateFor(c);
     CJuliaPicture picture;
+    vexmira::GridRenderer renderer;
     for (auto _ : run) {
-        // A different window each time forces the computation.
+        // A different window each time, as a change of the view would give.
         state.m_xMax = state.m_xMax == 1.8f ? 1.8000001f : 1.8f;
-        picture.Update(state);
+        ComputeInto(picture, renderer, state);
     }
 }
 
@@ -53,7 +65,8 @@ void Compute(benchmark::State& run, const Case& c)
 void Map(benchmark::State& run, const Case& c)
 {
     CJuliaPicture picture;
-    picture.Update(StateFor(c));
+    vexmira::GridRenderer renderer;
+    ComputeInto(picture, renderer, StateFor(c));
     for (auto _ : run) {
         QImage image = picture.Map(c.client, CJuliaPicture::Surface::Screen);
         benchmark::DoNotOptimize(image.constBits());

@@ -6,9 +6,12 @@
 
 #include "engine/core/drag_zoom.h"
 #include "engine/core/julia_renderer.h"
+#include "engine/core/window_steps.h"
+#include "engine/deep/decimal_arithmetic.h"
 #include "engine/deep/decimal_text.h"
 #include "engine/deep/deep_renderer.h"
 #include "engine/deep/plane_drag.h"
+#include "engine/view/double_arithmetic.h"
 #include "engine/view/message_text.h"
 #include "engine/view/option_values.h"
 
@@ -138,21 +141,20 @@ std::string WindowAroundCentre(const CentreOptions& c, std::vector<double>& wind
 {
     std::vector<double> centre;
     double width = 0.0;
-    double height = 0.0;
+    std::optional<double> height;
     if (!ReadReals(c.centre, 2, centre))
         return BadValue(c.centreName, c.centre, "RE,IM (two finite numbers)");
     if (ReadReal(c.width, width) != NumberRead::Good || !(width > 0.0))
         return BadValue(c.widthName, c.width, "a positive number");
-    if (c.height.empty())
-        height = 2.0 * width / 3.0;
-    else if (ReadReal(c.height, height) != NumberRead::Good || !(height > 0.0))
+    if (!c.height.empty() && (ReadReal(c.height, height.emplace()) != NumberRead::Good || !(*height > 0.0)))
         return BadValue(c.heightName, c.height, "a positive number");
-    window = {centre[0] - width / 2, centre[0] + width / 2, centre[1] - height / 2, centre[1] + height / 2};
+    const PlaneWindow w = WindowAround<DoubleArithmetic>(centre[0], centre[1], width, height);
+    window = {w.xMin, w.xMax, w.yMin, w.yMax};
     return {};
 }
 
 // The same in the deep precision, exact but for two thirds of the width,
-// which is rounded 50 digits below the width.
+// which is rounded kGuardDigits digits below the width.
 std::string DeepWindowAroundCentre(const CentreOptions& c, DeepView& view)
 {
     const auto centre = Split(c.centre, ',');
@@ -164,22 +166,16 @@ std::string DeepWindowAroundCentre(const CentreOptions& c, DeepView& view)
         return BadValue(c.widthName, c.width, "a positive number: " + problem);
     if (decimal_text::Compare(c.width, "0") <= 0)
         return BadValue(c.widthName, c.width, "a positive number");
-    std::string height;
-    if (c.height.empty()) {
-        height = decimal_text::MulDiv(c.width, 2, 3, decimal_text::Magnitude(c.width) - 50);
-    } else {
+    std::optional<DecimalNumber> height;
+    if (!c.height.empty()) {
         if (const std::string problem = CheckDecimal(c.height); !problem.empty())
             return BadValue(c.heightName, c.height, "a positive number: " + problem);
         if (decimal_text::Compare(c.height, "0") <= 0)
             return BadValue(c.heightName, c.height, "a positive number");
-        height = c.height;
+        height = DecimalNumber(c.height);
     }
-    const std::string halfWidth = decimal_text::Half(c.width);
-    const std::string halfHeight = decimal_text::Half(height);
-    view.xMin = decimal_text::Subtract(centre[0], halfWidth);
-    view.xMax = decimal_text::Add(centre[0], halfWidth);
-    view.yMin = decimal_text::Subtract(centre[1], halfHeight);
-    view.yMax = decimal_text::Add(centre[1], halfHeight);
+    SetWindowEdges(view, WindowAround<DecimalArithmetic>(DecimalNumber(centre[0]), DecimalNumber(centre[1]),
+                                                         DecimalNumber(c.width), height));
     return {};
 }
 
@@ -205,6 +201,30 @@ bool DeepWindowIsUsable(const DeepView& view)
 
 const char* const kDeepWindowProblem = "the window is empty or reversed: XMIN must be below XMAX and YMIN below YMAX";
 
+// Runs the drags in order, each a press and a release of its own through
+// drag(option); after each, problem() says why the window became unusable,
+// or is null.
+template <class Drag, class Problem>
+std::string ApplyDrags(const PendingOptions& pending, Drag drag, Problem problem)
+{
+    for (std::size_t n = 0; n < pending.drags.size(); ++n) {
+        drag(pending.drags[n]);
+        if (const char* tooLarge = problem())
+            return "--drag: bad value '" + EscapedForMessage(pending.dragTexts[n]) +
+                   "', the zoom makes the window too large: " + tooLarge;
+    }
+    return {};
+}
+
+// One drag on a plane with the drag record of its precision.
+template <class DragRecord>
+void DragPlane(Plane& plane, const DragOption& option)
+{
+    DragRecord open;
+    if (BeginDragZoom(plane, open, option.client, option.pressX, option.pressY))
+        EndDragZoom(plane, open, option.client, option.releaseX, option.releaseY);
+}
+
 // The window in single precision, with the drags applied in order.
 std::string FinishSingleWindow(RenderOptions& o, const PendingOptions& pending)
 {
@@ -224,14 +244,12 @@ std::string FinishSingleWindow(RenderOptions& o, const PendingOptions& pending)
     if (const char* problem = WindowProblem(o.state))
         return "--window: bad value '" + EscapedForMessage(pending.windowText) +
                "', the window is too large: " + problem;
-    for (std::size_t n = 0; n < pending.drags.size(); ++n) {
-        const DragOption& drag = pending.drags[n];
-        if (BeginDragZoom(o.state, drag.client, drag.pressX, drag.pressY))
-            EndDragZoom(o.state, drag.client, drag.releaseX, drag.releaseY);
-        if (const char* problem = WindowProblem(o.state))
-            return "--drag: bad value '" + EscapedForMessage(pending.dragTexts[n]) +
-                   "', the zoom makes the window too large: " + problem;
-    }
+    const auto drag = [&](const DragOption& option) {
+        if (BeginDragZoom(o.state, option.client, option.pressX, option.pressY))
+            EndDragZoom(o.state, option.client, option.releaseX, option.releaseY);
+    };
+    if (std::string error = ApplyDrags(pending, drag, [&] { return WindowProblem(o.state); }); !error.empty())
+        return error;
     o.plane = PlaneOf(o.state, Precision::Single);
     return {};
 }
@@ -264,16 +282,9 @@ std::string FinishDoubleWindow(RenderOptions& o, const PendingOptions& pending)
     if (const char* problem = WindowProblem(o.plane, width, height))
         return "--window: bad value '" + EscapedForMessage(pending.windowText) +
                "', the window is too large: " + problem;
-    for (std::size_t n = 0; n < pending.drags.size(); ++n) {
-        const DragOption& drag = pending.drags[n];
-        DoubleDrag open;
-        if (BeginDragZoom(o.plane, open, drag.client, drag.pressX, drag.pressY))
-            EndDragZoom(o.plane, open, drag.client, drag.releaseX, drag.releaseY);
-        if (const char* problem = WindowProblem(o.plane, width, height))
-            return "--drag: bad value '" + EscapedForMessage(pending.dragTexts[n]) +
-                   "', the zoom makes the window too large: " + problem;
-    }
-    return {};
+    return ApplyDrags(
+        pending, [&](const DragOption& option) { DragPlane<DoubleDrag>(o.plane, option); },
+        [&] { return WindowProblem(o.plane, width, height); });
 }
 
 // The window and C in the deep precision, every digit as typed, with the
@@ -305,12 +316,10 @@ std::string FinishDeepWindow(RenderOptions& o, const PendingOptions& pending)
             return error;
     }
     o.plane = DeepPlane(view);
-    for (std::size_t n = 0; n < pending.drags.size(); ++n) {
-        const DragOption& drag = pending.drags[n];
-        DeepDrag open;
-        if (BeginDragZoom(o.plane, open, drag.client, drag.pressX, drag.pressY))
-            EndDragZoom(o.plane, open, drag.client, drag.releaseX, drag.releaseY);
-    }
+    // Decimal windows do not overflow: only their depth is checked, once.
+    ApplyDrags(
+        pending, [&](const DragOption& option) { DragPlane<DeepDrag>(o.plane, option); },
+        []() -> const char* { return nullptr; });
     if (WorkingPrecisionBits(o.plane.digits) == 0)
         return "--window: the window is too deep to compute";
     return {};
@@ -379,7 +388,7 @@ std::string FinishTarget(RenderOptions& o, const PendingOptions& pending)
     o.target.precision = o.plane.precision;
     const PlaneWindow start{o.plane.xMin, o.plane.xMax, o.plane.yMin, o.plane.yMax};
     const PlaneWindow target{o.target.xMin, o.target.xMax, o.target.yMin, o.target.yMax};
-    std::string problem = ZoomSequence::Check(start, target, o.frames);
+    std::string problem = CheckZoomSequence(start, target, o.frames);
     FractalState last = o.state;
     SetWindowAndC(last, o.target);
     if (problem.empty()) {

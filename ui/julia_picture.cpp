@@ -52,20 +52,6 @@ bool CJuliaPicture::IsFor(const vexmira::FractalState& state, const vexmira::Pla
     return m_bComputed && SamePicture(state, plane, m_computedFor, m_computedForPlane);
 }
 
-bool CJuliaPicture::Update(const vexmira::FractalState& state)
-{
-    if (IsFor(state))
-        return false;
-    m_bComputed = false;
-    m_colours.clear();
-    if (state.m_nWidth <= 0 || state.m_nHeight <= 0)
-        return false;
-    vexmira::GridImage grid;
-    m_renderer.Render(state, grid);
-    Adopt(state, std::move(grid));
-    return true;
-}
-
 void CJuliaPicture::Adopt(const vexmira::FractalState& state, vexmira::GridImage grid)
 {
     Adopt(state, vexmira::PlaneOf(state, vexmira::Precision::Single), std::move(grid));

@@ -10,7 +10,6 @@
 
 #include "engine/core/fractal_state.h"
 #include "engine/render/grid_image.h"
-#include "engine/render/grid_renderer.h"
 #include "engine/view/plane.h"
 
 // Everything the drawing routine reads, apart from the drag flag. Floats are
@@ -32,10 +31,6 @@ public:
     // grid column W and row 0 are kept.
     enum class Surface { Screen, Paper };
 
-    // Recomputes the grid when what decides the picture differs from the
-    // state it was last computed for. Returns whether it recomputed.
-    bool Update(const vexmira::FractalState& state);
-
     // Whether the kept picture is the one of state, in its own single
     // precision or with the window and C of plane.
     bool IsFor(const vexmira::FractalState& state) const;
@@ -55,14 +50,14 @@ public:
     // The picture as the drawing routine would paint it point by point onto
     // an area of area.width() x area.height() device pixels, grid row 0 at
     // the bottom and, where several grid points fall on one pixel, the last
-    // one painted showing. A null image for an empty area or before Update.
+    // one painted showing. A null image for an empty area or before a picture
+    // is adopted.
     QImage Map(QSize area, Surface surface) const;
 
     // How many times the grid has been computed.
     std::uint64_t ComputeCount() const { return m_nComputeCount; }
 
 private:
-    vexmira::GridRenderer m_renderer;
     vexmira::GridImage m_grid;
     std::vector<QRgb> m_colours;
     vexmira::FractalState m_computedFor;

@@ -1,35 +1,33 @@
 #include "engine/core/drag_zoom.h"
 
+#include "engine/core/single_arithmetic.h"
+#include "engine/core/window_steps.h"
+
 namespace vexmira {
 
-namespace {
-
-// The linear map from client pixels to the plane, with the window current at
-// the moment of the call. The sums are carried in double; the caller decides
-// where a value is rounded to single precision.
-double PlaneX(const FractalState& state, ClientSize client, int px)
+BasicWindow<float> WindowEdges(const FractalState& state)
 {
-    const double span = static_cast<double>(state.m_xMax) - static_cast<double>(state.m_xMin);
-    return static_cast<double>(state.m_xMin) + span / client.width * px;
+    return {state.m_xMin, state.m_xMax, state.m_yMin, state.m_yMax};
 }
 
-double PlaneY(const FractalState& state, ClientSize client, int py)
+void SetWindowEdges(FractalState& state, const BasicWindow<float>& window)
 {
-    const double span = static_cast<double>(state.m_yMax) - static_cast<double>(state.m_yMin);
-    return static_cast<double>(state.m_yMax) - span / client.height * py;
+    state.m_xMin = window.xMin;
+    state.m_xMax = window.xMax;
+    state.m_yMin = window.yMin;
+    state.m_yMax = window.yMax;
 }
-
-}  // namespace
 
 bool BeginDragZoom(FractalState& state, ClientSize client, int px, int py)
 {
-    if (px < 0 || px >= client.width || py < 0 || py >= client.height)
+    const auto press = PressAt<SingleArithmetic>(WindowEdges(state), client, px, py);
+    if (!press)
         return false;
     state.m_bDragging = 1;
-    state.m_xStart = static_cast<float>(PlaneX(state, client, px));
-    state.m_yStart = static_cast<float>(PlaneY(state, client, py));
-    state.m_nPressX = px;
-    state.m_nPressY = py;
+    state.m_xStart = press->x;
+    state.m_yStart = press->y;
+    state.m_nPressX = press->pixelX;
+    state.m_nPressY = press->pixelY;
     return true;
 }
 
@@ -38,42 +36,11 @@ bool EndDragZoom(FractalState& state, ClientSize client, int px, int py)
     if (state.m_bDragging == 0)
         return false;
     state.m_bDragging = 0;
-    // An empty client area (the window shrunk to nothing during the drag)
-    // would divide by zero and fill the window with infinities; keep the old
-    // window instead.
-    if (client.width <= 0 || client.height <= 0)
+    BasicWindow<float> window = WindowEdges(state);
+    if (!ReleaseAt<SingleArithmetic>(window, {state.m_xStart, state.m_yStart, state.m_nPressX, state.m_nPressY}, client,
+                                     px, py))
         return false;
-
-    // A leftward drag runs as the rightward one from the release to the
-    // press: the release becomes the start point, as a press there would
-    // have recorded it, and the press becomes the end point.
-    float xStart = state.m_xStart;
-    float yStart = state.m_yStart;
-    int ex = px;
-    int ey = py;
-    if (px < state.m_nPressX) {
-        xStart = static_cast<float>(PlaneX(state, client, px));
-        yStart = static_cast<float>(PlaneY(state, client, py));
-        ex = state.m_nPressX;
-        ey = state.m_nPressY;
-    }
-    const double xe = PlaneX(state, client, ex);
-    // A release on the press's column (a click, or the release of a double
-    // click) has no width to zoom to: it would collapse the window to one
-    // point that every later drag maps back onto. It ends the drag instead.
-    if (static_cast<float>(xe) == xStart)
-        return false;
-    const float ye = static_cast<float>(PlaneY(state, client, ey));
-    const double w = xe - static_cast<double>(xStart);
-    const float hw = static_cast<float>(w * 0.5);
-    const float hh = static_cast<float>(static_cast<double>(static_cast<float>(w)) * static_cast<double>(kOneThird));
-    const double cx = static_cast<double>(xStart) + static_cast<double>(hw);
-    const double cy = static_cast<double>(ye) + (static_cast<double>(yStart) - static_cast<double>(ye)) * 0.5;
-
-    state.m_xMin = static_cast<float>(cx - static_cast<double>(hw));
-    state.m_xMax = static_cast<float>(cx + static_cast<double>(hw));
-    state.m_yMin = static_cast<float>(cy - static_cast<double>(hh));
-    state.m_yMax = static_cast<float>(cy + static_cast<double>(hh));
+    SetWindowEdges(state, window);
     return true;
 }
 

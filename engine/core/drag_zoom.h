@@ -1,6 +1,7 @@
 #ifndef VEXMIRA_ENGINE_CORE_DRAG_ZOOM_H
 #define VEXMIRA_ENGINE_CORE_DRAG_ZOOM_H
 
+#include "engine/core/basic_window.h"
 #include "engine/core/fractal_state.h"
 
 namespace vexmira {
@@ -11,6 +12,10 @@ struct ClientSize {
     int width = 0;
     int height = 0;
 };
+
+// The window of a state, and the state with a window.
+BasicWindow<float> WindowEdges(const FractalState& state);
+void SetWindowEdges(FractalState& state, const BasicWindow<float>& window);
 
 // The single-precision value of one third: the new window is two thirds as
 // high as it is wide, whatever the vertical extent of the drag.

@@ -6,9 +6,7 @@ namespace vexmira {
 
 namespace {
 
-struct Window {
-    float xMin, xMax, yMin, yMax;
-};
+using Window = BasicWindow<float>;
 
 // Width and height must stay non-zero and every edge finite, or the grid
 // collapses into one colour that no later move can leave.
@@ -22,12 +20,9 @@ bool Store(FractalState& state, const Window& w)
 {
     if (!Usable(w))
         return false;
-    if (w.xMin == state.m_xMin && w.xMax == state.m_xMax && w.yMin == state.m_yMin && w.yMax == state.m_yMax)
+    if (w == WindowEdges(state))
         return false;
-    state.m_xMin = w.xMin;
-    state.m_xMax = w.xMax;
-    state.m_yMin = w.yMin;
-    state.m_yMax = w.yMax;
+    SetWindowEdges(state, w);
     return true;
 }
 

@@ -2,9 +2,10 @@
 
 #include <climits>
 #include <cmath>
-#include <cstdlib>
 
 #include <gmp.h>
+
+#include "engine/view/plane.h"
 
 namespace vexmira {
 namespace decimal_text {
@@ -72,41 +73,22 @@ public:
     }
 
 private:
+    // Text as ReadDecimal reads it; the arithmetic's own results may pass
+    // its length limits and are read whole all the same.
     void Read(const std::string& text)
     {
-        std::size_t n = 0;
-        bool negative = false;
-        if (n < text.size() && (text[n] == '-' || text[n] == '+')) {
-            negative = text[n] == '-';
-            ++n;
-        }
-        std::string digits;
-        long fraction = 0;
-        bool point = false;
-        for (; n < text.size(); ++n) {
-            const char c = text[n];
-            if (c >= '0' && c <= '9') {
-                digits += c;
-                fraction += point ? 1 : 0;
-            } else if (c == '.') {
-                point = true;
-            } else {
-                break;
-            }
-        }
-        long exponent = 0;
-        if (n < text.size() && (text[n] == 'e' || text[n] == 'E'))
-            exponent = std::strtol(text.c_str() + n + 1, nullptr, 10);
-        const auto first = digits.find_first_not_of('0');
+        DecimalParts parts;
+        ReadDecimal(text, parts);
+        const auto first = parts.digits.find_first_not_of('0');
         if (first == std::string::npos) {
             mpz_set_ui(m_mantissa, 0);
             m_exponent = 0;
             return;
         }
-        mpz_set_str(m_mantissa, digits.c_str() + first, 10);
-        if (negative)
+        mpz_set_str(m_mantissa, parts.digits.c_str() + first, 10);
+        if (parts.negative)
             mpz_neg(m_mantissa, m_mantissa);
-        m_exponent = exponent - fraction;
+        m_exponent = parts.exponent - parts.fraction;
     }
 };
 

@@ -11,6 +11,11 @@ namespace vexmira {
 // that does not come out in whole units of the dividend's last digit is
 // rounded (half away from zero) to a multiple of 10^quantum, the only place
 // where a digit is lost.
+// Digits kept below the size of a window (or of the span being divided)
+// wherever a deep window step rounds: far beyond what any grid resolves, and
+// few enough to keep the numbers short.
+inline constexpr long kGuardDigits = 50;
+
 namespace decimal_text {
 
 // -1, 0 or 1 as a < b, a == b, a > b, exactly ("0.10" equals "1e-1").

@@ -38,57 +38,19 @@ struct DecimalShape {
     std::int64_t last = 0;
 };
 
-std::optional<DecimalShape> ShapeOf(std::string_view text)
+std::optional<DecimalShape> ShapeOf(const std::string& text)
 {
-    std::size_t p = 0;
-    if (p < text.size() && (text[p] == '+' || text[p] == '-'))
-        ++p;
-    std::int64_t digits = 0;         // all mantissa digits
-    std::int64_t fraction = 0;       // digits after the point
-    std::int64_t firstNonzero = -1;  // index among the mantissa digits
-    bool point = false;
-    for (; p < text.size(); ++p) {
-        const char c = text[p];
-        if (c == '.') {
-            if (point)
-                return std::nullopt;
-            point = true;
-        } else if (c >= '0' && c <= '9') {
-            if (c != '0' && firstNonzero < 0)
-                firstNonzero = digits;
-            ++digits;
-            if (point)
-                ++fraction;
-        } else {
-            break;
-        }
-    }
-    if (digits == 0)
+    DecimalParts parts;
+    if (!ReadDecimal(text, parts).empty())
         return std::nullopt;
-    std::int64_t exponent = 0;
-    if (p < text.size()) {
-        if (text[p] != 'e' && text[p] != 'E')
-            return std::nullopt;
-        ++p;
-        bool negative = false;
-        if (p < text.size() && (text[p] == '+' || text[p] == '-')) {
-            negative = text[p] == '-';
-            ++p;
-        }
-        const std::size_t first = p;
-        for (; p < text.size() && text[p] >= '0' && text[p] <= '9'; ++p)
-            exponent = exponent * 10 + (text[p] - '0');
-        if (p == first || p - first > 9 || p != text.size())
-            return std::nullopt;
-        if (negative)
-            exponent = -exponent;
-    }
     DecimalShape shape;
-    if (firstNonzero < 0)
+    const std::size_t firstNonzero = parts.digits.find_first_not_of('0');
+    if (firstNonzero == std::string::npos)
         return shape;
+    const auto digits = static_cast<std::int64_t>(parts.digits.size());
     shape.zero = false;
-    shape.last = exponent - fraction;
-    shape.lead = shape.last + (digits - 1 - firstNonzero);
+    shape.last = parts.exponent - parts.fraction;
+    shape.lead = shape.last + (digits - 1 - static_cast<std::int64_t>(firstNonzero));
     return shape;
 }
 
@@ -221,16 +183,6 @@ bool Escaped(const FloatExpComplex& z)
 }
 
 }  // namespace
-
-bool IsDeepNumber(std::string_view text)
-{
-    if (!ShapeOf(text))
-        return false;
-    // ShapeOf stops at the first character that is not part of a number;
-    // it accepts only if the rest was a whole exponent, so a stray
-    // character after the mantissa fails there too.
-    return true;
-}
 
 int AutoMaxIter(const DeepView& view)
 {

@@ -12,12 +12,6 @@
 
 namespace vexmira {
 
-// What the deep precision accepts as a number: an optional sign, digits with
-// at most one decimal point (at least one digit in all), and an optional
-// exponent "e" or "E" with an optional sign and at most 9 digits. No spaces,
-// no hexadecimal, no "inf" or "nan".
-bool IsDeepNumber(std::string_view text);
-
 // Counts added up by DeepRenderer::EscapeSteps*. Add the counts of calls
 // made on several threads; the mean work per pixel is steps / pixels.
 struct DeepStats {

@@ -1,94 +1,38 @@
 #include "engine/deep/plane_drag.h"
 
-#include <utility>
-
-#include "engine/deep/decimal_text.h"
+#include "engine/core/window_steps.h"
+#include "engine/deep/decimal_arithmetic.h"
+#include "engine/view/double_arithmetic.h"
 
 namespace vexmira {
 
-namespace {
-
-double PlaneX(const DoublePlane& plane, ClientSize client, int px)
+bool BeginDragZoom(const Plane& plane, DoubleDrag& drag, ClientSize client, int px, int py)
 {
-    return plane.xMin + (plane.xMax - plane.xMin) / client.width * px;
-}
-
-double PlaneY(const DoublePlane& plane, ClientSize client, int py)
-{
-    return plane.yMax - (plane.yMax - plane.yMin) / client.height * py;
-}
-
-// Digits kept below a window's size where a division rounds.
-constexpr long kDeepGuardDigits = 50;
-
-std::string DeepPlaneX(const Plane& plane, ClientSize client, int px)
-{
-    const std::string span = decimal_text::Subtract(plane.digits.xMax, plane.digits.xMin);
-    const long quantum = decimal_text::Magnitude(span) - kDeepGuardDigits;
-    return decimal_text::Add(plane.digits.xMin, decimal_text::MulDiv(span, px, client.width, quantum));
-}
-
-std::string DeepPlaneY(const Plane& plane, ClientSize client, int py)
-{
-    const std::string span = decimal_text::Subtract(plane.digits.yMax, plane.digits.yMin);
-    const long quantum = decimal_text::Magnitude(span) - kDeepGuardDigits;
-    return decimal_text::Subtract(plane.digits.yMax, decimal_text::MulDiv(span, py, client.height, quantum));
-}
-
-}  // namespace
-
-bool BeginDragZoom(const DoublePlane& plane, DoubleDrag& drag, ClientSize client, int px, int py)
-{
-    if (px < 0 || px >= client.width || py < 0 || py >= client.height)
+    const auto press = PressAt<DoubleArithmetic>(WindowEdges(plane), client, px, py);
+    if (!press)
         return false;
-    drag.open = true;
-    drag.xStart = PlaneX(plane, client, px);
-    drag.yStart = PlaneY(plane, client, py);
-    drag.pressX = px;
-    drag.pressY = py;
+    drag = {true, press->x, press->y, press->pixelX, press->pixelY};
     return true;
 }
 
-bool EndDragZoom(DoublePlane& plane, DoubleDrag& drag, ClientSize client, int px, int py)
+bool EndDragZoom(Plane& plane, DoubleDrag& drag, ClientSize client, int px, int py)
 {
     if (!drag.open)
         return false;
     drag.open = false;
-    if (client.width <= 0 || client.height <= 0)
+    BasicWindow<double> window = WindowEdges(plane);
+    if (!ReleaseAt<DoubleArithmetic>(window, {drag.xStart, drag.yStart, drag.pressX, drag.pressY}, client, px, py))
         return false;
-    double xStart = drag.xStart;
-    double yStart = drag.yStart;
-    int ex = px;
-    int ey = py;
-    if (px < drag.pressX) {
-        xStart = PlaneX(plane, client, px);
-        yStart = PlaneY(plane, client, py);
-        ex = drag.pressX;
-        ey = drag.pressY;
-    }
-    const double xe = PlaneX(plane, client, ex);
-    if (xe == xStart)
-        return false;
-    const double ye = PlaneY(plane, client, ey);
-    const double w = xe - xStart;
-    const double hw = w * 0.5;
-    const double hh = w * (1.0 / 3.0);
-    const double cx = xStart + hw;
-    const double cy = ye + (yStart - ye) * 0.5;
-    plane.xMin = cx - hw;
-    plane.xMax = cx + hw;
-    plane.yMin = cy - hh;
-    plane.yMax = cy + hh;
+    SetWindowEdges(plane, window);
     return true;
 }
 
 bool BeginDragZoom(const Plane& plane, DeepDrag& drag, ClientSize client, int px, int py)
 {
-    if (px < 0 || px >= client.width || py < 0 || py >= client.height)
+    const auto press = PressAt<DecimalArithmetic>(DecimalWindowEdges(plane.digits), client, px, py);
+    if (!press)
         return false;
-    drag.open = true;
-    drag.xStart = DeepPlaneX(plane, client, px);
-    drag.yStart = DeepPlaneY(plane, client, py);
+    drag = {true, press->x.Text(), press->y.Text(), press->pixelX, press->pixelY};
     return true;
 }
 
@@ -97,29 +41,13 @@ bool EndDragZoom(Plane& plane, DeepDrag& drag, ClientSize client, int px, int py
     if (!drag.open)
         return false;
     drag.open = false;
-    if (client.width <= 0 || client.height <= 0)
+    BasicWindow<DecimalNumber> window = DecimalWindowEdges(plane.digits);
+    const DragPress<DecimalNumber> press{DecimalNumber(drag.xStart), DecimalNumber(drag.yStart), drag.pressX,
+                                         drag.pressY};
+    if (!ReleaseAt<DecimalArithmetic>(window, press, client, px, py))
         return false;
-    std::string xs = drag.xStart;
-    std::string ys = drag.yStart;
-    std::string xe = DeepPlaneX(plane, client, px);
-    std::string ye = DeepPlaneY(plane, client, py);
-    const int order = decimal_text::Compare(xe, xs);
-    if (order == 0)
-        return false;
-    if (order < 0) {
-        std::swap(xs, xe);
-        std::swap(ys, ye);
-    }
-    const std::string w = decimal_text::Subtract(xe, xs);
-    const std::string hh = decimal_text::MulDiv(w, 1, 3, decimal_text::Magnitude(w) - kDeepGuardDigits);
-    const std::string cy = decimal_text::Add(ye, decimal_text::Half(decimal_text::Subtract(ys, ye)));
     DeepView digits = plane.digits;
-    // The centre plus and minus half the width is exactly the press and the
-    // release.
-    digits.xMin = xs;
-    digits.xMax = xe;
-    digits.yMin = decimal_text::Subtract(cy, hh);
-    digits.yMax = decimal_text::Add(cy, hh);
+    SetWindowEdges(digits, window);
     plane = DeepPlane(digits);
     return true;
 }

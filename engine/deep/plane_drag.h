@@ -18,28 +18,27 @@ struct DoubleDrag {
     int pressY = 0;
 };
 
-// The press and release steps of the double mode: the same formulas as
+// The press and release steps of the double mode: the same rule as
 // BeginDragZoom and EndDragZoom on the plane's window, every value in double
-// (one third is the double 1/3) and nothing rounded to single precision. A
-// release left of the press exchanges the two points, and a release at the
-// press's x keeps the window, as in single precision.
-bool BeginDragZoom(const DoublePlane& plane, DoubleDrag& drag, ClientSize client, int px, int py);
-bool EndDragZoom(DoublePlane& plane, DoubleDrag& drag, ClientSize client, int px, int py);
+// (one third is the double 1/3) and nothing rounded to single precision.
+bool BeginDragZoom(const Plane& plane, DoubleDrag& drag, ClientSize client, int px, int py);
+bool EndDragZoom(Plane& plane, DoubleDrag& drag, ClientSize client, int px, int py);
 
-// The drag of the deep precision: the press point as exact decimal text.
+// The drag of the deep precision: the press point as exact decimal text, and
+// its client pixel.
 struct DeepDrag {
     bool open = false;
     std::string xStart;
     std::string yStart;
+    int pressX = 0;
+    int pressY = 0;
 };
 
 // The press and release steps of the deep precision, on a deep plane: the
 // same rule, computed in decimal. Press and release points are exact but
-// for the division of the window by the client size, which is rounded 50
-// digits below the window's size; the new window's height is two thirds of
-// its width, rounded likewise. A drag to the left is the drag to the right
-// from the release to the press. A release at the press's x keeps the
-// window.
+// for the division of the window by the client size, which is rounded
+// kGuardDigits digits below the window's size; the new window's height is
+// two thirds of its width, rounded likewise.
 bool BeginDragZoom(const Plane& plane, DeepDrag& drag, ClientSize client, int px, int py);
 bool EndDragZoom(Plane& plane, DeepDrag& drag, ClientSize client, int px, int py);
 

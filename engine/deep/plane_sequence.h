@@ -6,11 +6,11 @@
 
 namespace vexmira {
 
-// The frames of a zoom sequence between two planes of one precision, as
-// ZoomSequence zooms: single and double planes through ZoomSequence in
-// double (the single precision's frames are rounded when drawn), deep
-// planes by the same formulas at a precision beyond the deepest frame's, so
-// that every frame keeps the digits its depth needs. C and the precision
+// The frames of a zoom sequence between two planes of one precision, by the
+// one zoom step of every precision: single and double planes in double (the
+// single precision's frames are rounded when drawn), deep planes in MPFR at
+// a precision beyond the deepest frame's, so that every frame keeps the
+// digits its depth needs. C and the precision
 // are the start's. The first and last frames are the two planes exactly.
 class PlaneSequence {
 public:

@@ -15,9 +15,6 @@ namespace vexmira {
 
 namespace {
 
-// Decimal moves keep this many digits below the window's size, as the drag
-// does; finer digits would only lengthen the numbers.
-constexpr long kGuardDigits = 50;
 // Fractions of a client pixel that a decimal point under the pointer keeps.
 constexpr long kSubpixels = 256;
 // A deep window reaches at most this far from 0 (10^30): the deep mode is for

@@ -89,9 +89,6 @@ public:
     // state's window and C; none (the start) keeps the state's.
     void SetPlane(const std::optional<Plane>& plane) { m_plane = plane; }
     const std::optional<Plane>& GetPlane() const { return m_plane; }
-    // The older names, for a double plane.
-    void SetDoublePlane(const std::optional<Plane>& plane) { SetPlane(plane); }
-    const std::optional<Plane>& GetDoublePlane() const { return m_plane; }
 
     // 1 (the default): each pixel is its grid point. From 2 to 8: each pixel
     // is the mean, in linear light, of n x n samples spread evenly over the

@@ -28,47 +28,66 @@ std::string ExactDecimal(double value)
     return mantissa + exponent;
 }
 
-std::string CheckDecimal(const std::string& text)
+std::string ReadDecimal(const std::string& text, DecimalParts& parts)
 {
+    parts = {};
     std::size_t n = 0;
-    if (n < text.size() && (text[n] == '-' || text[n] == '+'))
+    if (n < text.size() && (text[n] == '-' || text[n] == '+')) {
+        parts.negative = text[n] == '-';
         ++n;
-    std::size_t digits = 0;
+    }
     bool point = false;
     for (; n < text.size(); ++n) {
         const char c = text[n];
-        if (c >= '0' && c <= '9')
-            ++digits;
-        else if (c == '.' && !point)
+        if (c >= '0' && c <= '9') {
+            parts.digits += c;
+            parts.fraction += point ? 1 : 0;
+        } else if (c == '.' && !point) {
             point = true;
-        else
+        } else {
             break;
+        }
     }
-    if (digits == 0)
+    if (parts.digits.empty())
         return "not a number";
-    if (digits > kMaxDeepDigits)
-        return "more than " + std::to_string(kMaxDeepDigits) + " digits";
-    if (n == text.size())
-        return {};
-    if (text[n] != 'e' && text[n] != 'E')
-        return "not a number";
-    ++n;
-    const bool negative = n < text.size() && text[n] == '-';
-    if (n < text.size() && (text[n] == '-' || text[n] == '+'))
+    // Too many digits is the answer whatever follows them; the rest is
+    // still read into the parts.
+    const std::string tooLong = parts.digits.size() > kMaxDeepDigits
+                                    ? "more than " + std::to_string(kMaxDeepDigits) + " digits"
+                                    : std::string();
+    const std::string notANumber = tooLong.empty() ? std::string("not a number") : tooLong;
+    if (n < text.size()) {
+        if (text[n] != 'e' && text[n] != 'E')
+            return notANumber;
         ++n;
-    if (n == text.size())
-        return "not a number";
-    long exponent = 0;
-    for (; n < text.size(); ++n) {
-        const char c = text[n];
-        if (c < '0' || c > '9')
-            return "not a number";
-        if (exponent <= kMaxDeepExponent)
-            exponent = exponent * 10 + (c - '0');
+        const bool negative = n < text.size() && text[n] == '-';
+        if (n < text.size() && (text[n] == '-' || text[n] == '+'))
+            ++n;
+        if (n == text.size())
+            return notANumber;
+        // Beyond the limit the exponent only needs to stay beyond it.
+        constexpr long kSaturated = 1'000'000'000'000L;
+        for (; n < text.size(); ++n) {
+            const char c = text[n];
+            if (c < '0' || c > '9')
+                return notANumber;
+            if (parts.exponent <= kSaturated)
+                parts.exponent = parts.exponent * 10 + (c - '0');
+        }
+        if (negative)
+            parts.exponent = -parts.exponent;
     }
-    if (exponent > kMaxDeepExponent)
-        return std::string("an exponent beyond ") + (negative ? "-" : "") + std::to_string(kMaxDeepExponent);
+    if (!tooLong.empty())
+        return tooLong;
+    if (parts.exponent > kMaxDeepExponent || parts.exponent < -kMaxDeepExponent)
+        return std::string("an exponent beyond ") + (parts.exponent < 0 ? "-" : "") + std::to_string(kMaxDeepExponent);
     return {};
+}
+
+std::string CheckDecimal(const std::string& text)
+{
+    DecimalParts parts;
+    return ReadDecimal(text, parts);
 }
 
 double NearestDouble(const std::string& text)
@@ -87,6 +106,19 @@ bool operator==(const Plane& a, const Plane& b)
 {
     return a.xMin == b.xMin && a.xMax == b.xMax && a.yMin == b.yMin && a.yMax == b.yMax && a.cx == b.cx &&
            a.cy == b.cy && a.precision == b.precision && SameDigits(a.digits, b.digits);
+}
+
+BasicWindow<double> WindowEdges(const Plane& plane)
+{
+    return {plane.xMin, plane.xMax, plane.yMin, plane.yMax};
+}
+
+void SetWindowEdges(Plane& plane, const BasicWindow<double>& window)
+{
+    plane.xMin = window.xMin;
+    plane.xMax = window.xMax;
+    plane.yMin = window.yMin;
+    plane.yMax = window.yMax;
 }
 
 Plane PlaneOf(const FractalState& state, Precision precision)

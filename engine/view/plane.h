@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "engine/core/basic_window.h"
 #include "engine/core/fractal_state.h"
 
 namespace vexmira {
@@ -60,8 +61,10 @@ struct Plane {
     friend bool operator==(const Plane& a, const Plane& b);
 };
 
-// The older name of a double plane, kept for the callers that still use it.
-using DoublePlane = Plane;
+// The doubles of a plane's window, and the plane with a window of doubles
+// (a deep plane's digits stay as they are).
+BasicWindow<double> WindowEdges(const Plane& plane);
+void SetWindowEdges(Plane& plane, const BasicWindow<double>& window);
 
 // The window and C of a state, every value as the state holds it. A deep
 // plane gets the exact decimal value of each float.
@@ -92,6 +95,19 @@ std::string ExactDecimal(double value);
 std::string CheckDecimal(const std::string& text);
 inline constexpr std::size_t kMaxDeepDigits = 100000;
 inline constexpr long kMaxDeepExponent = 1000000;
+
+// A decimal number in its parts: the value is (-1 if negative) times the
+// whole number digits, times 10^(exponent - fraction).
+struct DecimalParts {
+    bool negative = false;
+    std::string digits;  // the mantissa's digits, the point left out
+    long fraction = 0;   // how many of them stand after the point
+    long exponent = 0;
+};
+
+// The one reader of decimal text: CheckDecimal's answer, with the number's
+// parts in parts. The parts are read whole even where a limit is exceeded.
+std::string ReadDecimal(const std::string& text, DecimalParts& parts);
 
 // The nearest double of a number CheckDecimal accepts (0 or infinity when
 // out of the double range, with its sign).

@@ -274,7 +274,7 @@ TEST_F(RenderCommandTest, DoublePrecisionKeepsEveryDigitOfWindowCAndDrag)
         ParseRenderOptions({"--precision", "double", "--window", "0.1000000000001,0.1000000000002,-1e-13,1e-13", "--c",
                             "-0.74364388703,0.13182590421", "-o", "x.png"});
     ASSERT_EQ(parsed.error, "");
-    const DoublePlane& plane = parsed.options.plane;
+    const Plane& plane = parsed.options.plane;
     EXPECT_EQ(plane.xMin, 0.1000000000001);
     EXPECT_EQ(plane.xMax, 0.1000000000002);
     EXPECT_EQ(plane.yMin, -1e-13);

@@ -265,7 +265,7 @@ TEST_F(RenderCommandTest, DoublePrecisionFileMatchesTheDoubleRenderer)
     state.m_nWidth = 160;
     state.m_nHeight = 120;
     GridRenderer renderer;
-    renderer.SetDoublePlane(DoublePlane{-0.7436438870, -0.7436438860, 0.1318259040, 0.1318259048, -0.8, 0.156});
+    renderer.SetPlane(Plane{-0.7436438870, -0.7436438860, 0.1318259040, 0.1318259048, -0.8, 0.156});
     GridImage grid;
     renderer.Render(state, grid);
     ExpectPpmShowsGrid(ReadPpm(out), grid);

@@ -290,7 +290,7 @@ const NumberCase kNumbers[] = {
 TEST(DeepNumberTest, AcceptsDecimalTextOnly)
 {
     for (const NumberCase& c : kNumbers)
-        EXPECT_EQ(IsDeepNumber(c.text), c.accepted) << '"' << c.text << '"';
+        EXPECT_EQ(CheckDecimal(c.text).empty(), c.accepted) << '"' << c.text << '"';
 }
 
 const GridCase kRefusals[] = {

@@ -246,11 +246,11 @@ TEST(DragZoomSequenceTest, EmptyClientAreaAtReleaseEndsTheDragAndKeepsTheWindow)
 // written out from the formulas; the third is the double 1/3.
 struct DoubleZoomCase {
     const char* name;
-    DoublePlane start;
+    Plane start;
     Point pressAt;
     Point releaseAt;
     bool zooms;
-    DoublePlane expected;
+    Plane expected;
 };
 
 void PrintTo(const DoubleZoomCase& c, std::ostream* os)
@@ -260,9 +260,9 @@ void PrintTo(const DoubleZoomCase& c, std::ostream* os)
 
 constexpr ClientSize kDyadicClient{512, 256};
 constexpr double kThird = 1.0 / 3.0;
-const DoublePlane kDyadic{-2.0, 2.0, -1.0, 1.0, 0.36, 0.1};
+const Plane kDyadic{-2.0, 2.0, -1.0, 1.0, 0.36, 0.1};
 // 2^-41 wide at 0.25: a pixel is 2^-50, far below a float's step there.
-const DoublePlane kDeep{0.25, 0.25 + 0x1p-41, 0x1p-42 - 0x1p-43, 0x1p-42 + 0x1p-43, 0.36, 0.1};
+const Plane kDeep{0.25, 0.25 + 0x1p-41, 0x1p-42 - 0x1p-43, 0x1p-42 + 0x1p-43, 0.36, 0.1};
 
 const DoubleZoomCase kDoubleZoomCases[] = {
     {"normal", kDyadic, {128, 64}, {384, 192}, true, {-1.0, 1.0, -2 * kThird, 2 * kThird, 0.36, 0.1}},
@@ -297,7 +297,7 @@ class DoubleDragZoomTest : public ::testing::TestWithParam<DoubleZoomCase> {};
 TEST_P(DoubleDragZoomTest, ReleaseGivesTheWindow)
 {
     const DoubleZoomCase& c = GetParam();
-    DoublePlane plane = c.start;
+    Plane plane = c.start;
     DoubleDrag drag;
     const bool inside =
         c.pressAt.x >= 0 && c.pressAt.x < kDyadicClient.width && c.pressAt.y >= 0 && c.pressAt.y < kDyadicClient.height;
@@ -316,13 +316,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, DoubleDragZoomTest, ::testing::ValuesIn(kDoubleZ
 
 TEST(DoubleDragZoomSequenceTest, ReleaseWithoutPressKeepsTheWindow)
 {
-    DoublePlane plane = kDyadic;
+    Plane plane = kDyadic;
     DoubleDrag drag;
     EXPECT_FALSE(EndDragZoom(plane, drag, kDyadicClient, 300, 100));
     ASSERT_TRUE(BeginDragZoom(plane, drag, kDyadicClient, 10, 10));
     ASSERT_TRUE(EndDragZoom(plane, drag, kDyadicClient, 300, 100));
     // The drag is closed: a second release changes nothing.
-    const DoublePlane after = plane;
+    const Plane after = plane;
     EXPECT_FALSE(EndDragZoom(plane, drag, kDyadicClient, 400, 200));
     EXPECT_EQ(plane.xMin, after.xMin);
     EXPECT_EQ(plane.yMax, after.yMax);

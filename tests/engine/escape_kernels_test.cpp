@@ -24,7 +24,7 @@ namespace {
 struct PictureCase {
     std::string name;
     FractalState state;
-    DoublePlane plane;  // the double pictures' window and C
+    Plane plane;  // the double pictures' window and C
 };
 
 FractalState Default()
@@ -138,9 +138,9 @@ std::string WhyItCannotRunHere(KernelId id)
 
 // A window 1e-10 wide on the edge of the default set, where single precision
 // gives bands.
-DoublePlane DeepPlane()
+Plane DeepPlane()
 {
-    DoublePlane plane;
+    Plane plane;
     plane.xMin = -0.21066050786432932;
     plane.xMax = plane.xMin + 1e-10;
     plane.yMin = 0.14044033850955290;
@@ -155,9 +155,9 @@ DoublePlane DeepPlane()
 // C just past the cusp at 0.25: near 0 the orbits creep through the narrow
 // gap and escape only after about pi / sqrt(1e-9) = 99,000 steps, beyond the
 // renderer's table of colours (65,536 + 1 entries).
-DoublePlane SlowEscapePlane()
+Plane SlowEscapePlane()
 {
-    DoublePlane plane;
+    Plane plane;
     plane.cx = 0.25 + 1e-9;
     plane.cy = 0.0;
     plane.xMin = -1e-3;
@@ -181,7 +181,7 @@ std::vector<PictureCase> DoublePictures()
     cases.push_back({"window_1e-10_wide", deep, DeepPlane()});
 
     // Every digit of a double counts, in C too.
-    DoublePlane digits;
+    Plane digits;
     digits.cx = -0.7269000000000001;
     digits.cy = 0.1889000000000001;
     digits.xMin = -1.5;
@@ -277,7 +277,7 @@ struct BandTraits<EscapeBandDouble> {
         DrawPaletteStrip(p.state, reference);
         return reference;
     }
-    static void Prepare(const PictureCase& p, GridRenderer& renderer) { renderer.SetDoublePlane(p.plane); }
+    static void Prepare(const PictureCase& p, GridRenderer& renderer) { renderer.SetPlane(p.plane); }
 };
 
 template <typename Band>
@@ -412,7 +412,7 @@ TEST(DoubleModeTest, DeepWindowShowsDetailWhereSinglePrecisionGivesBands)
     FractalState s;
     s.m_nWidth = 300;
     s.m_nHeight = 200;
-    const DoublePlane plane = DeepPlane();
+    const Plane plane = DeepPlane();
     s.m_xMin = static_cast<float>(plane.xMin);
     s.m_xMax = static_cast<float>(plane.xMax);
     s.m_yMin = static_cast<float>(plane.yMin);
@@ -421,10 +421,10 @@ TEST(DoubleModeTest, DeepWindowShowsDetailWhereSinglePrecisionGivesBands)
     GridRenderer renderer;
     GridImage single;
     renderer.Render(s, single, false);
-    renderer.SetDoublePlane(plane);
+    renderer.SetPlane(plane);
     GridImage precise;
     renderer.Render(s, precise, false);
-    renderer.SetDoublePlane(std::nullopt);
+    renderer.SetPlane(std::nullopt);
     GridImage singleAgain;
     renderer.Render(s, singleAgain, false);
     EXPECT_TRUE(singleAgain.pixels == single.pixels);
@@ -452,7 +452,7 @@ TEST(DoubleModeTest, DeepWindowShowsDetailWhereSinglePrecisionGivesBands)
 struct SplitCase {
     const char* name;
     int supersample;
-    std::optional<DoublePlane> plane;
+    std::optional<Plane> plane;
 };
 
 void PrintTo(const SplitCase& c, std::ostream* os)
@@ -465,7 +465,7 @@ protected:
     void Configure(GridRenderer& renderer) const
     {
         renderer.SetSupersample(GetParam().supersample);
-        renderer.SetDoublePlane(GetParam().plane);
+        renderer.SetPlane(GetParam().plane);
     }
 };
 
@@ -513,7 +513,7 @@ TEST_P(GridRendererSplitTest, RendererReusedAcrossSupersamplingGivesFreshPicture
     s.m_nHeight = 120;
     auto fresh = [&](int supersample) {
         GridRenderer renderer;
-        renderer.SetDoublePlane(GetParam().plane);
+        renderer.SetPlane(GetParam().plane);
         renderer.SetSupersample(supersample);
         GridImage image;
         renderer.Render(s, image);
@@ -525,7 +525,7 @@ TEST_P(GridRendererSplitTest, RendererReusedAcrossSupersamplingGivesFreshPicture
     ASSERT_FALSE(plain == smooth) << "the fixture must tell the two apart";
 
     GridRenderer reused;
-    reused.SetDoublePlane(GetParam().plane);
+    reused.SetPlane(GetParam().plane);
     for (int supersample : {1, n, 1, n}) {
         reused.SetSupersample(supersample);
         GridImage image;

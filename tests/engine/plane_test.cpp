@@ -55,6 +55,14 @@ const DecimalCase kDecimalCases[] = {
     {"ratio_of_a_long_mantissa",
      [] { return std::to_string(Ratio("3" + std::string(1000, '0') + "e-2000", "-1.5e-1000")); }, "-2.000000"},
     {"compare_deep_difference", [] { return std::to_string(Compare("0.3", Add("0.3", "1e-5000"))); }, "-1"},
+    // A drag's sums may grow longer than a typed number may be; they are
+    // read whole, not refused as too long.
+    {"longer_than_typed_numbers",
+     [] {
+         const std::string sum = Add("0.5", "1e-" + std::to_string(kMaxDeepDigits + 10));
+         return std::to_string(sum.size()) + " " + std::to_string(Compare(Subtract(sum, "0.5"), "0"));
+     },
+     "100012 1"},
 };
 
 class DecimalTextTest : public ::testing::TestWithParam<DecimalCase> {};
@@ -106,6 +114,44 @@ TEST_P(CheckDecimalTest, AcceptsOnlyNumbersWithinTheLimits)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CheckDecimalTest, ::testing::ValuesIn(kCheckCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The parts of a number as the reader takes it apart: the value is the
+// digits times 10^(exponent - fraction).
+struct PartsCase {
+    const char* name;
+    std::string text;
+    DecimalParts parts;
+};
+
+void PrintTo(const PartsCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const PartsCase kPartsCases[] = {
+    {"sign_point_and_exponent", "-12.5e3", {true, "125", 1, 3}},
+    {"leading_zeros_kept", "+007", {false, "007", 0, 0}},
+    {"point_first", ".05E-2", {false, "05", 2, -2}},
+    {"point_last", "5.", {false, "5", 0, 0}},
+    {"negative_zero", "-0.0", {true, "00", 1, 0}},
+    {"exponent_with_zeros", "1e-0003", {false, "1", 0, -3}},
+};
+
+class ReadDecimalTest : public ::testing::TestWithParam<PartsCase> {};
+
+TEST_P(ReadDecimalTest, TakesTheNumberApart)
+{
+    DecimalParts parts;
+    EXPECT_EQ(ReadDecimal(GetParam().text, parts), "");
+    const DecimalParts& expected = GetParam().parts;
+    EXPECT_EQ(parts.negative, expected.negative);
+    EXPECT_EQ(parts.digits, expected.digits);
+    EXPECT_EQ(parts.fraction, expected.fraction);
+    EXPECT_EQ(parts.exponent, expected.exponent);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReadDecimalTest, ::testing::ValuesIn(kPartsCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A deep plane made from a state's floats holds their exact values, so that

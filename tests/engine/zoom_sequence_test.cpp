@@ -12,9 +12,8 @@ const PlaneWindow kTarget{-0.75, -0.74, 0.1, 0.1066};
 
 TEST(ZoomSequenceTest, EndsAreTheWindowsGiven)
 {
-    const ZoomSequence zoom(kStart, kTarget, 7);
-    EXPECT_EQ(zoom.Window(0), kStart);
-    EXPECT_EQ(zoom.Window(6), kTarget);
+    EXPECT_EQ(ZoomSequenceFrame(kStart, kTarget, 0, 7), kStart);
+    EXPECT_EQ(ZoomSequenceFrame(kStart, kTarget, 6, 7), kTarget);
 }
 
 // Sequences whose frames must keep the target in view and zoom by one
@@ -54,7 +53,6 @@ bool Holds(const PlaneWindow& w, double x, double y)
 TEST_P(ZoomPathTest, EveryFrameHoldsTheTargetAndZoomsByOneFactor)
 {
     const ZoomCase& c = GetParam();
-    const ZoomSequence zoom(c.start, c.target, c.frames);
     const double targetX = (c.target.xMin + c.target.xMax) / 2;
     const double targetY = (c.target.yMin + c.target.yMax) / 2;
     const double factorX =
@@ -63,13 +61,13 @@ TEST_P(ZoomPathTest, EveryFrameHoldsTheTargetAndZoomsByOneFactor)
         std::pow((c.target.yMax - c.target.yMin) / (c.start.yMax - c.start.yMin), 1.0 / (c.frames - 1));
     const bool zoomingIn = std::abs(factorX) < 1;
     for (int k = 0; k < c.frames; ++k) {
-        const PlaneWindow w = zoom.Window(k);
+        const PlaneWindow w = ZoomSequenceFrame(c.start, c.target, k, c.frames);
         if (zoomingIn)
             EXPECT_TRUE(Holds(w, targetX, targetY)) << "frame " << k;
         else
             EXPECT_TRUE(Holds(w, (c.start.xMin + c.start.xMax) / 2, (c.start.yMin + c.start.yMax) / 2)) << k;
         if (k + 1 < c.frames) {
-            const PlaneWindow b = zoom.Window(k + 1);
+            const PlaneWindow b = ZoomSequenceFrame(c.start, c.target, k + 1, c.frames);
             // The edges carry rounding of the coordinates' size, large next
             // to a deep frame's width.
             const double slackX = 1e-9 + 1e-15 * std::abs(b.xMin) / std::abs(b.xMax - b.xMin);
@@ -90,14 +88,12 @@ TEST(ZoomSequenceTest, EqualWidthsPanEvenly)
     const PlaneWindow from{0, 1, 0, 1};
     const PlaneWindow to{5, 6, -3, -2};
     const PlaneWindow nearly{5, std::nextafter(6.0, 7.0), -3, -2};
-    const ZoomSequence pan(from, to, 11);
-    const ZoomSequence almost(from, nearly, 11);
     for (int k = 0; k < 11; ++k) {
-        const PlaneWindow w = pan.Window(k);
+        const PlaneWindow w = ZoomSequenceFrame(from, to, k, 11);
         EXPECT_NEAR(w.xMin, 0.5 * k, 1e-12) << k;
         EXPECT_NEAR(w.yMin, -0.3 * k, 1e-12) << k;
         EXPECT_NEAR(w.xMax - w.xMin, 1.0, 1e-12) << k;
-        EXPECT_NEAR(almost.Window(k).xMin, w.xMin, 1e-12) << k;
+        EXPECT_NEAR(ZoomSequenceFrame(from, nearly, k, 11).xMin, w.xMin, 1e-12) << k;
     }
 }
 
@@ -124,7 +120,7 @@ class BadZoomTest : public ::testing::TestWithParam<BadZoom> {};
 
 TEST_P(BadZoomTest, IsRefused)
 {
-    EXPECT_FALSE(ZoomSequence::Check(kStart, GetParam().target, GetParam().frames).empty());
+    EXPECT_FALSE(CheckZoomSequence(kStart, GetParam().target, GetParam().frames).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Refused, BadZoomTest, ::testing::ValuesIn(kBadZooms),
@@ -134,8 +130,8 @@ TEST(ZoomSequenceTest, ReversedWindowsZoomAlike)
 {
     const PlaneWindow start{1.8, -1.8, 1.2, -1.2};
     const PlaneWindow target{0.1, -0.1, 0.05, -0.05};
-    EXPECT_TRUE(ZoomSequence::Check(start, target, 3).empty());
-    const PlaneWindow middle = ZoomSequence(start, target, 3).Window(1);
+    EXPECT_TRUE(CheckZoomSequence(start, target, 3).empty());
+    const PlaneWindow middle = ZoomSequenceFrame(start, target, 1, 3);
     EXPECT_NEAR(middle.xMax - middle.xMin, -std::sqrt(3.6 * 0.2), 1e-12);
 }
 

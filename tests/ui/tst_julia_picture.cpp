@@ -1,8 +1,25 @@
+#include <cmath>
+#include <limits>
+#include <utility>
+
 #include <QTest>
 
+#include "engine/render/grid_renderer.h"
 #include "picture_reference.h"
 #include "ui/julia_picture.h"
 #include "ui/picture_mapping.h"
+
+namespace {
+
+// The picture of state computed and kept, as the view's worker hands it over.
+void ComputePicture(CJuliaPicture& picture, const vexmira::FractalState& state)
+{
+    vexmira::GridImage grid;
+    vexmira::GridRenderer().Render(state, grid);
+    picture.Adopt(state, std::move(grid));
+}
+
+}  // namespace
 
 class JuliaPictureTest : public QObject {
     Q_OBJECT
@@ -12,7 +29,9 @@ private slots:
     void mappingPlacesGridPoints();
     void mapEqualsPaintingEveryPoint_data();
     void mapEqualsPaintingEveryPoint();
-    void computesOnlyWhenThePictureChanges();
+    void isForTheStateItWasComputedFor_data();
+    void isForTheStateItWasComputedFor();
+    void notANumberConstantCountsAsUnchanged();
     void emptyAreaGivesNoImage_data();
     void emptyAreaGivesNoImage();
 };
@@ -77,7 +96,7 @@ void JuliaPictureTest::mapEqualsPaintingEveryPoint()
         state.m_palette[k] = vexmira::Rgb{std::uint8_t(k), std::uint8_t(k * 7), std::uint8_t(255 - k)};
 
     CJuliaPicture picture;
-    QVERIFY(picture.Update(state));
+    ComputePicture(picture, state);
 
     const QImage screen = picture.Map(area, CJuliaPicture::Surface::Screen);
     QCOMPARE(screen.size(), area);
@@ -91,32 +110,58 @@ void JuliaPictureTest::mapEqualsPaintingEveryPoint()
              PaintPointByPoint(state, paperSize, area, qRgba(0, 0, 0, 0)));
 }
 
-void JuliaPictureTest::computesOnlyWhenThePictureChanges()
+using StateChange = void (*)(vexmira::FractalState&);
+Q_DECLARE_METATYPE(StateChange)
+
+void JuliaPictureTest::isForTheStateItWasComputedFor_data()
+{
+    QTest::addColumn<StateChange>("change");
+    QTest::addColumn<bool>("stillFor");
+    QTest::newRow("nothing changed") << StateChange([](vexmira::FractalState&) {}) << true;
+    QTest::newRow("the drag's own bookkeeping") << StateChange([](vexmira::FractalState& s) {
+        s.m_bDragging = 1;
+        s.m_xStart = 0.25f;
+        s.m_yStart = -0.5f;
+    }) << true;
+    QTest::newRow("one window edge") << StateChange([](vexmira::FractalState& s) { s.m_xMax = 0.5f; }) << false;
+    QTest::newRow("one palette entry") << StateChange([](vexmira::FractalState& s) {
+        s.m_palette[3] = vexmira::Rgb{1, 2, 3};
+    }) << false;
+    QTest::newRow("grid size") << StateChange([](vexmira::FractalState& s) {
+        s.m_nWidth = 80;
+        s.m_nHeight = 60;
+    }) << false;
+    QTest::newRow("iteration limit") << StateChange([](vexmira::FractalState& s) { ++s.m_nMaxIter; }) << false;
+    QTest::newRow("C one float step away")
+        << StateChange([](vexmira::FractalState& s) { s.m_cy = std::nextafter(s.m_cy, 1.0f); }) << false;
+}
+
+void JuliaPictureTest::isForTheStateItWasComputedFor()
+{
+    QFETCH(StateChange, change);
+    QFETCH(bool, stillFor);
+    vexmira::FractalState state;
+    state.m_nWidth = 40;
+    state.m_nHeight = 30;
+    CJuliaPicture picture;
+    QVERIFY(!picture.IsFor(state));
+    ComputePicture(picture, state);
+    QVERIFY(picture.IsFor(state));
+    change(state);
+    QCOMPARE(picture.IsFor(state), stillFor);
+}
+
+// A constant that is not a number compares equal to itself, bit for bit,
+// so that it does not force a recompute on every paint.
+void JuliaPictureTest::notANumberConstantCountsAsUnchanged()
 {
     vexmira::FractalState state;
-    CJuliaPicture picture;
-    QVERIFY(picture.Update(state));
-    QVERIFY(!picture.Update(state));
-
-    // The drag's own bookkeeping does not change the picture.
-    state.m_bDragging = 1;
-    state.m_xStart = 0.25f;
-    state.m_yStart = -0.5f;
-    QVERIFY(!picture.Update(state));
-
-    state.m_xMax = 0.5f;
-    QVERIFY(picture.Update(state));
-    state.m_palette[3] = vexmira::Rgb{1, 2, 3};
-    QVERIFY(picture.Update(state));
-    state.m_nWidth = 800;
-    state.m_nHeight = 600;
-    QVERIFY(picture.Update(state));
-
-    // A constant that is not a number still counts as unchanged.
+    state.m_nWidth = 40;
+    state.m_nHeight = 30;
     state.m_cx = std::numeric_limits<float>::quiet_NaN();
-    QVERIFY(picture.Update(state));
-    QVERIFY(!picture.Update(state));
-    QCOMPARE(picture.ComputeCount(), std::uint64_t(5));
+    CJuliaPicture picture;
+    ComputePicture(picture, state);
+    QVERIFY(picture.IsFor(state));
 }
 
 void JuliaPictureTest::emptyAreaGivesNoImage_data()
@@ -137,7 +182,8 @@ void JuliaPictureTest::emptyAreaGivesNoImage()
     state.m_nWidth = grid.width();
     state.m_nHeight = grid.height();
     CJuliaPicture picture;
-    picture.Update(state);
+    if (!grid.isEmpty())
+        ComputePicture(picture, state);
     QVERIFY(picture.Map(area, CJuliaPicture::Surface::Screen).isNull());
     QVERIFY(picture.Map(area, CJuliaPicture::Surface::Paper).isNull());
 }
