@@ -6,6 +6,7 @@
 
 #include "engine/core/fractal_state.h"
 #include "engine/core/julia_renderer.h"
+#include "engine/deep/view_window.h"
 #include "engine/image/image_format.h"
 #include "engine/view/plane.h"
 #include "engine/view/view_options.h"
@@ -27,10 +28,6 @@ struct RenderOptions : ViewReading {
 // The name of frame n (1-based) of a sequence of frames frames written to
 // path: NAME-0001.png for zoom.png, the number padded to at least 4 digits.
 std::string FrameFileName(const std::string& path, int frame, int frames);
-
-// The limit of --max-iter auto for a picture of the plane: AutoMaxIter of its
-// window, within 1..kMaxIterLimit.
-int AutoIterationLimit(const Plane& plane);
 
 struct ParseResult {
     RenderOptions options;

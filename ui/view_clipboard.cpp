@@ -8,11 +8,9 @@
 #include <QMimeData>
 
 #include "engine/core/settings_record.h"
-#include "engine/deep/decimal_text.h"
 #include "engine/deep/deep_renderer.h"
-#include "engine/deep/plane_drag.h"
+#include "engine/deep/view_window.h"
 #include "engine/view/drag_fields.h"
-#include "engine/view/option_values.h"
 #include "engine/view/view_options.h"
 #include "engine/view/view_text.h"
 #include "res/resource_ids.h"
@@ -28,95 +26,15 @@ bool IsDialogGrid(int width, int height)
                        [&](const vexmira::GridSize& size) { return size.width == width && size.height == height; });
 }
 
-// count numbers of the deep precision in text, or nothing.
-std::optional<std::vector<std::string>> DeepNumbers(const std::string& text, std::size_t count)
+// The pasted window and C in the precision given, the drags applied as the
+// renderer applies them; nothing when that precision refuses them.
+std::optional<vexmira::WindowOfView> PastedWindow(ViewReading reading, vexmira::Precision precision)
 {
-    std::vector<std::string> numbers = vexmira::Split(text, ',');
-    if (numbers.size() != count)
+    reading.precision = precision;
+    vexmira::WindowOfView window{reading.state, {}};
+    if (!vexmira::ReadWindow(reading, window).empty())
         return std::nullopt;
-    for (const std::string& number : numbers) {
-        if (!vexmira::CheckDecimal(number).empty())
-            return std::nullopt;
-    }
-    return numbers;
-}
-
-// The window around a centre in exact decimal, the height two thirds of the
-// width unless given, rounded 50 digits below the width as the renderer
-// rounds it.
-bool DeepWindowAround(const vexmira::CentreOptions& c, vexmira::DeepView& view)
-{
-    namespace dt = vexmira::decimal_text;
-    const auto centre = DeepNumbers(c.centre, 2);
-    const auto size = DeepNumbers(c.height.empty() ? c.width : c.width + "," + c.height, c.height.empty() ? 1 : 2);
-    if (!centre || !size || dt::Compare(c.width, "0") <= 0 || (!c.height.empty() && dt::Compare(c.height, "0") <= 0))
-        return false;
-    const std::string height = c.height.empty() ? dt::MulDiv(c.width, 2, 3, dt::Magnitude(c.width) - 50) : c.height;
-    const std::string halfWidth = dt::Half(c.width);
-    const std::string halfHeight = dt::Half(height);
-    view.xMin = dt::Subtract((*centre)[0], halfWidth);
-    view.xMax = dt::Add((*centre)[0], halfWidth);
-    view.yMin = dt::Subtract((*centre)[1], halfHeight);
-    view.yMax = dt::Add((*centre)[1], halfHeight);
-    return true;
-}
-
-// The pasted window and C with every digit, the drags applied in decimal;
-// nothing when the deep precision refuses them (a reversed window, one too
-// deep to compute).
-std::optional<vexmira::Plane> DeepPastedPlane(const ViewReading& r)
-{
-    namespace dt = vexmira::decimal_text;
-    vexmira::DeepView view{"-1.8", "1.8", "-1.2", "1.2", "0.36", "0.1"};
-    if (!r.cText.empty()) {
-        const auto c = DeepNumbers(r.cText, 2);
-        if (!c)
-            return std::nullopt;
-        view.cx = (*c)[0];
-        view.cy = (*c)[1];
-    }
-    if (!r.windowText.empty()) {
-        const auto w = DeepNumbers(r.windowText, 4);
-        if (!w || dt::Compare((*w)[0], (*w)[1]) >= 0 || dt::Compare((*w)[2], (*w)[3]) >= 0)
-            return std::nullopt;
-        view.xMin = (*w)[0];
-        view.xMax = (*w)[1];
-        view.yMin = (*w)[2];
-        view.yMax = (*w)[3];
-    } else if (!DeepWindowAround(r.centre, view)) {
-        return std::nullopt;
-    }
-    vexmira::Plane plane = vexmira::DeepPlane(view);
-    for (const vexmira::DragOption& drag : r.drags) {
-        vexmira::DeepDrag open;
-        if (BeginDragZoom(plane, open, drag.client, drag.pressX, drag.pressY))
-            EndDragZoom(plane, open, drag.client, drag.releaseX, drag.releaseY);
-    }
-    if (vexmira::WorkingPrecisionBits(plane.digits) == 0)
-        return std::nullopt;
-    return plane;
-}
-
-// The pasted state in single precision, as the renderer reads the text by
-// default: floats of the window and C, the drags as the view makes them,
-// and a limit of "auto" from the window. False when single precision
-// refuses it too.
-bool SinglePastedState(const ViewReading& r, vexmira::FractalState& state)
-{
-    if (!r.doubleError.empty() || !r.singleError.empty() || r.centre.Given() || vexmira::WindowProblem(state))
-        return false;
-    for (const vexmira::DragOption& drag : r.drags) {
-        if (BeginDragZoom(state, drag.client, drag.pressX, drag.pressY))
-            EndDragZoom(state, drag.client, drag.releaseX, drag.releaseY);
-        if (vexmira::WindowProblem(state))
-            return false;
-    }
-    if (r.maxIterAuto) {
-        const vexmira::Plane plane =
-            vexmira::ConvertPlane(vexmira::PlaneOf(state, vexmira::Precision::Single), vexmira::Precision::Deep);
-        state.m_nMaxIter = std::clamp(vexmira::AutoMaxIter(plane.digits), 1, vexmira::kMaxIterLimit);
-    }
-    return true;
+    return window;
 }
 
 PastedView Refusal(int id, const QString& text)
@@ -178,13 +96,16 @@ PastedView ReadPastedView(const QString& text, const vexmira::FractalState& curr
     // Every digit first, whatever the text's own precision; a window that
     // only single precision takes (a reversed one) as the renderer's default
     // reads it.
-    if (const std::optional<vexmira::Plane> deep = DeepPastedPlane(reading)) {
-        const bool automatic =
-            reading.maxIterAuto || !reading.maxIterGiven || view.state.m_nMaxIter == vexmira::AutoMaxIter(deep->digits);
+    if (const auto deep = PastedWindow(reading, vexmira::Precision::Deep)) {
+        const bool automatic = reading.maxIterAuto || !reading.maxIterGiven ||
+                               view.state.m_nMaxIter == vexmira::AutoMaxIter(deep->plane.digits);
         if (automatic)
             view.state.m_nMaxIter = vexmira::kExplorerDefaultMaxIter;
-        vexmira::SetDeepPlane(view, *deep);
-    } else if (SinglePastedState(reading, view.state)) {
+        vexmira::SetDeepPlane(view, deep->plane);
+    } else if (const auto single = PastedWindow(reading, vexmira::Precision::Single)) {
+        vexmira::SetWindowAndC(view.state, single->plane);
+        if (reading.maxIterAuto)
+            view.state.m_nMaxIter = vexmira::AutoIterationLimit(single->plane);
         vexmira::SettleView(view);
     } else {
         return Refusal(IDS_PASTE_NOT_A_VIEW, LoadString(IDS_PASTE_NOT_A_VIEW));

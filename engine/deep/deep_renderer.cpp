@@ -41,7 +41,9 @@ struct DecimalShape {
 std::optional<DecimalShape> ShapeOf(const std::string& text)
 {
     DecimalParts parts;
-    if (!ReadDecimal(text, parts).empty())
+    // Exact moves may carry a window beyond what may be typed; the working
+    // precision's own limit decides how deep a view can go.
+    if (!ReadDecimal(text, parts, DecimalLimits::Unlimited).empty())
         return std::nullopt;
     DecimalShape shape;
     const std::size_t firstNonzero = parts.digits.find_first_not_of('0');

@@ -28,7 +28,7 @@ std::string ExactDecimal(double value)
     return mantissa + exponent;
 }
 
-std::string ReadDecimal(const std::string& text, DecimalParts& parts)
+std::string ReadDecimal(const std::string& text, DecimalParts& parts, DecimalLimits limits)
 {
     parts = {};
     std::size_t n = 0;
@@ -52,7 +52,7 @@ std::string ReadDecimal(const std::string& text, DecimalParts& parts)
         return "not a number";
     // Too many digits is the answer whatever follows them; the rest is
     // still read into the parts.
-    const std::string tooLong = parts.digits.size() > kMaxDeepDigits
+    const std::string tooLong = limits == DecimalLimits::Typed && parts.digits.size() > kMaxDeepDigits
                                     ? "more than " + std::to_string(kMaxDeepDigits) + " digits"
                                     : std::string();
     const std::string notANumber = tooLong.empty() ? std::string("not a number") : tooLong;
@@ -79,8 +79,9 @@ std::string ReadDecimal(const std::string& text, DecimalParts& parts)
     }
     if (!tooLong.empty())
         return tooLong;
-    if (parts.exponent > kMaxDeepExponent || parts.exponent < -kMaxDeepExponent)
-        return std::string("an exponent beyond ") + (parts.exponent < 0 ? "-" : "") + std::to_string(kMaxDeepExponent);
+    const long maxExponent = limits == DecimalLimits::Typed ? kMaxDeepExponent : 999'999'999L;
+    if (parts.exponent > maxExponent || parts.exponent < -maxExponent)
+        return std::string("an exponent beyond ") + (parts.exponent < 0 ? "-" : "") + std::to_string(maxExponent);
     return {};
 }
 

@@ -107,7 +107,11 @@ struct DecimalParts {
 
 // The one reader of decimal text: CheckDecimal's answer, with the number's
 // parts in parts. The parts are read whole even where a limit is exceeded.
-std::string ReadDecimal(const std::string& text, DecimalParts& parts);
+// Typed text is held to kMaxDeepDigits and kMaxDeepExponent; the numbers
+// that exact moves produce may go beyond them (Unlimited), up to an
+// exponent below a billion, as far as the deep renderer reaches.
+enum class DecimalLimits { Typed, Unlimited };
+std::string ReadDecimal(const std::string& text, DecimalParts& parts, DecimalLimits limits = DecimalLimits::Typed);
 
 // The nearest double of a number CheckDecimal accepts (0 or infinity when
 // out of the double range, with its sign).

@@ -369,6 +369,10 @@ TEST(DeepRendererTest, WorkingPrecisionCoversTwiceTheDepth)
     EXPECT_GE(deep, 2 * 3322 + 64);
     EXPECT_LT(deep, 2 * 3322 + 400);
     EXPECT_EQ(WorkingPrecisionBits({"0", "x", "0", "1", "0", "1"}), 0);
+    // Exact zooms carry more digits than may be typed; the precision's own
+    // limit, not the typed one, decides.
+    const std::string longEdge = "0.5" + std::string(119999, '0') + "1";
+    EXPECT_GT(WorkingPrecisionBits({"0.5", longEdge, "0", "1e-120000", "0", "1"}), 2 * 398600);
 }
 
 }  // namespace
