@@ -399,7 +399,7 @@ int LongestSkip(const DeepReferenceOrbit& orbit, int m, int stepsLeft, Fits fits
 // A difference that may have left the range of doubles (or whose reference
 // is too large for products in double), after a skip or a move to another
 // orbit: held in doubles from here when it fits, as it is otherwise.
-void KeepWide(PixelWalk& p, const FloatExpComplex& d, bool hugeReference)
+[[gnu::always_inline]] inline void KeepWide(PixelWalk& p, const FloatExpComplex& d, bool hugeReference)
 {
     if (InDoubleRange(d.exp) && !hugeReference) {
         p.small = false;
@@ -414,13 +414,14 @@ void KeepWide(PixelWalk& p, const FloatExpComplex& d, bool hugeReference)
 // huge): mantissa and exponent.
 struct WideDifference {
     using Delta = FloatExpComplex;
-    using Size = FloatExpReal;  // a squared size
+    using Value = FloatExpComplex;  // a pixel's own value Z + d
+    using Size = FloatExpReal;      // a squared size
 
     static Delta Of(const PixelWalk& p) { return p.delta; }
-    static Delta Plus(const DeepReferenceOrbit& orbit, int m, const Delta& d) { return Add(orbit.Z(m), d); }
+    static Value Plus(const DeepReferenceOrbit& orbit, int m, const Delta& d) { return Add(orbit.Z(m), d); }
     static Size SizeOf(const Delta& d) { return Norm(d); }
     static bool Smaller(const Size& a, const Size& b) { return Less(a, b); }
-    static bool Escaped(const Delta& z)
+    static bool Escaped(const Value& z)
     {
         if (z.exp < 5)
             return false;
@@ -428,6 +429,11 @@ struct WideDifference {
         double im = 0.0;
         ToDouble(z, re, im);
         return re * re + im * im > 10000.0;
+    }
+    // Anywhere but at the critical orbit's start, whose 0 has no skip.
+    static bool MaySkip(const DeepReferenceOrbit& orbit, int m, const Size&, const DeepReferenceOrbit* critical)
+    {
+        return m != 0 || &orbit != critical;
     }
     static bool Fits(const Size& size, const DeepReferenceOrbit::Skip& skip) { return Less(size, skip.radius2); }
     static FloatExpComplex Wide(const Delta& d) { return d; }
@@ -448,17 +454,35 @@ struct DoubleDifference {
         double re;
         double im;
     };
+    // The pixel's value with its squared size, which every move needs for
+    // the escape test.
+    struct Value {
+        double re;
+        double im;
+        double size;
+    };
     using Size = double;
 
     static Delta Of(const PixelWalk& p) { return {p.dr, p.di}; }
-    static Delta Plus(const DeepReferenceOrbit& orbit, int m, const Delta& d)
+    static Value Plus(const DeepReferenceOrbit& orbit, int m, const Delta& d)
     {
         static_assert(DeepReferenceOrbit::kHugeExp <= kLargeExp);
-        return {orbit.ZRe(m) + d.re, orbit.ZIm(m) + d.im};
+        const double re = orbit.ZRe(m) + d.re;
+        const double im = orbit.ZIm(m) + d.im;
+        return {re, im, re * re + im * im};
     }
     static Size SizeOf(const Delta& d) { return d.re * d.re + d.im * d.im; }
+    static Size SizeOf(const Value& z) { return z.size; }
     static bool Smaller(Size a, Size b) { return a < b; }
-    static bool Escaped(const Delta& z) { return SizeOf(z) > 10000.0; }
+    static bool Escaped(const Value& z) { return z.size > 10000.0; }
+    // A block's radius is never above that of its first step: where the
+    // single step may not be skipped, no block may. In doubles that test
+    // is cheap enough to save the search for most steps.
+    static bool MaySkip(const DeepReferenceOrbit& orbit, int m, Size size, const DeepReferenceOrbit*)
+    {
+        const DeepReferenceOrbit::Skip* first = orbit.SkipAt(0, m);
+        return first != nullptr && size < first->radius2Double;
+    }
     static bool Fits(Size size, const DeepReferenceOrbit::Skip& skip) { return size < skip.radius2Double; }
     static FloatExpComplex Wide(const Delta& d) { return FromDouble(d.re, d.im); }
     static Delta Step(const DeepReferenceOrbit& orbit, int m, const Delta& d)
@@ -470,8 +494,11 @@ struct DoubleDifference {
     }
     static void Keep(PixelWalk& p, const Delta& d, bool hugeReference)
     {
-        const double size = SizeOf(d);
-        if (size < kSmallNorm || size >= kLargeNorm || hugeReference) {
+        Keep(p, {d.re, d.im, SizeOf(d)}, hugeReference);
+    }
+    static void Keep(PixelWalk& p, const Value& d, bool hugeReference)
+    {
+        if (d.size < kSmallNorm || d.size >= kLargeNorm || hugeReference) {
             p.small = true;
             p.delta = FromDouble(d.re, d.im);
         } else {
@@ -485,21 +512,21 @@ struct DoubleDifference {
 struct WalkRules {
     const DeepReferenceOrbit* critical;
     int maxIter;
-    bool skipTables;
 };
 
 // One move of a pixel whose difference is held as Difference: a step, a
-// skip over a block of steps, or a move onto the critical orbit (which does
-// not count as a step). Returns the escape step (1..maxIter), 0 for a pixel
-// that reached the limit inside, or -1 when the pixel goes on.
-template <class Difference>
+// skip over a block of steps (unless kSkipTables is false), or a move onto
+// the critical orbit (which does not count as a step). Returns the escape
+// step (1..maxIter), 0 for a pixel that reached the limit inside, or -1 when
+// the pixel goes on.
+template <class Difference, bool kSkipTables>
 [[gnu::always_inline]] inline int Move(PixelWalk& p, const WalkRules& rules, std::uint64_t& work)
 {
     using Delta = typename Difference::Delta;
     const DeepReferenceOrbit& orbit = *p.orbit;
     const int m = p.m;
     const Delta d = Difference::Of(p);
-    const Delta z = Difference::Plus(orbit, m, d);
+    const typename Difference::Value z = Difference::Plus(orbit, m, d);
     if (p.n > 0 && Difference::Escaped(z))
         return p.n;
     if (p.n >= rules.maxIter)
@@ -518,10 +545,7 @@ template <class Difference>
         }
     }
     ++work;
-    // A block's radius is never above that of its first step: where the
-    // single step may not be skipped, no block may.
-    const DeepReferenceOrbit::Skip* first = orbit.SkipAt(0, m);
-    if (rules.skipTables && first != nullptr && Difference::Fits(size, *first)) {
+    if (kSkipTables && Difference::MaySkip(orbit, m, size, rules.critical)) {
         const int level = LongestSkip(orbit, m, rules.maxIter - p.n, [&size](const DeepReferenceOrbit::Skip& skip) {
             return Difference::Fits(size, skip);
         });
@@ -540,21 +564,30 @@ template <class Difference>
     return -1;
 }
 
-}  // namespace
-
-// Several pixels advance in turn, so that the processor overlaps their
-// chains of dependent operations.
-int DeepRenderer::Advance(PixelWalk& p, std::uint64_t& work) const
+template <bool kSkipTables>
+int Advance(PixelWalk& p, const WalkRules& rules, std::uint64_t& work)
 {
-    const WalkRules rules{m_critical.get(), m_nMaxIter, m_bSkipTables};
-    return p.small ? Move<WideDifference>(p, rules, work) : Move<DoubleDifference>(p, rules, work);
+    return p.small ? Move<WideDifference, kSkipTables>(p, rules, work)
+                   : Move<DoubleDifference, kSkipTables>(p, rules, work);
 }
+
+}  // namespace
 
 bool DeepRenderer::EscapeStepsAt(int rowBegin, int rowEnd, std::span<const double> fx, std::span<const double> fy,
                                  const SampleRecords& out, DeepStats* stats, const std::atomic<bool>* cancel) const
 {
     if (!Prepared() || rowEnd <= rowBegin || fx.empty() || fy.empty())
         return true;
+    // The switch is looked at once here, not at every step.
+    return m_bSkipTables ? Walk<true>(rowBegin, rowEnd, fx, fy, out, stats, cancel)
+                         : Walk<false>(rowBegin, rowEnd, fx, fy, out, stats, cancel);
+}
+
+template <bool kSkipTables>
+bool DeepRenderer::Walk(int rowBegin, int rowEnd, std::span<const double> fx, std::span<const double> fy,
+                        const SampleRecords& out, DeepStats* stats, const std::atomic<bool>* cancel) const
+{
+    const WalkRules rules{m_critical.get(), m_nMaxIter};
     const long long columns = static_cast<long long>(m_nWidth + 1) * static_cast<long long>(fx.size());
     const long long total = columns * (rowEnd - rowBegin) * static_cast<long long>(fy.size());
     long long next = 0;
@@ -599,7 +632,9 @@ bool DeepRenderer::EscapeStepsAt(int rowBegin, int rowEnd, std::span<const doubl
             roundsToCancelLook = kRoundsPerCancelLook;
         }
         for (int w = 0; w < open;) {
-            const int k = Advance(walks[w], work);
+            // Several pixels advance in turn, so that the processor
+            // overlaps their chains of dependent operations.
+            const int k = Advance<kSkipTables>(walks[w], rules, work);
             if (k < 0) {
                 ++w;
                 continue;

@@ -127,7 +127,10 @@ public:
                        std::int32_t* out, DeepStats* stats, const std::atomic<bool>* cancel = nullptr) const;
 
 private:
-    int Advance(PixelWalk& walk, std::uint64_t& work) const;
+    // EscapeStepsAt's loop over the pixels, with or without the skip tables.
+    template <bool kSkipTables>
+    bool Walk(int rowBegin, int rowEnd, std::span<const double> fx, std::span<const double> fy,
+              const SampleRecords& out, DeepStats* stats, const std::atomic<bool>* cancel) const;
 
     int m_nWidth = 0;
     int m_nHeight = 0;
