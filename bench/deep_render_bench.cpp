@@ -6,10 +6,11 @@
 //
 //   deep_render_bench [--digits 1000] [--c 0,1] [--max-iter 20000]
 //                     [--threads 2] [--runs 5] [--seed 1] [--grid 1919x1079]
-//                     [--view-file PATH]
+//                     [--view-file PATH] [--skip-tables on|off]
 // With --view-file, the view is read from PATH if it exists (six lines:
 // xmin, xmax, ymin, ymax, C's parts) and written there otherwise: finding a
-// point 10,000 digits deep takes longer than rendering it.
+// point 10,000 digits deep takes longer than rendering it. --skip-tables off
+// takes every step one by one, to see what the tables save.
 
 #include <sys/resource.h>
 
@@ -40,6 +41,7 @@ int main(int argc, char** argv)
     int width = 1919;
     int height = 1079;
     std::string viewFile;
+    bool skipTables = true;
     for (int n = 1; n + 1 < argc; n += 2) {
         const std::string option = argv[n];
         const char* value = argv[n + 1];
@@ -60,6 +62,8 @@ int main(int argc, char** argv)
             seed = static_cast<unsigned>(std::atoi(value));
         } else if (option == "--view-file") {
             viewFile = value;
+        } else if (option == "--skip-tables") {
+            skipTables = std::strcmp(value, "off") != 0;
         } else if (option == "--grid") {
             std::sscanf(value, "%dx%d", &width, &height);
         } else {
@@ -106,6 +110,7 @@ int main(int argc, char** argv)
     for (int run = 0; run < runs; ++run) {
         const auto start = std::chrono::steady_clock::now();
         vexmira::DeepRenderer renderer;
+        renderer.SetSkipTables(skipTables);
         std::string error;
         if (!renderer.Prepare(view, width, height, maxIter, &error)) {
             std::fprintf(stderr, "refused: %s\n", error.c_str());
@@ -138,8 +143,8 @@ int main(int argc, char** argv)
     std::sort(totalTimes.begin(), totalTimes.end());
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("C %s,%s width 1e-%d grid %dx%d max-iter %d threads %d runs %d\n", cx.c_str(), cy.c_str(), digits,
-                width, height, maxIter, threads, runs);
+    std::printf("C %s,%s width 1e-%d grid %dx%d max-iter %d threads %d runs %d skip tables %s\n", cx.c_str(),
+                cy.c_str(), digits, width, height, maxIter, threads, runs, skipTables ? "on" : "off");
     std::printf("median: reference orbits %.3f s, picture %.3f s (min %.3f, max %.3f)\n",
                 prepareTimes[prepareTimes.size() / 2], totalTimes[totalTimes.size() / 2], totalTimes.front(),
                 totalTimes.back());

@@ -65,7 +65,8 @@ double DeepReferenceOrbit::Log2Abs(const FloatExpComplex& z)
 }
 
 bool DeepReferenceOrbit::Compute(mpfr_srcptr startRe, mpfr_srcptr startIm, mpfr_srcptr cRe, mpfr_srcptr cIm, long bits,
-                                 double log2Scale, int maxLength, const std::atomic<bool>* cancel)
+                                 double log2Scale, int maxLength, const std::atomic<bool>* cancel,
+                                 const std::function<void(int)>* progress)
 {
     Clear();
     // The precision of each step follows the finest difference that still
@@ -109,6 +110,8 @@ bool DeepReferenceOrbit::Compute(mpfr_srcptr startRe, mpfr_srcptr startIm, mpfr_
             m_zDouble.push_back(re);
             m_zDouble.push_back(im);
             const int k = static_cast<int>(m_z.size()) - 1;
+            if (progress != nullptr)
+                (*progress)(k);
             if (k + 1 >= maxLength)
                 break;
             if (k > 0 && re * re + im * im > 10000.0)
@@ -207,7 +210,8 @@ void DeepReferenceOrbit::BuildSkips()
             continue;
         }
         s.a = {z.re, z.im, z.exp + 1};
-        // R = 2^-53 |Z(m)|: the square d^2 is then below 2^-54 of 2 Z d.
+        // R = 2^-53 |Z(m)|, so R^2 = |Z(m)|^2 2^-106: for |d| < R the
+        // square d^2 is below 2^-54 of the linear term 2 Z d.
         const FloatExpReal n = Norm(z);
         s.radius2 = {n.mantissa, n.exp - 106};
         s.radius2Double = ToDoubleClamped(s.radius2);

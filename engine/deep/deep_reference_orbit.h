@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include <mpfr.h>
@@ -16,8 +17,9 @@ namespace vexmira {
 // they are exact enough), with the table of merged linear steps that lets a
 // pixel near the orbit skip blocks of steps.
 //
-// A pixel z = Z(m) + d follows d' = 2 Z(m) d + d^2. While |d| < R the square
-// is below 2^-53 of the linear term and l steps act as d -> A d with A the
+// A pixel z = Z(m) + d follows d' = 2 Z(m) d + d^2. A single step's radius
+// is R = 2^-53 |Z(m)|: while |d| < R, |d^2| < 2^-53 |Z(m)| |d|, which is
+// 2^-54 of the linear term |2 Z(m) d|, and l steps act as d -> A d with A the
 // product of 2 Z over those steps. Level k of the table holds these maps for
 // the aligned blocks of 2^k steps [b 2^k, (b + 1) 2^k): merging x then y
 // gives A = A_y A_x and R = min(R_x, R_y / |A_x|).
@@ -36,9 +38,12 @@ public:
     // that repeats itself bit for bit (an attracting cycle, a preperiodic
     // C) is completed by copying. Returns false if memory runs out, or if
     // *cancel (when not null) is found true, which is looked at before every
-    // step; the orbit is then left empty.
+    // step; the orbit is then left empty. (*progress)(k), when progress is
+    // not null, follows the storing of every Z(k) that was iterated (not
+    // those copied from a cycle).
     bool Compute(mpfr_srcptr startRe, mpfr_srcptr startIm, mpfr_srcptr cRe, mpfr_srcptr cIm, long bits,
-                 double log2Scale, int maxLength, const std::atomic<bool>* cancel = nullptr);
+                 double log2Scale, int maxLength, const std::atomic<bool>* cancel = nullptr,
+                 const std::function<void(int)>* progress = nullptr);
 
     int Length() const { return static_cast<int>(m_z.size()); }
     const FloatExpComplex& Z(int m) const { return m_z[m]; }

@@ -158,10 +158,9 @@ ViewShape ShapeOfView(const DeepView& view)
     return result;
 }
 
-// The pixel's position in the first-escape sense: escape tests on z in
-// double once it is large enough to matter.
-// Differences below 2^kSmallExp are held as mantissa and exponent: their
-// squares would leave the range of a double.
+// A pixel's difference from its reference is held in plain doubles between
+// these bounds and as mantissa and exponent outside them. Differences below 2^kSmallExp are held as mantissa and
+// exponent: their squares would leave the range of a double.
 constexpr std::int64_t kSmallExp = -480;
 const double kSmallNorm = std::ldexp(1.0, -960);
 // And above 2^kLargeExp, where products would overflow (a window far
@@ -172,16 +171,6 @@ const double kLargeNorm = std::ldexp(1.0, 800);
 bool InDoubleRange(std::int64_t exp)
 {
     return exp >= kSmallExp && exp < kLargeExp;
-}
-
-bool Escaped(const FloatExpComplex& z)
-{
-    if (z.exp < 5)
-        return false;
-    double re = 0.0;
-    double im = 0.0;
-    ToDouble(z, re, im);
-    return re * re + im * im > 10000.0;
 }
 
 }  // namespace
@@ -207,7 +196,7 @@ DeepRenderer::DeepRenderer() = default;
 DeepRenderer::~DeepRenderer() = default;
 
 bool DeepRenderer::Prepare(const DeepView& view, int width, int height, int maxIter, std::string* error,
-                           const std::atomic<bool>* cancel)
+                           const std::atomic<bool>* cancel, const OrbitProgress* progress)
 {
     m_main.reset();
     m_critical.reset();
@@ -255,7 +244,6 @@ bool DeepRenderer::Prepare(const DeepView& view, int width, int height, int maxI
     m_stepX = ex - e < -1000 ? 0.0 : mx * Pow2(static_cast<int>(ex - e));
     m_stepY = ey - e < -1000 ? 0.0 : my * Pow2(static_cast<int>(ey - e));
     mpfr_sub(v[kT], v[kXMin], v[kMidX], MPFR_RNDN);
-    m_originX = -0.5 * width;
     {
         // (xMin - mid) / dx differs from -W/2 only by the rounding of mid.
         MpfrVars d(bits, 1);
@@ -282,7 +270,7 @@ bool DeepRenderer::Prepare(const DeepView& view, int width, int height, int maxI
                         ? "cancelled"
                         : "not enough memory for the reference orbits");
     };
-    if (!mainOrbit->Compute(v[kMidX], v[kMidY], v[kCx], v[kCy], bits, log2Step, length, cancel))
+    if (!mainOrbit->Compute(v[kMidX], v[kMidY], v[kCx], v[kCy], bits, log2Step, length, cancel, progress))
         return orbitFailed();
     // Pixels move onto the critical orbit first where the view's image
     // reaches 0 (or where the main orbit ends): its finest difference is a
@@ -296,7 +284,8 @@ bool DeepRenderer::Prepare(const DeepView& view, int width, int height, int maxI
             break;
         }
     }
-    if (!criticalOrbit->Compute(v[kZero], v[kZero], v[kCx], v[kCy], bits, std::min(log2Rebase, 0.0), length, cancel))
+    if (!criticalOrbit->Compute(v[kZero], v[kZero], v[kCx], v[kCy], bits, std::min(log2Rebase, 0.0), length, cancel,
+                                progress))
         return orbitFailed();
     mpfr_free_cache();
     m_main = std::move(mainOrbit);
@@ -312,8 +301,20 @@ bool DeepRenderer::Prepare(const DeepView& view, int width, int height, int maxI
 bool DeepRenderer::EscapeSteps(int rowBegin, int rowEnd, std::int32_t* out, DeepStats* stats,
                                const std::atomic<bool>* cancel) const
 {
+    return EscapeSteps(rowBegin, rowEnd, SampleRecords{out}, stats, cancel);
+}
+
+bool DeepRenderer::EscapeSteps(int rowBegin, int rowEnd, const SampleRecords& out, DeepStats* stats,
+                               const std::atomic<bool>* cancel) const
+{
     static constexpr double kZero[1] = {0.0};
     return EscapeStepsAt(rowBegin, rowEnd, kZero, kZero, out, stats, cancel);
+}
+
+bool DeepRenderer::EscapeStepsAt(int rowBegin, int rowEnd, std::span<const double> fx, std::span<const double> fy,
+                                 std::int32_t* out, DeepStats* stats, const std::atomic<bool>* cancel) const
+{
+    return EscapeStepsAt(rowBegin, rowEnd, fx, fy, SampleRecords{out}, stats, cancel);
 }
 
 // Where one pixel stands: on which orbit and at which of its steps, how many
@@ -327,7 +328,7 @@ struct PixelWalk {
     FloatExpComplex delta;
     double dr;
     double di;
-    std::int32_t* out;
+    long long index;  // in the records being filled
 };
 
 namespace {
@@ -349,135 +350,198 @@ int LongestSkip(const DeepReferenceOrbit& orbit, int m, int stepsLeft, Fits fits
     return -1;
 }
 
-}  // namespace
-
-// One move of a pixel: a step, a skip over a block of steps, or a move onto
-// the critical orbit (which does not count as a step). Returns the escape
-// step (1..maxIter), 0 for a pixel that reached the limit inside, or -1 when
-// the pixel goes on. Several pixels advance in turn, so that the processor
-// overlaps their chains of dependent operations.
-int DeepRenderer::Advance(PixelWalk& p, std::uint64_t& work) const
+// A difference that may have left the range of doubles (or whose reference
+// is too large for products in double), after a skip or a move to another
+// orbit: held in doubles from here when it fits, as it is otherwise.
+[[gnu::always_inline]] inline void KeepWide(PixelWalk& p, const FloatExpComplex& d, bool hugeReference)
 {
-    const DeepReferenceOrbit* critical = m_critical.get();
-    const int maxIter = m_nMaxIter;
-    const DeepReferenceOrbit& orbit = *p.orbit;
-    const int m = p.m;
-    if (p.small) {
-        const FloatExpComplex z = Add(orbit.Z(m), p.delta);
-        if (p.n > 0 && Escaped(z))
-            return p.n;
-        if (p.n >= maxIter)
-            return 0;
-        // Move onto the critical orbit, whose start 0 makes the difference
-        // the pixel's own value: where the pixel is nearer 0 than its
-        // reference, where the reference ends, or where the reference is too
-        // close to 0 to step from.
-        if (&orbit != critical || m != 0) {
-            if (m == orbit.Length() - 1 || orbit.Tiny(m) || Less(Norm(z), Norm(p.delta))) {
-                p.orbit = critical;
-                p.m = 0;
-                p.delta = z;
-                if (InDoubleRange(z.exp) && !critical->Huge(0)) {
-                    p.small = false;
-                    ToDouble(z, p.dr, p.di);
-                }
-                return -1;
-            }
-        }
-        ++work;
-        if (m != 0 || &orbit != critical) {
-            const FloatExpReal size = Norm(p.delta);
-            const int level = LongestSkip(orbit, m, maxIter - p.n, [&size](const DeepReferenceOrbit::Skip& skip) {
-                return Less(size, skip.radius2);
-            });
-            if (level >= 0) {
-                p.delta = Mul(orbit.SkipAt(level, m >> level)->a, p.delta);
-                p.m += 1 << level;
-                p.n += 1 << level;
-                if (InDoubleRange(p.delta.exp) && !p.orbit->Huge(p.m)) {
-                    p.small = false;
-                    ToDouble(p.delta, p.dr, p.di);
-                }
-                return -1;
-            }
-        }
+    if (InDoubleRange(d.exp) && !hugeReference) {
+        p.small = false;
+        ToDouble(d, p.dr, p.di);
+    } else {
+        p.small = true;
+        p.delta = d;
+    }
+}
+
+// The difference type of a pixel while it is small (or its reference
+// huge): mantissa and exponent.
+struct WideDifference {
+    using Delta = FloatExpComplex;
+    using Value = FloatExpComplex;  // a pixel's own value Z + d
+    using Size = FloatExpReal;      // a squared size
+
+    static Delta Of(const PixelWalk& p) { return p.delta; }
+    static Value Plus(const DeepReferenceOrbit& orbit, int m, const Delta& d) { return Add(orbit.Z(m), d); }
+    static Size SizeOf(const Delta& d) { return Norm(d); }
+    static bool Smaller(const Size& a, const Size& b) { return Less(a, b); }
+    static bool Escaped(const Value& z)
+    {
+        if (z.exp < 5)
+            return false;
+        double re = 0.0;
+        double im = 0.0;
+        ToDouble(z, re, im);
+        return re * re + im * im > 10000.0;
+    }
+    // Anywhere but at the critical orbit's start, whose 0 has no skip.
+    static bool MaySkip(const DeepReferenceOrbit& orbit, int m, const Size&, const DeepReferenceOrbit* critical)
+    {
+        return m != 0 || &orbit != critical;
+    }
+    static bool Fits(const Size& size, const DeepReferenceOrbit::Skip& skip) { return Less(size, skip.radius2); }
+    static FloatExpComplex Wide(const Delta& d) { return d; }
+    // d' = 2 Z(m) d + d^2.
+    static Delta Step(const DeepReferenceOrbit& orbit, int m, const Delta& d)
+    {
         const FloatExpComplex& zm = orbit.Z(m);
         const FloatExpComplex twoZ{zm.re, zm.im, IsZero(zm) ? kZeroExp : zm.exp + 1};
-        p.delta = Add(Mul(twoZ, p.delta), Sqr(p.delta));
-        ++p.m;
-        ++p.n;
-        if (InDoubleRange(p.delta.exp) && !p.orbit->Huge(p.m)) {
-            p.small = false;
-            ToDouble(p.delta, p.dr, p.di);
-        }
-        return -1;
+        return Add(Mul(twoZ, d), Sqr(d));
     }
+    static void Keep(PixelWalk& p, const Delta& d, bool hugeReference) { KeepWide(p, d, hugeReference); }
+};
 
-    const double dr = p.dr;
-    const double di = p.di;
-    const double zr = orbit.ZRe(m) + dr;
-    static_assert(DeepReferenceOrbit::kHugeExp <= kLargeExp);
-    const double zi = orbit.ZIm(m) + di;
-    const double nz = zr * zr + zi * zi;
-    if (p.n > 0 && nz > 10000.0)
+// The difference type of a pixel in the range of doubles: a pair of them,
+// about three times as fast to step.
+struct DoubleDifference {
+    struct Delta {
+        double re;
+        double im;
+    };
+    // The pixel's value with its squared size, which every move needs for
+    // the escape test.
+    struct Value {
+        double re;
+        double im;
+        double size;
+    };
+    using Size = double;
+
+    static Delta Of(const PixelWalk& p) { return {p.dr, p.di}; }
+    static Value Plus(const DeepReferenceOrbit& orbit, int m, const Delta& d)
+    {
+        static_assert(DeepReferenceOrbit::kHugeExp <= kLargeExp);
+        const double re = orbit.ZRe(m) + d.re;
+        const double im = orbit.ZIm(m) + d.im;
+        return {re, im, re * re + im * im};
+    }
+    static Size SizeOf(const Delta& d) { return d.re * d.re + d.im * d.im; }
+    static Size SizeOf(const Value& z) { return z.size; }
+    static bool Smaller(Size a, Size b) { return a < b; }
+    static bool Escaped(const Value& z) { return z.size > 10000.0; }
+    // A block's radius is never above that of its first step: where the
+    // single step may not be skipped, no block may. In doubles that test
+    // is cheap enough to save the search for most steps.
+    static bool MaySkip(const DeepReferenceOrbit& orbit, int m, Size size, const DeepReferenceOrbit*)
+    {
+        const DeepReferenceOrbit::Skip* first = orbit.SkipAt(0, m);
+        return first != nullptr && size < first->radius2Double;
+    }
+    static bool Fits(Size size, const DeepReferenceOrbit::Skip& skip) { return size < skip.radius2Double; }
+    static FloatExpComplex Wide(const Delta& d) { return FromDouble(d.re, d.im); }
+    static Delta Step(const DeepReferenceOrbit& orbit, int m, const Delta& d)
+    {
+        const double ar = orbit.ZRe(m);
+        const double ai = orbit.ZIm(m);
+        return {2.0 * (ar * d.re - ai * d.im) + (d.re * d.re - d.im * d.im),
+                2.0 * (ar * d.im + ai * d.re) + 2.0 * d.re * d.im};
+    }
+    static void Keep(PixelWalk& p, const Delta& d, bool hugeReference)
+    {
+        Keep(p, {d.re, d.im, SizeOf(d)}, hugeReference);
+    }
+    static void Keep(PixelWalk& p, const Value& d, bool hugeReference)
+    {
+        if (d.size < kSmallNorm || d.size >= kLargeNorm || hugeReference) {
+            p.small = true;
+            p.delta = FromDouble(d.re, d.im);
+        } else {
+            p.dr = d.re;
+            p.di = d.im;
+        }
+    }
+};
+
+// What every move of a picture's pixels shares.
+struct WalkRules {
+    const DeepReferenceOrbit* critical;
+    int maxIter;
+};
+
+// One move of a pixel whose difference is held as Difference: a step, a
+// skip over a block of steps (unless kSkipTables is false), or a move onto
+// the critical orbit (which does not count as a step). Returns the escape
+// step (1..maxIter), 0 for a pixel that reached the limit inside, or -1 when
+// the pixel goes on.
+template <class Difference, bool kSkipTables>
+[[gnu::always_inline]] inline int Move(PixelWalk& p, const WalkRules& rules, std::uint64_t& work)
+{
+    using Delta = typename Difference::Delta;
+    const DeepReferenceOrbit& orbit = *p.orbit;
+    const int m = p.m;
+    const Delta d = Difference::Of(p);
+    const typename Difference::Value z = Difference::Plus(orbit, m, d);
+    if (p.n > 0 && Difference::Escaped(z))
         return p.n;
-    if (p.n >= maxIter)
+    if (p.n >= rules.maxIter)
         return 0;
-    const double nd = dr * dr + di * di;
-    if (&orbit != critical || m != 0) {
-        if (m == orbit.Length() - 1 || orbit.Tiny(m) || nz < nd) {
-            p.orbit = critical;
+    const typename Difference::Size size = Difference::SizeOf(d);
+    // Move onto the critical orbit, whose start 0 makes the difference the
+    // pixel's own value: where the pixel is nearer 0 than its reference,
+    // where the reference ends, or where the reference is too close to 0 to
+    // step from.
+    if (&orbit != rules.critical || m != 0) {
+        if (m == orbit.Length() - 1 || orbit.Tiny(m) || Difference::Smaller(Difference::SizeOf(z), size)) {
+            p.orbit = rules.critical;
             p.m = 0;
-            p.dr = zr;
-            p.di = zi;
-            if (nz < kSmallNorm || nz >= kLargeNorm) {
-                p.small = true;
-                p.delta = FromDouble(zr, zi);
-            }
+            Difference::Keep(p, z, rules.critical->Huge(0));
             return -1;
         }
     }
     ++work;
-    // A block's radius is never above that of its first step: where the
-    // single step may not be skipped, no block may.
-    const DeepReferenceOrbit::Skip* first = orbit.SkipAt(0, m);
-    if (first != nullptr && nd < first->radius2Double) {
-        const int level = LongestSkip(orbit, m, maxIter - p.n,
-                                      [nd](const DeepReferenceOrbit::Skip& skip) { return nd < skip.radius2Double; });
+    if (kSkipTables && Difference::MaySkip(orbit, m, size, rules.critical)) {
+        const int level = LongestSkip(orbit, m, rules.maxIter - p.n, [&size](const DeepReferenceOrbit::Skip& skip) {
+            return Difference::Fits(size, skip);
+        });
         if (level >= 0) {
-            const FloatExpComplex d = Mul(orbit.SkipAt(level, m >> level)->a, FromDouble(dr, di));
+            const FloatExpComplex next = Mul(orbit.SkipAt(level, m >> level)->a, Difference::Wide(d));
             p.m += 1 << level;
             p.n += 1 << level;
-            if (!InDoubleRange(d.exp) || orbit.Huge(p.m)) {
-                p.small = true;
-                p.delta = d;
-            } else {
-                ToDouble(d, p.dr, p.di);
-            }
+            KeepWide(p, next, orbit.Huge(p.m));
             return -1;
         }
     }
-    const double ar = orbit.ZRe(m);
-    const double ai = orbit.ZIm(m);
-    const double nr = 2.0 * (ar * dr - ai * di) + (dr * dr - di * di);
-    const double ni = 2.0 * (ar * di + ai * dr) + 2.0 * dr * di;
-    p.dr = nr;
-    p.di = ni;
+    const Delta next = Difference::Step(orbit, m, d);
     ++p.m;
     ++p.n;
-    const double nn = nr * nr + ni * ni;
-    if (nn < kSmallNorm || nn >= kLargeNorm || orbit.Huge(p.m)) {
-        p.small = true;
-        p.delta = FromDouble(nr, ni);
-    }
+    Difference::Keep(p, next, orbit.Huge(p.m));
     return -1;
 }
 
+template <bool kSkipTables>
+int Advance(PixelWalk& p, const WalkRules& rules, std::uint64_t& work)
+{
+    return p.small ? Move<WideDifference, kSkipTables>(p, rules, work)
+                   : Move<DoubleDifference, kSkipTables>(p, rules, work);
+}
+
+}  // namespace
+
 bool DeepRenderer::EscapeStepsAt(int rowBegin, int rowEnd, std::span<const double> fx, std::span<const double> fy,
-                                 std::int32_t* out, DeepStats* stats, const std::atomic<bool>* cancel) const
+                                 const SampleRecords& out, DeepStats* stats, const std::atomic<bool>* cancel) const
 {
     if (!Prepared() || rowEnd <= rowBegin || fx.empty() || fy.empty())
         return true;
+    // The switch is looked at once here, not at every step.
+    return m_bSkipTables ? Walk<true>(rowBegin, rowEnd, fx, fy, out, stats, cancel)
+                         : Walk<false>(rowBegin, rowEnd, fx, fy, out, stats, cancel);
+}
+
+template <bool kSkipTables>
+bool DeepRenderer::Walk(int rowBegin, int rowEnd, std::span<const double> fx, std::span<const double> fy,
+                        const SampleRecords& out, DeepStats* stats, const std::atomic<bool>* cancel) const
+{
+    const WalkRules rules{m_critical.get(), m_nMaxIter};
     const long long columns = static_cast<long long>(m_nWidth + 1) * static_cast<long long>(fx.size());
     const long long total = columns * (rowEnd - rowBegin) * static_cast<long long>(fy.size());
     long long next = 0;
@@ -501,7 +565,7 @@ bool DeepRenderer::EscapeStepsAt(int rowBegin, int rowEnd, std::span<const doubl
         p.small = !InDoubleRange(p.delta.exp) || p.orbit->Huge(0);
         if (!p.small)
             ToDouble(p.delta, p.dr, p.di);
-        p.out = out + index;
+        p.index = index;
     };
 
     // Four pixels in turn: about a tenth faster than one at a time (measured).
@@ -522,12 +586,14 @@ bool DeepRenderer::EscapeStepsAt(int rowBegin, int rowEnd, std::span<const doubl
             roundsToCancelLook = kRoundsPerCancelLook;
         }
         for (int w = 0; w < open;) {
-            const int k = Advance(walks[w], work);
+            // Several pixels advance in turn, so that the processor
+            // overlaps their chains of dependent operations.
+            const int k = Advance<kSkipTables>(walks[w], rules, work);
             if (k < 0) {
                 ++w;
                 continue;
             }
-            *walks[w].out = k;
+            out.steps[walks[w].index] = k;
             iterations += k == 0 ? static_cast<std::uint64_t>(m_nMaxIter) : static_cast<std::uint64_t>(k);
             if (next < total) {
                 start(next++, walks[w]);

@@ -3,11 +3,13 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "engine/core/sample_record.h"
 #include "engine/view/plane.h"
 
 namespace vexmira {
@@ -40,6 +42,11 @@ int AutoMaxIter(const DeepView& view);
 // number is rounded to this precision, and only to it.
 long WorkingPrecisionBits(const DeepView& view);
 
+// Told the step number of each value of a reference orbit as soon as it is
+// computed, on the thread computing it: the orbit from the window's centre
+// counts 0, 1, 2, ... and then the critical orbit from 0 again.
+using OrbitProgress = std::function<void(int step)>;
+
 class DeepReferenceOrbit;
 struct FloatExpComplex;
 struct PixelWalk;
@@ -65,10 +72,11 @@ public:
     // line in *error, and the renderer stays unprepared. The same when
     // *cancel (when not null) is found true while the orbits are computed:
     // it is looked at before every step of them, as an orbit at great depths
-    // can take minutes. Not thread-safe; call before the EscapeSteps*
-    // functions, which need a successful Prepare.
+    // can take minutes; *progress (when not null) hears of every step. Not
+    // thread-safe; call before the EscapeSteps* functions, which need a
+    // successful Prepare.
     bool Prepare(const DeepView& view, int width, int height, int maxIter, std::string* error,
-                 const std::atomic<bool>* cancel = nullptr);
+                 const std::atomic<bool>* cancel = nullptr, const OrbitProgress* progress = nullptr);
 
     bool Prepared() const { return m_main != nullptr; }
     int Width() const { return m_nWidth; }
@@ -78,13 +86,24 @@ public:
     // Wall time of the reference orbits' computation in the last Prepare.
     double ReferenceSeconds() const { return m_referenceSeconds; }
 
+    // On (the start): pixels skip blocks of steps through the reference
+    // orbits' tables wherever their difference is small enough. Off: every
+    // step is taken one by one, slower and meant for checking the tables.
+    // Set it before the EscapeSteps* calls, not while they run.
+    void SetSkipTables(bool on) { m_bSkipTables = on; }
+    bool SkipTables() const { return m_bSkipTables; }
+
     // Escape steps (1..maxIter, 0 = never escaped) of grid points (i, j),
     // i = 0..width, j = rowBegin..rowEnd-1 (0 <= rowBegin <= rowEnd <=
     // height + 1), row after row from rowBegin, into out[(j - rowBegin) *
     // (width + 1) + i]. Adds to *stats when it is not null. Const and safe
     // to call from several threads at once; allocates nothing. Stops early
     // and returns false when *cancel (when not null) is found true, leaving
-    // part of out unwritten and *stats as it was; true otherwise.
+    // part of out unwritten and *stats as it was; true otherwise. The
+    // records' form fills the fields whose arrays are there (see
+    // SampleRecords); the bare form the steps alone.
+    bool EscapeSteps(int rowBegin, int rowEnd, const SampleRecords& out, DeepStats* stats,
+                     const std::atomic<bool>* cancel = nullptr) const;
     bool EscapeSteps(int rowBegin, int rowEnd, std::int32_t* out, DeepStats* stats,
                      const std::atomic<bool>* cancel = nullptr) const;
 
@@ -97,16 +116,22 @@ public:
     // The offsets are fractions of a grid step (typically within -1..1).
     // EscapeSteps is this with fx = fy = {0}.
     bool EscapeStepsAt(int rowBegin, int rowEnd, std::span<const double> fx, std::span<const double> fy,
+                       const SampleRecords& out, DeepStats* stats, const std::atomic<bool>* cancel = nullptr) const;
+    bool EscapeStepsAt(int rowBegin, int rowEnd, std::span<const double> fx, std::span<const double> fy,
                        std::int32_t* out, DeepStats* stats, const std::atomic<bool>* cancel = nullptr) const;
 
 private:
-    int Advance(PixelWalk& walk, std::uint64_t& work) const;
+    // EscapeStepsAt's loop over the pixels, with or without the skip tables.
+    template <bool kSkipTables>
+    bool Walk(int rowBegin, int rowEnd, std::span<const double> fx, std::span<const double> fy,
+              const SampleRecords& out, DeepStats* stats, const std::atomic<bool>* cancel) const;
 
     int m_nWidth = 0;
     int m_nHeight = 0;
     int m_nMaxIter = 0;
     long m_nBits = 0;
     double m_referenceSeconds = 0.0;
+    bool m_bSkipTables = true;
     // Offset of grid point (0, 0) from the main reference in grid steps,
     // and the grid steps as mantissa * 2^m_stepExp.
     double m_originX = 0.0;

@@ -235,14 +235,14 @@ void RunEscapeKernel(const Band& band, std::int32_t* steps)
 
 // The two entry points of a kernel file, EscapeKernel<Name> and
 // EscapeKernel<Name>Double, for its traits struct Name.
-#define VEXMIRA_ESCAPE_KERNEL_ENTRIES(Name)                                            \
-    void EscapeKernel##Name(const EscapeBand& band, std::int32_t* steps)               \
-    {                                                                                  \
-        escape_driver::RunEscapeKernel<Name>(band, steps);                             \
-    }                                                                                  \
-    void EscapeKernel##Name##Double(const EscapeBandDouble& band, std::int32_t* steps) \
-    {                                                                                  \
-        escape_driver::RunEscapeKernel<Name>(band, steps);                             \
+#define VEXMIRA_ESCAPE_KERNEL_ENTRIES(Name)                                                 \
+    void EscapeKernel##Name(const EscapeBand& band, const SampleRecords& out)               \
+    {                                                                                       \
+        escape_driver::RunEscapeKernel<Name>(band, out.steps);                              \
+    }                                                                                       \
+    void EscapeKernel##Name##Double(const EscapeBandDouble& band, const SampleRecords& out) \
+    {                                                                                       \
+        escape_driver::RunEscapeKernel<Name>(band, out.steps);                              \
     }
 
 #endif

@@ -5,19 +5,19 @@
 
 namespace vexmira {
 
-void EscapeKernelScalar(const EscapeBand& band, std::int32_t* steps)
+void EscapeKernelScalar(const EscapeBand& band, const SampleRecords& out)
 {
     for (int j = 0; j < band.rows; ++j) {
-        std::int32_t* row = steps + static_cast<std::size_t>(j) * band.columns;
+        std::int32_t* row = out.steps + static_cast<std::size_t>(j) * band.columns;
         for (int i = 0; i < band.columns; ++i)
             row[i] = EscapeStepReference(band.startX[i], band.startY[j], band.cx, band.cy, band.maxIter);
     }
 }
 
-void EscapeKernelScalarDouble(const EscapeBandDouble& band, std::int32_t* steps)
+void EscapeKernelScalarDouble(const EscapeBandDouble& band, const SampleRecords& out)
 {
     for (int j = 0; j < band.rows; ++j) {
-        std::int32_t* row = steps + static_cast<std::size_t>(j) * band.columns;
+        std::int32_t* row = out.steps + static_cast<std::size_t>(j) * band.columns;
         for (int i = 0; i < band.columns; ++i)
             row[i] = EscapeStepReferenceDouble(band.startX[i], band.startY[j], band.cx, band.cy, band.maxIter);
     }

@@ -5,6 +5,8 @@
 #include <span>
 #include <string>
 
+#include "engine/core/sample_record.h"
+
 namespace vexmira {
 
 // A block of grid points for a kernel: every column start value crossed with
@@ -31,11 +33,11 @@ struct EscapeBandDouble {
     int maxIter = 0;
 };
 
-// Writes the escape step of every point of the band (as EscapeStepReference,
-// or EscapeStepReferenceDouble for the double mode, gives it, 0 for a point
-// that stays inside) to steps, row by row.
-using EscapeKernelFn = void (*)(const EscapeBand& band, std::int32_t* steps);
-using EscapeKernelDoubleFn = void (*)(const EscapeBandDouble& band, std::int32_t* steps);
+// Writes the record of every point of the band to out, row by row: its
+// escape step as EscapeStepReference, or EscapeStepReferenceDouble for the
+// double mode, gives it (0 for a point that stays inside).
+using EscapeKernelFn = void (*)(const EscapeBand& band, const SampleRecords& out);
+using EscapeKernelDoubleFn = void (*)(const EscapeBandDouble& band, const SampleRecords& out);
 
 enum class KernelId { Scalar, Avx2, Avx512 };
 
@@ -55,12 +57,12 @@ struct EscapeKernel {
 
 // Every kernel is bit for bit the scalar reference; they differ only in speed.
 // The vector ones exist only in x86 builds.
-void EscapeKernelScalar(const EscapeBand& band, std::int32_t* steps);
-void EscapeKernelScalarDouble(const EscapeBandDouble& band, std::int32_t* steps);
-void EscapeKernelAvx2(const EscapeBand& band, std::int32_t* steps);
-void EscapeKernelAvx2Double(const EscapeBandDouble& band, std::int32_t* steps);
-void EscapeKernelAvx512(const EscapeBand& band, std::int32_t* steps);
-void EscapeKernelAvx512Double(const EscapeBandDouble& band, std::int32_t* steps);
+void EscapeKernelScalar(const EscapeBand& band, const SampleRecords& out);
+void EscapeKernelScalarDouble(const EscapeBandDouble& band, const SampleRecords& out);
+void EscapeKernelAvx2(const EscapeBand& band, const SampleRecords& out);
+void EscapeKernelAvx2Double(const EscapeBandDouble& band, const SampleRecords& out);
+void EscapeKernelAvx512(const EscapeBand& band, const SampleRecords& out);
+void EscapeKernelAvx512Double(const EscapeBandDouble& band, const SampleRecords& out);
 
 // The kernels this build holds, scalar first and the widest last.
 std::span<const EscapeKernel> AllKernels();

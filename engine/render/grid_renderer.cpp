@@ -18,16 +18,6 @@ namespace {
 // enough that taking a task costs nothing next to computing it.
 constexpr long long kPointsPerTask = 8192;
 
-// Beyond this the colour table would cost more to build than it saves.
-constexpr int kMaxColourTable = 1 << 16;
-
-// The colour table depends on these members only.
-bool SameColours(const FractalState& a, const FractalState& b)
-{
-    return a.m_nMaxIter == b.m_nMaxIter && a.m_nColors == b.m_nColors && a.m_inside == b.m_inside &&
-           a.m_palette == b.m_palette;
-}
-
 // Doubles compared bit for bit: -0 and 0 give different start values in
 // single precision's sums.
 bool SameBits(double a, double b)
@@ -48,9 +38,17 @@ const char* RenderCancelled::what() const noexcept
     return "the picture was cancelled";
 }
 
-GridRenderer::GridRenderer() : m_pKernel(StartupKernel().kernel), m_nThreads(AvailableCores()) {}
+GridRenderer::GridRenderer()
+    : m_pKernel(StartupKernel().kernel), m_nThreads(AvailableCores()), m_pColouring(std::make_unique<BandsColouring>())
+{
+}
 
 GridRenderer::~GridRenderer() = default;
+
+void GridRenderer::SetColouring(std::unique_ptr<Colouring> colouring)
+{
+    m_pColouring = colouring ? std::move(colouring) : std::make_unique<BandsColouring>();
+}
 
 void GridRenderer::SetThreadCount(int threads)
 {
@@ -85,20 +83,6 @@ std::uint64_t GridRenderer::Render(const FractalState& state, const Plane& plane
     image.rows = state.m_nHeight + 1;
     image.pixels.resize(static_cast<std::size_t>(image.columns) * image.rows);
     return RenderRows(state, plane, 0, image.rows, image.pixels.data(), withStrip);
-}
-
-void GridRenderer::PrepareColours(const FractalState& state)
-{
-    if (m_bColoursPrepared && SameColours(state, m_coloursFor))
-        return;
-    m_bColoursPrepared = false;
-    const GridSteps steps = ComputeGridSteps(state);
-    const int entries = std::clamp(state.m_nMaxIter, 0, kMaxColourTable) + 1;
-    m_colourOfStep.resize(entries);
-    for (int k = 0; k < entries; ++k)
-        m_colourOfStep[k] = PointColour(state, steps, k);
-    m_coloursFor = state;
-    m_bColoursPrepared = true;
 }
 
 void GridRenderer::PrepareColumns(const Plane& plane, int width)
@@ -180,7 +164,8 @@ void GridRenderer::PrepareDeep(const Plane& plane, int width, int height, int ma
     // key cannot make a half-computed orbit look valid.
     m_deepFor.width = -1;
     std::string error;
-    if (!m_deep.Prepare(view, width, height, maxIter, &error, m_pCancel)) {
+    if (!m_deep.Prepare(view, width, height, maxIter, &error, m_pCancel,
+                        m_orbitProgress ? &m_orbitProgress : nullptr)) {
         if (Cancelled())
             throw RenderCancelled();
         throw std::invalid_argument(error);
@@ -193,46 +178,38 @@ void GridRenderer::PrepareDeep(const Plane& plane, int width, int height, int ma
     m_deepTotals.precisionBits = m_deep.PrecisionBits();
 }
 
-void GridRenderer::PrepareScratch(std::size_t samplesPerTask)
+void GridRenderer::PrepareScratch(std::size_t samplesPerTask, bool withSteps)
 {
-    if (m_nScratchSlots != m_nThreads) {
-        m_scratch.clear();
-        m_scratchBusy.reset();
-        m_nScratchSlots = 0;
-        m_scratch.resize(m_nThreads);
-        m_scratchBusy = std::make_unique<std::atomic<bool>[]>(m_nThreads);
-        m_nScratchSlots = m_nThreads;
-    }
-    for (auto& buffer : m_scratch) {
-        if (buffer.size() < samplesPerTask)
+    const SampleField fields = m_pColouring->Fields();
+    m_scratch.resize(m_pool->Threads());
+    const auto grow = [samplesPerTask](auto& buffer, bool wanted) {
+        if (wanted && buffer.size() < samplesPerTask)
             buffer.resize(samplesPerTask);
+    };
+    for (Scratch& scratch : m_scratch) {
+        grow(scratch.steps, withSteps);
+        grow(scratch.escapeNorm, Wants(fields, SampleField::EscapeNorm));
+        grow(scratch.derivativeRe, Wants(fields, SampleField::Derivative));
+        grow(scratch.derivativeIm, Wants(fields, SampleField::Derivative));
     }
 }
 
-std::vector<std::int32_t>& GridRenderer::TakeScratch()
+SampleRecords GridRenderer::ScratchRecords(int thread, std::int32_t* steps)
 {
-    // No more tasks run at once than there are threads, so one of the slots
-    // is always free.
-    for (;;) {
-        for (int slot = 0; slot < m_nScratchSlots; ++slot) {
-            bool expected = false;
-            if (m_scratchBusy[slot].compare_exchange_strong(expected, true, std::memory_order_acquire))
-                return m_scratch[slot];
-        }
-    }
-}
-
-void GridRenderer::GiveBackScratch(const std::vector<std::int32_t>& buffer)
-{
-    const auto slot = &buffer - m_scratch.data();
-    m_scratchBusy[slot].store(false, std::memory_order_release);
+    const SampleField fields = m_pColouring->Fields();
+    Scratch& scratch = m_scratch[thread];
+    const auto wanted = [](std::vector<double>& buffer, bool wants) { return wants ? buffer.data() : nullptr; };
+    return {steps != nullptr ? steps : scratch.steps.data(),
+            wanted(scratch.escapeNorm, Wants(fields, SampleField::EscapeNorm)),
+            wanted(scratch.derivativeRe, Wants(fields, SampleField::Derivative)),
+            wanted(scratch.derivativeIm, Wants(fields, SampleField::Derivative))};
 }
 
 void GridRenderer::Prepare(const FractalState& state, const Plane& plane, int rowBegin, int rowEnd)
 {
     if (!m_pool)
         m_pool = std::make_unique<WorkerPool>(m_nThreads);
-    PrepareColours(state);
+    m_pColouring->Prepare(state);
     if (plane.precision == Precision::Deep) {
         PrepareDeep(plane, state.m_nWidth, state.m_nHeight, state.m_nMaxIter);
     } else {
@@ -241,8 +218,8 @@ void GridRenderer::Prepare(const FractalState& state, const Plane& plane, int ro
     }
 }
 
-bool GridRenderer::ComputeSteps(const Plane& plane, int columns, int maxIter, int rowBegin, int first, int count,
-                                std::int32_t* steps, DeepStats* stats) const
+bool GridRenderer::ComputeSamples(const Plane& plane, int columns, int maxIter, int rowBegin, int first, int count,
+                                  const SampleRecords& out, DeepStats* stats) const
 {
     const int n = m_nSupersample;
     const int sampleColumns = columns * n;
@@ -258,20 +235,20 @@ bool GridRenderer::ComputeSteps(const Plane& plane, int columns, int maxIter, in
                                   static_cast<float>(plane.cx),
                                   static_cast<float>(plane.cy),
                                   maxIter};
-            m_pKernel->run(band, steps);
+            m_pKernel->run(band, out);
             break;
         }
         case Precision::Double: {
             const EscapeBandDouble band{
                 m_startXDouble.data(), startY, sampleColumns, count * n, plane.cx, plane.cy, maxIter};
-            m_pKernel->runDouble(band, steps);
+            m_pKernel->runDouble(band, out);
             break;
         }
         case Precision::Deep:
             if (n == 1)
-                return m_deep.EscapeSteps(rowBegin + first, rowBegin + first + count, steps, stats, m_pCancel);
+                return m_deep.EscapeSteps(rowBegin + first, rowBegin + first + count, out, stats, m_pCancel);
             return m_deep.EscapeStepsAt(rowBegin + first, rowBegin + first + count, m_sampleOffsets, m_sampleOffsets,
-                                        steps, stats, m_pCancel);
+                                        out, stats, m_pCancel);
     }
     return true;
 }
@@ -288,23 +265,17 @@ std::uint64_t GridRenderer::RenderRows(const FractalState& state, const Plane& p
     const int rowsPerTask = static_cast<int>(std::max<long long>(1, kPointsPerTask / samplesPerRow));
     const int tasks = (rows + rowsPerTask - 1) / rowsPerTask;
     Prepare(state, plane, rowBegin, rowEnd);
-    if (n > 1)
-        PrepareScratch(static_cast<std::size_t>(rowsPerTask) * samplesPerRow);
+    PrepareScratch(static_cast<std::size_t>(rowsPerTask) * samplesPerRow, n > 1);
 
-    const GridSteps steps = ComputeGridSteps(state);
     const int maxIter = state.m_nMaxIter;
     const std::uint64_t insideCount = static_cast<std::uint64_t>(std::max(maxIter, 0));
-    const std::uint32_t* colours = m_colourOfStep.data();
-    const std::uint32_t tableEnd = static_cast<std::uint32_t>(m_colourOfStep.size());
-    const auto colourOf = [&](std::uint32_t k) {
-        return k < tableEnd ? colours[k] : PointColour(state, steps, static_cast<int>(k));
-    };
+    const Colouring& colouring = *m_pColouring;
     std::atomic<std::uint64_t> iterations{0};
     std::atomic<std::uint64_t> deepSteps{0};
     std::atomic<std::uint64_t> deepPixels{0};
     std::atomic<bool> cut{false};
 
-    m_pool->Run(tasks, [&](int task) {
+    m_pool->RunOnThreads(tasks, [&](int task, int thread) {
         if (Cancelled()) {
             cut.store(true, std::memory_order_relaxed);
             return;
@@ -312,47 +283,41 @@ std::uint64_t GridRenderer::RenderRows(const FractalState& state, const Plane& p
         const int first = task * rowsPerTask;
         const int count = std::min(rowsPerTask, rows - first);
         std::uint32_t* block = out + static_cast<std::size_t>(first) * columns;
+        // Without supersampling the escape steps go into the output first
+        // and are replaced there by their colours: no buffer of their own.
+        const SampleRecords samples = ScratchRecords(thread, n == 1 ? reinterpret_cast<std::int32_t*>(block) : nullptr);
         DeepStats deepStats;
+        if (!ComputeSamples(plane, columns, maxIter, rowBegin, first, count, samples, &deepStats)) {
+            cut.store(true, std::memory_order_relaxed);
+            return;
+        }
+        const std::size_t sampleCount = static_cast<std::size_t>(count) * columns * n * n;
         std::uint64_t sum = 0;
+        for (std::size_t p = 0; p < sampleCount; ++p) {
+            const std::uint32_t k = static_cast<std::uint32_t>(samples.steps[p]);
+            sum += k == 0 ? insideCount : k;
+        }
         if (n == 1) {
-            // The escape steps go into the output first and are replaced
-            // there by their colours: no buffer of their own.
-            std::int32_t* escapeSteps = reinterpret_cast<std::int32_t*>(block);
-            if (!ComputeSteps(plane, columns, maxIter, rowBegin, first, count, escapeSteps, &deepStats)) {
-                cut.store(true, std::memory_order_relaxed);
-                return;
-            }
-            const std::size_t points = static_cast<std::size_t>(count) * columns;
-            for (std::size_t p = 0; p < points; ++p) {
-                const std::uint32_t k = static_cast<std::uint32_t>(escapeSteps[p]);
-                sum += k == 0 ? insideCount : k;
-                block[p] = colourOf(k);
-            }
+            colouring.Colour(samples, sampleCount, block);
         } else {
-            std::vector<std::int32_t>& scratch = TakeScratch();
-            if (!ComputeSteps(plane, columns, maxIter, rowBegin, first, count, scratch.data(), &deepStats)) {
-                GiveBackScratch(scratch);
-                cut.store(true, std::memory_order_relaxed);
-                return;
-            }
+            // The samples' colours replace their steps, and each pixel is
+            // the mean of its own.
+            std::uint32_t* colours = reinterpret_cast<std::uint32_t*>(samples.steps);
+            colouring.Colour(samples, sampleCount, colours);
             const int sampleColumns = columns * n;
             for (int j = 0; j < count; ++j) {
                 std::uint32_t* row = block + static_cast<std::size_t>(j) * columns;
                 for (int i = 0; i < columns; ++i) {
                     LinearLight::Sum light{};
                     for (int b = 0; b < n; ++b) {
-                        const std::int32_t* cell =
-                            scratch.data() + static_cast<std::size_t>(j * n + b) * sampleColumns + i * n;
-                        for (int a = 0; a < n; ++a) {
-                            const std::uint32_t k = static_cast<std::uint32_t>(cell[a]);
-                            sum += k == 0 ? insideCount : k;
-                            m_light.Add(colourOf(k), light);
-                        }
+                        const std::uint32_t* cell =
+                            colours + static_cast<std::size_t>(j * n + b) * sampleColumns + i * n;
+                        for (int a = 0; a < n; ++a)
+                            m_light.Add(cell[a], light);
                     }
                     row[i] = m_light.Mean(light, n * n);
                 }
             }
-            GiveBackScratch(scratch);
         }
         iterations.fetch_add(sum, std::memory_order_relaxed);
         deepSteps.fetch_add(deepStats.steps, std::memory_order_relaxed);

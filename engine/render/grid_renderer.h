@@ -13,6 +13,7 @@
 #include "engine/core/julia_renderer.h"
 #include "engine/deep/deep_renderer.h"
 #include "engine/kernels/escape_kernels.h"
+#include "engine/render/colouring.h"
 #include "engine/render/grid_image.h"
 #include "engine/render/linear_light.h"
 #include "engine/view/plane.h"
@@ -38,7 +39,8 @@ public:
 // Every precision and every supersampling goes through one band routine:
 // the start values (or the deep reference orbits) of a picture are prepared
 // before the threads start, the threads only compute escape steps into
-// memory that is already there and turn them into colours. Running out of
+// memory that is already there and hand them to the colouring (the palette's
+// bands unless SetColouring chose another). Running out of
 // memory or threads throws std::bad_alloc or std::system_error from the
 // preparation, before any task starts; the renderer stays usable. So does a
 // cancel (SetCancelFlag).
@@ -96,6 +98,14 @@ public:
     void SetSupersample(int n) { m_nSupersample = n < 1 ? 1 : n; }
     int Supersample() const { return m_nSupersample; }
 
+    // How samples become colours; null: the palette's bands (the start).
+    void SetColouring(std::unique_ptr<Colouring> colouring);
+    const Colouring& GetColouring() const { return *m_pColouring; }
+
+    // Hears of the deep reference orbits' progress (see OrbitProgress) while
+    // a deep picture prepares them; empty (the start): nothing is told.
+    void SetOrbitProgress(OrbitProgress progress) { m_orbitProgress = std::move(progress); }
+
     // Starts with StartupKernel(); the kernel must run on this machine.
     void SetKernel(const EscapeKernel& kernel) { m_pKernel = &kernel; }
     const EscapeKernel& Kernel() const { return *m_pKernel; }
@@ -113,21 +123,19 @@ public:
 
 private:
     void Prepare(const FractalState& state, const Plane& plane, int rowBegin, int rowEnd);
-    void PrepareColours(const FractalState& state);
     void PrepareColumns(const Plane& plane, int width);
     void PrepareRows(const Plane& plane, int height, int rowBegin, int rowEnd);
     void PrepareDeep(const Plane& plane, int width, int height, int maxIter);
-    void PrepareScratch(std::size_t samplesPerTask);
-    // The escape steps of the samples of grid rows rowBegin + first ..
+    void PrepareScratch(std::size_t samplesPerTask, bool withSteps);
+    SampleRecords ScratchRecords(int thread, std::int32_t* steps);
+    // The records of the samples of grid rows rowBegin + first ..
     // rowBegin + first + count - 1: n x n per grid point (n the
     // supersampling), sample row j * n + b and sample column i * n + a for
     // grid point (i, j), row after row. False when a cancel stopped it
-    // before every step was written.
-    bool ComputeSteps(const Plane& plane, int columns, int maxIter, int rowBegin, int first, int count,
-                      std::int32_t* steps, DeepStats* stats) const;
+    // before every record was written.
+    bool ComputeSamples(const Plane& plane, int columns, int maxIter, int rowBegin, int first, int count,
+                        const SampleRecords& out, DeepStats* stats) const;
     bool Cancelled() const { return m_pCancel != nullptr && m_pCancel->load(std::memory_order_relaxed); }
-    std::vector<std::int32_t>& TakeScratch();
-    void GiveBackScratch(const std::vector<std::int32_t>& buffer);
     static void PaintStrip(const FractalState& state, int rowBegin, int rowEnd, std::uint32_t* out);
 
     const EscapeKernel* m_pKernel;
@@ -137,11 +145,8 @@ private:
     std::optional<Plane> m_plane;
     const std::atomic<bool>* m_pCancel = nullptr;
 
-    // The colour of every escape step (index: step, 0 for inside), and the
-    // members of the state it was built from.
-    std::vector<std::uint32_t> m_colourOfStep;
-    bool m_bColoursPrepared = false;
-    FractalState m_coloursFor;
+    std::unique_ptr<Colouring> m_pColouring;
+    OrbitProgress m_orbitProgress;
 
     // Start values of the sample columns, kept while the window's width, the
     // grid width, the precision and the supersampling stay; and of the sample
@@ -173,12 +178,18 @@ private:
     DeepKey m_deepFor;
     std::vector<double> m_sampleOffsets;  // (a + 1/2)/n - 1/2 for a = 0..n-1
 
-    // Escape steps of the supersampled samples, one buffer per thread: a task
-    // takes a free one and gives it back, and at most one task per thread
-    // runs at a time.
-    std::vector<std::vector<std::int32_t>> m_scratch;
-    std::unique_ptr<std::atomic<bool>[]> m_scratchBusy;
-    int m_nScratchSlots = 0;
+    // The records of one task's samples, one set of arrays per thread of the
+    // pool, picked by the thread's number: no two tasks share one. The steps
+    // are only used when supersampling (otherwise they go into the output,
+    // where their colours replace them), the other fields only when the
+    // colouring reads them.
+    struct Scratch {
+        std::vector<std::int32_t> steps;
+        std::vector<double> escapeNorm;
+        std::vector<double> derivativeRe;
+        std::vector<double> derivativeIm;
+    };
+    std::vector<Scratch> m_scratch;
 
     DeepFigures m_deepTotals;
     LinearLight m_light;

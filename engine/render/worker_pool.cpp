@@ -14,7 +14,7 @@ WorkerPool::WorkerPool(int threads)
     try {
         m_workers.reserve(threads > 1 ? static_cast<std::size_t>(threads - 1) : 0);
         for (int n = 1; n < threads; ++n)
-            m_workers.emplace_back([this] { WorkerLoop(); });
+            m_workers.emplace_back([this, n] { WorkerLoop(n); });
     } catch (...) {
         StopWorkers();
         throw;
@@ -39,11 +39,16 @@ void WorkerPool::StopWorkers()
 
 void WorkerPool::Run(int count, const std::function<void(int)>& task)
 {
+    RunOnThreads(count, [&task](int n, int) { task(n); });
+}
+
+void WorkerPool::RunOnThreads(int count, const std::function<void(int, int)>& task)
+{
     if (count <= 0)
         return;
     if (m_workers.empty() || count == 1) {
         for (int n = 0; n < count; ++n)
-            task(n);
+            task(n, 0);
         return;
     }
     {
@@ -55,24 +60,24 @@ void WorkerPool::Run(int count, const std::function<void(int)>& task)
         ++m_nGeneration;
     }
     m_wake.notify_all();
-    TakeTasks();
+    TakeTasks(0);
     // A worker that wakes late finds no task left and reports at once.
     std::unique_lock lock(m_mutex);
     m_done.wait(lock, [this] { return m_nBusy == 0; });
     m_pTask = nullptr;
 }
 
-void WorkerPool::TakeTasks()
+void WorkerPool::TakeTasks(int thread)
 {
     for (;;) {
         const int n = m_nNext.fetch_add(1, std::memory_order_relaxed);
         if (n >= m_nCount)
             return;
-        (*m_pTask)(n);
+        (*m_pTask)(n, thread);
     }
 }
 
-void WorkerPool::WorkerLoop()
+void WorkerPool::WorkerLoop(int thread)
 {
     std::uint64_t seen = 0;
     for (;;) {
@@ -83,7 +88,7 @@ void WorkerPool::WorkerLoop()
                 return;
             seen = m_nGeneration;
         }
-        TakeTasks();
+        TakeTasks(thread);
         bool last = false;
         {
             std::lock_guard lock(m_mutex);

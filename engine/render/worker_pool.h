@@ -29,16 +29,21 @@ public:
     // task(n) for n = 0..count-1; the tasks must not throw.
     void Run(int count, const std::function<void(int)>& task);
 
+    // The same with the number of the thread that runs each task, 0 for the
+    // calling thread and 1..Threads()-1 for the workers: no two tasks with
+    // the same thread number run at once, so it can pick a buffer of its own.
+    void RunOnThreads(int count, const std::function<void(int task, int thread)>& task);
+
 private:
-    void WorkerLoop();
+    void WorkerLoop(int thread);
     void StopWorkers();
-    void TakeTasks();
+    void TakeTasks(int thread);
 
     std::vector<std::thread> m_workers;
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_done;
-    const std::function<void(int)>* m_pTask = nullptr;
+    const std::function<void(int, int)>* m_pTask = nullptr;
     int m_nCount = 0;
     std::atomic<int> m_nNext{0};
     std::uint64_t m_nGeneration = 0;

@@ -375,5 +375,57 @@ TEST(DeepRendererTest, WorkingPrecisionCoversTwiceTheDepth)
     EXPECT_GT(WorkingPrecisionBits({"0.5", longEdge, "0", "1e-120000", "0", "1"}), 2 * 398600);
 }
 
+// The skip tables change the work, never the answer: a deep view drawn with
+// them and step by step without them agrees with direct iteration both
+// ways, and the tables really are used (fewer moves with them).
+TEST(DeepRendererTest, SkipTablesOnAndOffBothMatchDirectIteration)
+{
+    const TruthCase c{"SkipTables", kRabbitX, kRabbitY, Centre::OnSet, -300, 320, 240, 5000, 23, 36};
+    const DeepView view = ViewOf(c);
+    DeepRenderer withTables;
+    DeepRenderer stepByStep;
+    stepByStep.SetSkipTables(false);
+    std::string error;
+    ASSERT_TRUE(withTables.Prepare(view, c.width, c.height, c.maxIter, &error)) << error;
+    ASSERT_TRUE(stepByStep.Prepare(view, c.width, c.height, c.maxIter, &error)) << error;
+
+    std::mt19937 random(c.seed);
+    const int rows = 6;
+    DirectIterator truth(view, c.width, c.height, 2 * withTables.PrecisionBits() + 256);
+    std::vector<std::int32_t> rowWith(c.width + 1);
+    std::vector<std::int32_t> rowWithout(c.width + 1);
+    DeepStats statsWith;
+    DeepStats statsWithout;
+    int identicalWith = 0;
+    int identicalWithout = 0;
+    int total = 0;
+    int escaped = 0;
+    for (int r = 0; r < rows; ++r) {
+        const int j = std::uniform_int_distribution<int>(0, c.height)(random);
+        withTables.EscapeSteps(j, j + 1, rowWith.data(), &statsWith);
+        stepByStep.EscapeSteps(j, j + 1, rowWithout.data(), &statsWithout);
+        for (int s = 0; s < c.samples / rows; ++s) {
+            const int i = std::uniform_int_distribution<int>(0, c.width)(random);
+            const int expected = truth.Steps(i, j, c.maxIter);
+            ++total;
+            escaped += expected != 0;
+            const auto check = [&](int got, int& identical, const char* name) {
+                if (got == expected) {
+                    ++identical;
+                    return;
+                }
+                EXPECT_TRUE(expected != 0 && got != 0 && std::abs(got - expected) <= 1)
+                    << name << ", point (" << i << ", " << j << "): " << got << " steps, direct iteration " << expected;
+            };
+            check(rowWith[i], identicalWith, "with the tables");
+            check(rowWithout[i], identicalWithout, "without");
+        }
+    }
+    EXPECT_GE(identicalWith * 100, total * 99) << identicalWith << " of " << total << " identical with the tables";
+    EXPECT_GE(identicalWithout * 100, total * 99) << identicalWithout << " of " << total << " identical without";
+    EXPECT_GT(escaped, 0);
+    EXPECT_LT(statsWith.steps, statsWithout.steps) << "the tables skipped no step";
+}
+
 }  // namespace
 }  // namespace vexmira

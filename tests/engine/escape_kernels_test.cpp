@@ -290,7 +290,7 @@ void ExpectEveryEscapeStepIsTheReferences(const EscapeKernel& kernel, const Pict
     const Band band = Traits::Make(p, startX, startY);
     // One guard value past the end catches a kernel writing too far.
     std::vector<std::int32_t> result(startX.size() * startY.size() + 1, -7);
-    (kernel.*Traits::kRun)(band, result.data());
+    (kernel.*Traits::kRun)(band, SampleRecords{result.data()});
 
     std::size_t differing = 0;
     for (std::size_t j = 0; j < startY.size(); ++j) {
@@ -596,7 +596,7 @@ TEST_P(KernelRuleTest, RulePointsEscapeAtTheirStepInEveryLane)
         const std::vector<double> startY(2, point.y0);
         const EscapeBand band{startX.data(), startY.data(), columns, 2, point.cx, point.cy, 200};
         std::vector<std::int32_t> result(2 * columns, -7);
-        KernelFor(GetParam())->run(band, result.data());
+        KernelFor(GetParam())->run(band, SampleRecords{result.data()});
         for (std::size_t n = 0; n < result.size(); ++n)
             EXPECT_EQ(result[n], point.escapeStep) << point.name << ", point " << n;
     }

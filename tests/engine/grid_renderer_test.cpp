@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -279,8 +280,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, GridRendererCancelTest, ::testing::ValuesIn(kCan
 // A view 90,000 digits deep whose main reference orbit alone would run for
 // far longer than any test may: C = 0.249 has an attracting fixed point
 // with multiplier 0.94, so the orbit of the centre 0 creeps towards it for
-// the whole limit at about 600,000 bits a step. A cancel must stop it
-// within a step; this test then ends, otherwise it runs into its timeout.
+// the whole limit at about 600,000 bits a step. The flag is set only once
+// the orbit has told of a few stored values, so it arrives while the
+// orbit's loop runs; that loop must then stop within the step it is
+// computing (otherwise this test runs into its timeout).
 TEST(GridRendererCancelTest, FlagSetDuringALongDeepPictureStopsIt)
 {
     FractalState state;
@@ -288,14 +291,16 @@ TEST(GridRendererCancelTest, FlagSetDuringALongDeepPictureStopsIt)
     state.m_nHeight = 48;
     state.m_nMaxIter = 1'000'000;
     const Plane endless = DeepPlane({"-5e-90001", "5e-90001", "-3e-90001", "3e-90001", "0.249", "0"});
+    constexpr int kStepsBeforeCancel = 3;
+    constexpr auto kPatience = std::chrono::seconds(60);
     std::atomic<bool> cancel{false};
-    std::atomic<bool> started{false};
+    std::atomic<int> orbitSteps{0};
     bool cancelled = false;
     GridRenderer renderer;
     renderer.SetThreadCount(2);
     renderer.SetCancelFlag(&cancel);
+    renderer.SetOrbitProgress([&orbitSteps](int) { orbitSteps.fetch_add(1); });
     std::thread computing([&] {
-        started = true;
         GridImage image;
         try {
             renderer.Render(state, endless, image);
@@ -303,11 +308,18 @@ TEST(GridRendererCancelTest, FlagSetDuringALongDeepPictureStopsIt)
             cancelled = true;
         }
     });
-    while (!started)
-        std::this_thread::yield();
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (orbitSteps.load() < kStepsBeforeCancel && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const int stepsAtCancel = orbitSteps.load();
     cancel = true;
     computing.join();
+    ASSERT_GE(stepsAtCancel, kStepsBeforeCancel)
+        << "the reference orbit told of " << stepsAtCancel << " steps in 60 s; the cancel could not be timed";
     EXPECT_TRUE(cancelled);
+    // The step being computed when the flag came may still be stored, no more.
+    EXPECT_LE(orbitSteps.load() - stepsAtCancel, 1) << "the orbit went on after the cancel";
+    renderer.SetOrbitProgress({});
 
     cancel = false;
     Picture p = SmallPicture();
@@ -317,6 +329,76 @@ TEST(GridRendererCancelTest, FlagSetDuringALongDeepPictureStopsIt)
     GridRenderer fresh;
     EXPECT_TRUE(image.pixels == Draw(fresh, p).pixels);
 }
+
+// A colouring that shows each sample's step as its colour and notes which
+// fields it was handed.
+class StepAsColour final : public Colouring {
+public:
+    explicit StepAsColour(SampleField fields) : m_fields(fields) {}
+    SampleField Fields() const override { return m_fields; }
+    void Prepare(const FractalState&) override {}
+    void Colour(const SampleRecords& samples, std::size_t count, std::uint32_t* out) const override
+    {
+        handedEscapeNorm = handedEscapeNorm || samples.escapeNorm != nullptr;
+        handedDerivative = handedDerivative || samples.derivativeRe != nullptr || samples.derivativeIm != nullptr;
+        for (std::size_t p = 0; p < count; ++p)
+            out[p] = static_cast<std::uint32_t>(samples.steps[p]);
+    }
+    // Written by one task at a time in these single-threaded pictures.
+    mutable bool handedEscapeNorm = false;
+    mutable bool handedDerivative = false;
+
+private:
+    SampleField m_fields;
+};
+
+struct ColouringCase {
+    const char* name;
+    SampleField fields;
+    bool escapeNorm;  // an array expected
+    bool derivative;
+};
+
+// Each pixel reaches the colouring with its own step, that of the scalar
+// reference loop at its grid point; a field is handed over only when
+// asked for, so the loops never pay for one nobody reads.
+const ColouringCase kColourings[] = {
+    {"steps_alone", SampleField::None, false, false},
+    {"escape_norm", SampleField::EscapeNorm, true, false},
+    {"derivative", SampleField::Derivative, false, true},
+    {"both", SampleField::EscapeNorm | SampleField::Derivative, true, true},
+};
+
+class GridRendererColouringTest : public ::testing::TestWithParam<ColouringCase> {};
+
+TEST_P(GridRendererColouringTest, ColouringSeesEachPixelsOwnRecord)
+{
+    const ColouringCase& c = GetParam();
+    FractalState state;
+    state.m_nWidth = 37;
+    state.m_nHeight = 23;
+    auto colouring = std::make_unique<StepAsColour>(c.fields);
+    const StepAsColour& seen = *colouring;
+    GridRenderer renderer;
+    renderer.SetThreadCount(1);
+    renderer.SetColouring(std::move(colouring));
+    GridImage image;
+    renderer.Render(state, image, false);
+
+    const GridSteps steps = ComputeGridSteps(state);
+    for (int j = 0; j <= state.m_nHeight; ++j) {
+        for (int i = 0; i <= state.m_nWidth; ++i) {
+            const int expected = EscapeStepReference(StartX(state, steps, i), StartY(state, steps, j), state.m_cx,
+                                                     state.m_cy, state.m_nMaxIter);
+            ASSERT_EQ(image.At(i, j), static_cast<std::uint32_t>(expected)) << "point (" << i << ", " << j << ")";
+        }
+    }
+    EXPECT_EQ(seen.handedEscapeNorm, c.escapeNorm);
+    EXPECT_EQ(seen.handedDerivative, c.derivative);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, GridRendererColouringTest, ::testing::ValuesIn(kColourings),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace vexmira

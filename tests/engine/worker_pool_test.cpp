@@ -33,6 +33,37 @@ TEST_P(WorkerPoolTest, RunsEveryTaskOnceEachTime)
     }
 }
 
+// Tasks pick buffers by their thread number: every number lies within the
+// pool, and no two tasks holding the same one overlap.
+TEST_P(WorkerPoolTest, ThreadNumbersAreNeverSharedAtOnce)
+{
+    const PoolCase c = GetParam();
+    WorkerPool pool(c.threads);
+    std::vector<std::atomic<int>> holding(c.threads);
+    std::atomic<int> outside{0};
+    std::atomic<int> shared{0};
+    std::atomic<int> ran{0};
+    for (int round = 0; round < 50; ++round) {
+        pool.RunOnThreads(c.tasks, [&](int, int thread) {
+            ran.fetch_add(1);
+            if (thread < 0 || thread >= c.threads) {
+                outside.fetch_add(1);
+                return;
+            }
+            if (holding[thread].fetch_add(1) != 0)
+                shared.fetch_add(1);
+            // Long enough for another thread to come by.
+            volatile int spin = 0;
+            for (int k = 0; k < 1000; ++k)
+                spin = spin + 1;
+            holding[thread].fetch_sub(1);
+        });
+    }
+    EXPECT_EQ(ran.load(), 50 * c.tasks);
+    EXPECT_EQ(outside.load(), 0);
+    EXPECT_EQ(shared.load(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Sizes, WorkerPoolTest,
                          ::testing::Values(PoolCase{1, 10}, PoolCase{2, 0}, PoolCase{2, 1}, PoolCase{3, 2},
                                            PoolCase{4, 1000}),
