@@ -292,11 +292,16 @@ std::uint64_t GridRenderer::RenderRows(const FractalState& state, const Plane& p
             return;
         }
         const std::size_t sampleCount = static_cast<std::size_t>(count) * columns * n * n;
+        // Written without a branch so that the compiler vectorises it: an
+        // inside point counts the limit.
         std::uint64_t sum = 0;
+        std::uint64_t inside = 0;
         for (std::size_t p = 0; p < sampleCount; ++p) {
             const std::uint32_t k = static_cast<std::uint32_t>(samples.steps[p]);
-            sum += k == 0 ? insideCount : k;
+            sum += k;
+            inside += k == 0;
         }
+        sum += inside * insideCount;
         if (n == 1) {
             colouring.Colour(samples, sampleCount, block);
         } else {
