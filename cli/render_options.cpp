@@ -150,16 +150,9 @@ std::string FinishTarget(RenderOptions& o, const PendingOptions& pending)
     const std::string& text = pending.toText.empty() ? pending.toCentre.centre : pending.toText;
     if (o.plane.precision == Precision::Deep) {
         DeepView view = o.plane.digits;
-        std::vector<std::string> numbers;
         if (!pending.toText.empty()) {
-            if (std::string error =
-                    ReadDeepNumbers("--to", pending.toText, 4, "XMIN,XMAX,YMIN,YMAX (four numbers)", numbers);
-                !error.empty())
+            if (std::string error = ReadDeepCorners("--to", pending.toText, view); !error.empty())
                 return error;
-            view.xMin = numbers[0];
-            view.xMax = numbers[1];
-            view.yMin = numbers[2];
-            view.yMax = numbers[3];
         } else if (std::string error = DeepWindowAroundCentre(pending.toCentre, view); !error.empty()) {
             return error;
         }

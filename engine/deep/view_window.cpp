@@ -79,6 +79,21 @@ bool DeepWindowIsUsable(const DeepView& view)
     return decimal_text::Compare(view.xMin, view.xMax) < 0 && decimal_text::Compare(view.yMin, view.yMax) < 0;
 }
 
+std::string ReadDeepCorners(const char* name, const std::string& text, DeepView& view)
+{
+    std::vector<std::string> numbers;
+    if (std::string error = ReadDeepNumbers(name, text, 4, "XMIN,XMAX,YMIN,YMAX (four numbers)", numbers);
+        !error.empty())
+        return error;
+    view.xMin = numbers[0];
+    view.xMax = numbers[1];
+    view.yMin = numbers[2];
+    view.yMax = numbers[3];
+    if (!DeepWindowIsUsable(view))
+        return BadValueBecause(name, text, kDeepWindowProblem);
+    return {};
+}
+
 namespace {
 
 // Runs the drags in order, each a press and a release of its own through
@@ -181,16 +196,8 @@ std::string FinishDeepWindow(WindowOfView& o, const ViewReading& pending)
         view.cy = numbers[1];
     }
     if (!pending.windowText.empty()) {
-        if (std::string error =
-                ReadDeepNumbers("--window", pending.windowText, 4, "XMIN,XMAX,YMIN,YMAX (four numbers)", numbers);
-            !error.empty())
+        if (std::string error = ReadDeepCorners("--window", pending.windowText, view); !error.empty())
             return error;
-        view.xMin = numbers[0];
-        view.xMax = numbers[1];
-        view.yMin = numbers[2];
-        view.yMax = numbers[3];
-        if (!DeepWindowIsUsable(view))
-            return BadValueBecause("--window", pending.windowText, kDeepWindowProblem);
     } else if (pending.centre.Given()) {
         if (std::string error = DeepWindowAroundCentre(pending.centre, view); !error.empty())
             return error;

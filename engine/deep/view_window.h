@@ -40,6 +40,11 @@ bool DeepWindowIsUsable(const DeepView& view);
 inline constexpr const char* kDeepWindowProblem =
     "the window is empty or reversed: XMIN must be below XMAX and YMIN below YMAX";
 
+// The four corners of a deep window in text, as the option name gives them:
+// numbers of the deep precision, the window running left to right and
+// bottom to top.
+std::string ReadDeepCorners(const char* name, const std::string& text, DeepView& view);
+
 // The limit of --max-iter auto for a picture of the plane: AutoMaxIter of its
 // window, within 1..kMaxIterLimit.
 int AutoIterationLimit(const Plane& plane);
