@@ -13,9 +13,9 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/explorer_view.h"
-#include "engine/grid_image.h"
-#include "engine/grid_renderer.h"
+#include "engine/explorer/explorer_view.h"
+#include "engine/render/grid_image.h"
+#include "engine/render/grid_renderer.h"
 #include "render_test_support.h"
 #include "tests/case_name.h"
 
