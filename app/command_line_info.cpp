@@ -1,5 +1,6 @@
 #include "command_line_info.h"
 
+#include "res/licence_notice.h"
 #include "res/resource_ids.h"
 #include "res/string_table.h"
 
@@ -99,7 +100,7 @@ QString ConsoleReply(const CCommandLineInfo& info, const QString& settingsFile)
         case ShellCommand::AppHelp:
             return LoadString(IDS_USAGE).arg(settingsFile);
         case ShellCommand::AppVersion:
-            return LoadString(IDS_VERSION_LINE);
+            return LoadString(IDS_VERSION_LINE) + QLatin1String(kLicenceNotice) + QLatin1Char('\n');
         default:
             return {};
     }

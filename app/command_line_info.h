@@ -38,8 +38,9 @@ struct CCommandLineInfo {
 // words fill printer, driver and port, but only once the request is print-to.
 CCommandLineInfo ParseCommandLine(const QStringList& args);
 
-// What a help or version request prints, ending in a newline; "" for every
-// other request. The usage names settingsFile as the place of the settings.
+// What a help or version request prints, ending in a newline (the version
+// with the copyright and licence line below it); "" for every other request. The usage names settingsFile as the place
+// of the settings.
 QString ConsoleReply(const CCommandLineInfo& info, const QString& settingsFile);
 
 // True when text equals name, letters compared without regard to ASCII case.

@@ -9,25 +9,43 @@
 
 namespace {
 
-const char kOrganization[] = "Local AppWizard-Generated Applications";
+// QSettings names the folder after the organisation: the program's own
+// name now, the one its Windows ancestor's wizard gave it before.
+const char kFolder[] = "vexmira";
+const char kOldFolder[] = "Local AppWizard-Generated Applications";
 const char kApplication[] = "Vexmira";
 const char kRecentGroup[] = "Recent File List";
 const char kRecentEntry[] = "Recent File List/File%1";
 const char kPreviewPages[] = "Settings/PreviewPages";
 
+QString UserFile(const char* folder)
+{
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, QLatin1String(folder), QLatin1String(kApplication))
+        .fileName();
+}
+
 }  // namespace
 
-CProfileStore::CProfileStore()
-    : m_strFileName(QSettings(QSettings::IniFormat, QSettings::UserScope, QLatin1String(kOrganization),
-                              QLatin1String(kApplication))
-                        .fileName())
+CProfileStore::CProfileStore() : CProfileStore(UserFile(kFolder), UserFile(kOldFolder)) {}
+
+CProfileStore::CProfileStore(QString fileName, QString oldFileName)
+    : m_strFileName(std::move(fileName)), m_strOldFileName(std::move(oldFileName))
 {
 }
 
-CProfileStore::CProfileStore(QString fileName) : m_strFileName(std::move(fileName)) {}
+void CProfileStore::MoveOldFile() const
+{
+    if (m_strOldFileName.isEmpty() || QFileInfo::exists(m_strFileName) || !QFileInfo(m_strOldFileName).isFile())
+        return;
+    QDir().mkpath(QFileInfo(m_strFileName).absolutePath());
+    // The old folder may hold other programs' files; it goes only when empty.
+    if (QFile::rename(m_strOldFileName, m_strFileName))
+        QDir().rmdir(QFileInfo(m_strOldFileName).absolutePath());
+}
 
 ProfileData CProfileStore::Load(int recentFileCount) const
 {
+    MoveOldFile();
     const QFileInfo info(m_strFileName);
     if (!info.exists()) {
         QDir().mkpath(info.absolutePath());
@@ -74,8 +92,11 @@ void CProfileStore::Save(const ProfileData& data) const
 
 void CProfileStore::Remove() const
 {
-    const QFileInfo info(m_strFileName);
-    QFile::remove(m_strFileName);
-    // rmdir refuses a folder that still holds anything.
-    QDir().rmdir(info.absolutePath());
+    for (const QString& name : {m_strFileName, m_strOldFileName}) {
+        if (name.isEmpty())
+            continue;
+        QFile::remove(name);
+        // rmdir refuses a folder that still holds anything.
+        QDir().rmdir(QFileInfo(name).absolutePath());
+    }
 }

@@ -10,29 +10,40 @@ struct ProfileData {
     quint32 previewPages = 0;  // 0: not set; otherwise 1 or 2
 };
 
-// The per-user settings file (INI form): organisation "Local
-// AppWizard-Generated Applications", application "Vexmira", groups "Recent
-// File List" (File1 .. File4) and "Settings" (PreviewPages). A file that
-// cannot be read or written gives the defaults and no message; of a damaged
-// file, what can be read is read. Load is the one way the file is read.
+// The per-user settings file (INI form): "vexmira/Vexmira.ini" in the
+// user's configuration folder ($XDG_CONFIG_HOME, ~/.config), groups "Recent
+// File List" (File1 .. File4) and "Settings" (PreviewPages). Earlier
+// releases kept the same file in the folder "Local AppWizard-Generated
+// Applications"; the first Load moves it from there. A file that cannot be
+// read or written gives the defaults and no message; of a damaged file, what
+// can be read is read. Load is the one way the file is read.
 class CProfileStore {
 public:
-    // The usual per-user configuration place.
+    // The usual per-user configuration place, and the earlier one.
     CProfileStore();
-    explicit CProfileStore(QString fileName);
+    // oldFileName: a file to move to fileName when fileName does not exist
+    // yet ("" for none).
+    explicit CProfileStore(QString fileName, QString oldFileName = QString());
 
     const QString& FileName() const { return m_strFileName; }
 
-    // Creates the file when it is missing.
+    const QString& OldFileName() const { return m_strOldFileName; }
+
+    // Moves the old file here when there is none yet, then creates the file
+    // when it is still missing.
     ProfileData Load(int recentFileCount) const;
     // Rewrites the recent-file group from scratch; writes the preview pages
     // only when they are set.
     void Save(const ProfileData& data) const;
-    // Deletes the file, then the organisation folder if nothing else is in it.
+    // Deletes the file and the old one, each folder with it if nothing else
+    // is in it.
     void Remove() const;
 
 private:
+    void MoveOldFile() const;
+
     QString m_strFileName;
+    QString m_strOldFileName;
 };
 
 #endif

@@ -6,11 +6,16 @@
 
 #include "interrupt_cleanup.h"
 #include "render_command.h"
+#include "res/licence_notice.h"
 
 int main(int argc, char** argv)
 {
     vexmira::OpenClosedStandardDescriptors();
     vexmira::InstallInterruptCleanup();
     const std::vector<std::string> args(argv + 1, argv + argc);
+    if (args == std::vector<std::string>{"--version"}) {
+        std::cout << "vexmira-render 1.0\n" << kLicenceNotice << '\n';
+        return std::cout.flush() ? 0 : 1;
+    }
     return vexmira::RunRender(args, std::cout, std::cerr, isatty(STDERR_FILENO) != 0);
 }

@@ -14,13 +14,17 @@ set(VEXMIRA_MAINTAINER "Vexmira developers <vexmira@example.org>")
 find_program(VEXMIRA_GZIP gzip REQUIRED)
 set(vexmira_gzipped
     "man/vexmira-render.1|${CMAKE_INSTALL_MANDIR}/man1|renderer"
-    "man/es/vexmira-render.1|${CMAKE_INSTALL_MANDIR}/es/man1|renderer"
-    "packaging/changelog|${CMAKE_INSTALL_DATAROOTDIR}/doc/vexmira-render|renderer")
+    "man/es/vexmira-render.1|${CMAKE_INSTALL_MANDIR}/es/man1|renderer")
+if(VEXMIRA_INSTALL_PACKAGE_DOCS)
+    list(APPEND vexmira_gzipped "packaging/changelog|${CMAKE_INSTALL_DATAROOTDIR}/doc/vexmira-render|renderer")
+endif()
 if(VEXMIRA_GUI)
     list(APPEND vexmira_gzipped
         "man/vexmira.1|${CMAKE_INSTALL_MANDIR}/man1|desktop"
-        "man/es/vexmira.1|${CMAKE_INSTALL_MANDIR}/es/man1|desktop"
-        "packaging/changelog|${CMAKE_INSTALL_DATAROOTDIR}/doc/vexmira|desktop")
+        "man/es/vexmira.1|${CMAKE_INSTALL_MANDIR}/es/man1|desktop")
+    if(VEXMIRA_INSTALL_PACKAGE_DOCS)
+        list(APPEND vexmira_gzipped "packaging/changelog|${CMAKE_INSTALL_DATAROOTDIR}/doc/vexmira|desktop")
+    endif()
 endif()
 set(vexmira_gzipped_outputs)
 foreach(entry IN LISTS vexmira_gzipped)
@@ -43,8 +47,9 @@ foreach(entry IN LISTS vexmira_gzipped)
 endforeach()
 add_custom_target(vexmira_gzipped ALL DEPENDS ${vexmira_gzipped_outputs})
 
-# Each package carries the licence in Debian's machine-readable form, and
-# its binaries lose the compilers' .comment notes, which strip keeps.
+# Each package carries the licence in Debian's machine-readable form (unless
+# debian/ installs its own), and its binaries lose the compilers' .comment
+# notes, which strip keeps.
 set(vexmira_components renderer)
 set(vexmira_programs vexmira-render)
 set(vexmira_packages vexmira-render)
@@ -54,7 +59,10 @@ if(VEXMIRA_GUI)
     list(APPEND vexmira_packages vexmira)
 endif()
 foreach(component program package IN ZIP_LISTS vexmira_components vexmira_programs vexmira_packages)
-    install(FILES packaging/copyright DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package} COMPONENT ${component})
+    if(VEXMIRA_INSTALL_PACKAGE_DOCS)
+        install(FILES packaging/copyright DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package}
+                COMPONENT ${component})
+    endif()
     install(CODE "execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
                     \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${program}\"
                     COMMAND_ERROR_IS_FATAL ANY)"

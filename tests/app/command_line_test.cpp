@@ -98,10 +98,11 @@ TEST(ConsoleReplyTest, HelpNamesEverySwitchAndTheSettingsFile)
         EXPECT_TRUE(help.contains(QString::fromUtf8(word))) << word;
 }
 
-TEST(ConsoleReplyTest, VersionIsOneLineAndOtherRequestsHaveNone)
+TEST(ConsoleReplyTest, VersionStatesTheLicenceAndOtherRequestsHaveNone)
 {
     EXPECT_EQ(ConsoleReply(ParseCommandLine({QStringLiteral("--version")}), QString()),
-              QStringLiteral("Vexmira 1.0\n"));
+              QStringLiteral("Vexmira 1.0\nCopyright (C) 2026 The Vexmira developers. Free software under "
+                             "GPL-3.0-or-later, with no warranty.\n"));
     for (const QStringList& args : {QStringList{}, QStringList{"a.txt"}, QStringList{"/p", "a.txt"},
                                     QStringList{"/unregister"}, QStringList{"-version"}})
         EXPECT_EQ(ConsoleReply(ParseCommandLine(args), QStringLiteral("/x.ini")), QString())

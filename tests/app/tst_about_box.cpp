@@ -29,7 +29,9 @@ void AboutBoxTest::showsCaptionTextAndButton()
             texts << label->text();
         hasIcon = hasIcon || !label->pixmap().isNull();
     }
-    QCOMPARE(texts, QStringList{QString::fromUtf8("Vexmira Versión 1.0")});
+    QCOMPARE(texts, (QStringList{QString::fromUtf8("Vexmira Versión 1.0"),
+                                 QStringLiteral("Copyright (C) 2026 The Vexmira developers. Free software under "
+                                                "GPL-3.0-or-later, with no warranty.")}));
     QVERIFY(hasIcon);
     QCOMPARE(box.OkButton()->text(), QStringLiteral("Aceptar"));
     QVERIFY(box.OkButton()->isDefault());
@@ -81,10 +83,12 @@ void AboutBoxTest::placedByItsTemplate_data()
 {
     QTest::addColumn<QString>("control");
     QTest::addColumn<QRect>("units");
-    QTest::newRow("whole box") << "box" << QRect(0, 0, 217, 55);
+    // The template's 55 units high and the notice's two lines below.
+    QTest::newRow("whole box") << "box" << QRect(0, 0, 217, 69);
     QTest::newRow("version text") << "text" << QRect(40, 10, 119, 8);
     QTest::newRow("Aceptar") << "button" << QRect(178, 7, 32, 14);
     QTest::newRow("icon") << "icon" << QRect(11, 17, 20, 20);
+    QTest::newRow("notice under the icon") << "notice" << QRect(11, 45, 199, 16);
 }
 
 void AboutBoxTest::placedByItsTemplate()
@@ -100,9 +104,11 @@ void AboutBoxTest::placedByItsTemplate()
         actual = QRect(QPoint(0, 0), box.size());
     } else if (control == QLatin1String("button")) {
         actual = box.OkButton()->geometry();
+    } else if (control == QLatin1String("notice")) {
+        actual = box.Notice()->geometry();
     } else {
         for (QLabel* label : box.findChildren<QLabel*>()) {
-            if (label->pixmap().isNull() == (control == QLatin1String("text")))
+            if (label != box.Notice() && label->pixmap().isNull() == (control == QLatin1String("text")))
                 actual = label->geometry();
         }
     }
@@ -126,9 +132,14 @@ void AboutBoxTest::textsFitTheirControls()
     QVERIFY2(metrics.horizontalAdvance(ok->text()) + 4 <= ok->width(),
              qPrintable(QStringLiteral("%1 in %2").arg(metrics.horizontalAdvance(ok->text())).arg(ok->width())));
     for (QLabel* label : box.findChildren<QLabel*>()) {
-        if (label->pixmap().isNull())
+        if (label->pixmap().isNull() && !label->wordWrap())
             QVERIFY(metrics.horizontalAdvance(label->text()) <= label->width());
     }
+    // The notice wraps: its lines must fit in its height, and inside the box.
+    QLabel* notice = box.Notice();
+    QVERIFY2(notice->heightForWidth(notice->width()) <= notice->height(),
+             qPrintable(QStringLiteral("%1 in %2").arg(notice->heightForWidth(notice->width())).arg(notice->height())));
+    QVERIFY(QRect(QPoint(0, 0), box.size()).contains(notice->geometry()));
 }
 
 QTEST_MAIN(AboutBoxTest)

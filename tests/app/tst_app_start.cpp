@@ -31,6 +31,9 @@ private slots:
     void unregisterRemovesTheSettings_data();
     void unregisterRemovesTheSettings();
     void unregisterKeepsAnOrganisationFolderInUse();
+    void settingsFromTheOldFolderMoveAtStart_data();
+    void settingsFromTheOldFolderMoveAtStart();
+    void unregisterRemovesTheOldSettingsToo();
     void damagedFileGivesDefaults_data();
     void damagedFileGivesDefaults();
     void unusableSettingsFileGivesDefaultsSilently();
@@ -50,6 +53,8 @@ private slots:
 private:
     QString OrganisationFolder() const;
     QString SettingsFile() const;
+    QString OldFolder() const;
+    QString OldSettingsFile() const;
     std::unique_ptr<CVexmiraApp> MakeApp();
     void WriteSettings(const QByteArray& content);
     QString ReadSettings() const;
@@ -79,7 +84,7 @@ void AppStartTest::cleanup()
 
 QString AppStartTest::OrganisationFolder() const
 {
-    return m_dir->filePath(QStringLiteral("config/Local AppWizard-Generated Applications"));
+    return m_dir->filePath(QStringLiteral("config/vexmira"));
 }
 
 QString AppStartTest::SettingsFile() const
@@ -87,10 +92,23 @@ QString AppStartTest::SettingsFile() const
     return OrganisationFolder() + QStringLiteral("/Vexmira.ini");
 }
 
+QString AppStartTest::OldFolder() const
+{
+    return m_dir->filePath(QStringLiteral("config/Local AppWizard-Generated Applications"));
+}
+
+QString AppStartTest::OldSettingsFile() const
+{
+    return OldFolder() + QStringLiteral("/Vexmira.ini");
+}
+
 std::unique_ptr<CVexmiraApp> AppStartTest::MakeApp()
 {
     auto app = std::make_unique<CVexmiraApp>([](CVexmiraApp&, CVexmiraDoc&) { return new QMainWindow; });
-    [&] { QCOMPARE(app->ProfileStore().FileName(), SettingsFile()); }();
+    [&] {
+        QCOMPARE(app->ProfileStore().FileName(), SettingsFile());
+        QCOMPARE(app->ProfileStore().OldFileName(), OldSettingsFile());
+    }();
     return app;
 }
 
@@ -196,12 +214,73 @@ void AppStartTest::unregisterRemovesTheSettings()
 void AppStartTest::unregisterKeepsAnOrganisationFolderInUse()
 {
     WriteSettings({});
-    const QString other = MakeFile(*m_dir, QStringLiteral("config/Local AppWizard-Generated Applications/Otro.ini"));
+    const QString other = MakeFile(*m_dir, QStringLiteral("config/vexmira/Otro.ini"));
     auto app = MakeApp();
     QVERIFY(!app->InitInstance({QStringLiteral("/unregister")}));
     app->ExitInstance(0);
     QVERIFY(!QFile::exists(SettingsFile()));
     QVERIFY(QFile::exists(other));
+}
+
+void AppStartTest::settingsFromTheOldFolderMoveAtStart_data()
+{
+    QTest::addColumn<QByteArray>("otherProgram");  // another file in the old folder, if any
+    QTest::addColumn<QByteArray>("current");       // a settings file already in the new place, if any
+    QTest::addColumn<QStringList>("recent");
+    QTest::addColumn<uint>("previewPages");
+    QTest::addColumn<bool>("oldFileStays");
+    QTest::newRow("old folder of its own")
+        << QByteArray() << QByteArray() << QStringList{"/datos/a.txt", "/datos/b.txt"} << 2u << false;
+    // The old folder was named after the wizard, not the program: others
+    // may have their files there too.
+    QTest::newRow("old folder shared") << QByteArray("[Settings]\nX=1\n") << QByteArray()
+                                       << QStringList{"/datos/a.txt", "/datos/b.txt"} << 2u << false;
+    QTest::newRow("new file already there") << QByteArray() << QByteArray("[Recent%20File%20List]\nFile1=/nuevo.txt\n")
+                                            << QStringList{"/nuevo.txt"} << 0u << true;
+}
+
+void AppStartTest::settingsFromTheOldFolderMoveAtStart()
+{
+    QFETCH(QByteArray, otherProgram);
+    QFETCH(QByteArray, current);
+    QFETCH(QStringList, recent);
+    QFETCH(uint, previewPages);
+    QFETCH(bool, oldFileStays);
+    const QByteArray old(
+        "[Recent%20File%20List]\nFile1=/datos/a.txt\nFile2=/datos/b.txt\n\n"
+        "[Settings]\nPreviewPages=2\n");
+    MakeFile(*m_dir, QStringLiteral("config/Local AppWizard-Generated Applications/Vexmira.ini"), old);
+    const QString other =
+        otherProgram.isEmpty()
+            ? QString()
+            : MakeFile(*m_dir, QStringLiteral("config/Local AppWizard-Generated Applications/Otro.ini"), otherProgram);
+    if (!current.isEmpty())
+        WriteSettings(current);
+
+    auto app = MakeApp();
+    QVERIFY(app->InitInstance({}));
+    QCOMPARE(app->RecentFiles().Entries(), recent);
+    QCOMPARE(app->PreviewPages(), previewPages);
+    QCOMPARE(QFile::exists(OldSettingsFile()), oldFileStays);
+    QCOMPARE(QFileInfo::exists(OldFolder()), oldFileStays || !other.isEmpty());
+    if (!other.isEmpty())
+        QVERIFY(QFile::exists(other));
+    app->ExitInstance(0);
+    const QSettings stored(SettingsFile(), QSettings::IniFormat);
+    QCOMPARE(stored.value(QStringLiteral("Recent File List/File1")).toString(), recent.first());
+    QVERIFY(m_catcher->texts.isEmpty());
+}
+
+void AppStartTest::unregisterRemovesTheOldSettingsToo()
+{
+    WriteSettings("[Recent%20File%20List]\nFile1=/x/nuevo\n");
+    MakeFile(*m_dir, QStringLiteral("config/Local AppWizard-Generated Applications/Vexmira.ini"),
+             "[Recent%20File%20List]\nFile1=/x/viejo\n");
+    auto app = MakeApp();
+    QVERIFY(!app->InitInstance({QStringLiteral("/unregister"), QStringLiteral("/embedding")}));
+    app->ExitInstance(0);
+    for (const QString& path : {SettingsFile(), OrganisationFolder(), OldSettingsFile(), OldFolder()})
+        QVERIFY2(!QFileInfo::exists(path), qPrintable(path));
 }
 
 void AppStartTest::damagedFileGivesDefaults_data()

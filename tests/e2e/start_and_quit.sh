@@ -42,7 +42,7 @@ xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1024x768x24" bash -euo pipe
     fi
     wait "$pid"
 '
-settings="$XDG_CONFIG_HOME/Local AppWizard-Generated Applications/Vexmira.ini"
+settings="$XDG_CONFIG_HOME/vexmira/Vexmira.ini"
 if [ ! -f "$settings" ]; then
     echo "no settings file at $settings" >&2
     exit 1
