@@ -10,8 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "engine/view/message_text.h"
 #include "interrupt_cleanup.h"
-#include "message_text.h"
 
 namespace vexmira {
 

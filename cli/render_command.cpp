@@ -15,10 +15,10 @@
 #include "engine/image/image_encoder.h"
 #include "engine/kernels/escape_kernels.h"
 #include "engine/render/grid_renderer.h"
+#include "engine/view/message_text.h"
 #include "engine/view/view_text.h"
 #include "engine/view/zoom_sequence.h"
 #include "interrupt_cleanup.h"
-#include "message_text.h"
 #include "output_file.h"
 #include "render_options.h"
 

@@ -12,6 +12,7 @@
 
 #include "engine/core/palette.h"
 #include "tests/support/deep_truth.h"
+#include "tests/support/watchdog.h"
 
 namespace vexmira {
 namespace {
@@ -313,7 +314,12 @@ TEST(GridRendererCancelTest, FlagSetDuringALongDeepPictureStopsIt)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     const int stepsAtCancel = orbitSteps.load();
     cancel = true;
-    computing.join();
+    {
+        // Without the check inside the orbit's loop the join would wait for
+        // a million steps of 600,000 bits.
+        const Watchdog watchdog(std::chrono::seconds(30), "the deep picture to stop after its cancel");
+        computing.join();
+    }
     ASSERT_GE(stepsAtCancel, kStepsBeforeCancel)
         << "the reference orbit told of " << stepsAtCancel << " steps in 60 s; the cancel could not be timed";
     EXPECT_TRUE(cancelled);

@@ -1,4 +1,4 @@
-#include "cli/message_text.h"
+#include "engine/view/message_text.h"
 
 #include <gtest/gtest.h>
 
