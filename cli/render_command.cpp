@@ -2,18 +2,15 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
 #include <new>
 #include <optional>
 #include <ostream>
 #include <system_error>
-#include <thread>
 
 #include "engine/deep/plane_sequence.h"
-#include "engine/image/image_encoder.h"
 #include "engine/kernels/escape_kernels.h"
+#include "engine/picture/picture_bands.h"
 #include "engine/render/grid_renderer.h"
 #include "engine/view/message_text.h"
 #include "engine/view/view_text.h"
@@ -25,21 +22,6 @@
 namespace vexmira {
 
 namespace {
-
-// Rows per band: memory stays bounded however large the picture is, and
-// computing one band overlaps writing the one before. A PPM band is about
-// 1 MiB of colours: every byte of the buffers is touched, and fresh pages
-// cost more than the extra hand-overs. A PNG band is about 4 MiB, so that
-// it splits into enough pieces of deflate input to keep every thread busy.
-// Points a step of a band holds at least per thread, so that the threads
-// share each step's tasks evenly.
-constexpr int kBusyPoints = 1 << 16;
-
-int BandRows(int columns, ImageFormat format)
-{
-    const std::size_t budget = std::size_t(format == ImageFormat::Png ? 4 : 1) << 20;
-    return static_cast<int>(std::max<std::size_t>(1, budget / (sizeof(std::uint32_t) * columns)));
-}
 
 // "vexmira-render: 42%" on stderr. On a terminal the line is rewritten in
 // place and only shown once the render has taken a second; asked for with
@@ -96,89 +78,6 @@ private:
     int m_nShown = -1;
 };
 
-// One thread that writes each encoded band while the next is computed;
-// started once per run, as a thread per band (or per frame) would cost more
-// than small bands gain.
-class BandWriter {
-public:
-    BandWriter() : m_thread([this] { Loop(); }) {}
-    ~BandWriter()
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_bStopping = true;
-        }
-        m_changed.notify_all();
-        m_thread.join();
-    }
-    BandWriter(const BandWriter&) = delete;
-    BandWriter& operator=(const BandWriter&) = delete;
-
-    // Starts a picture: no write has failed yet. Only after Finish().
-    void Begin()
-    {
-        std::lock_guard lock(m_mutex);
-        m_bOk = true;
-    }
-
-    // Waits until the band before is written, then hands this one over to
-    // go to file; the bytes must stay untouched until the next Start() or
-    // Finish(). False once a write of the picture has failed.
-    bool Start(OutputFile& file, const std::vector<std::uint8_t>& bytes)
-    {
-        if (!Finish())
-            return false;
-        {
-            std::lock_guard lock(m_mutex);
-            m_pFile = &file;
-            m_pPending = &bytes;
-        }
-        m_changed.notify_all();
-        return true;
-    }
-
-    // Waits until every band handed over is written.
-    bool Finish()
-    {
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_pPending == nullptr; });
-        return m_bOk;
-    }
-
-private:
-    void Loop()
-    {
-        std::unique_lock lock(m_mutex);
-        for (;;) {
-            m_changed.wait(lock, [this] { return m_bStopping || m_pPending != nullptr; });
-            if (m_pPending == nullptr)
-                return;
-            const std::vector<std::uint8_t>* bytes = m_pPending;
-            OutputFile* file = m_pFile;
-            lock.unlock();
-            const bool ok = file->Write(bytes->data(), bytes->size());
-            lock.lock();
-            m_bOk = m_bOk && ok;
-            m_pPending = nullptr;
-            m_changed.notify_all();
-        }
-    }
-
-    std::mutex m_mutex;
-    OutputFile* m_pFile = nullptr;
-    std::condition_variable m_changed;
-    const std::vector<std::uint8_t>* m_pPending = nullptr;
-    bool m_bOk = true;
-    bool m_bStopping = false;
-    std::thread m_thread;  // last: starts once the rest is ready
-};
-
-// What one picture adds to the --stats figures.
-struct PictureTotals {
-    std::uint64_t iterations = 0;
-    std::chrono::steady_clock::duration computeTime{};
-};
-
 // The threads of a run, the renderer's pool and the band writer, started
 // and stopped with the interrupt signals held (see InterruptsHeld).
 class RunThreads {
@@ -213,11 +112,7 @@ int RenderPicture(RunThreads& threads, const FractalState& state, const Plane& p
                   const std::string& path, ProgressLine& progress, std::uint64_t progressBase,
                   std::uint64_t progressTotal, PictureTotals& totals, std::ostream& err)
 {
-    GridRenderer& renderer = *threads.renderer;
-    BandWriter& writer = *threads.writer;
     const std::string comment = ViewText(ViewOptionsOf(state, plane, options.supersample, options.strip));
-    const int columns = state.m_nWidth + 1;
-    const int rows = state.m_nHeight + 1;
     std::string error;
     int status = 0;
     auto file = OutputFile::Open(path, error, status);
@@ -225,55 +120,15 @@ int RenderPicture(RunThreads& threads, const FractalState& state, const Plane& p
         err << "vexmira-render: " << error << '\n';
         return status;
     }
-    const auto encoder = ImageEncoder::Create(options.format, columns, rows, comment);
-    const TaskRunner runOnRenderer = [&renderer](int count, const std::function<void(int)>& task) {
-        renderer.RunTasks(count, task);
-    };
-    const int bandRows = std::min(rows, BandRows(columns, options.format));
-    std::vector<std::uint32_t> colours(static_cast<std::size_t>(bandRows) * columns);
-    // Two encoded bands: one being written while the next is computed and
-    // encoded into the other.
-    std::vector<std::uint8_t> encoded[2];
-    writer.Begin();
-    // However this picture ends, an exception included, the writer lets go
-    // of the bytes and the file before they go.
-    struct WaitForWriter {
-        BandWriter& writer;
-        ~WaitForWriter() { writer.Finish(); }
-    } waitForWriter{writer};
-    bool failed = false;
-
-    // Progress moves at least every percent of the run: a band is computed in
-    // steps of that many rows, but of no fewer than keep every thread busy.
-    const auto busyRows = static_cast<std::uint64_t>(std::max(1, kBusyPoints * renderer.ThreadCount() / columns));
-    const int stepRows = static_cast<int>(std::min<std::uint64_t>(
-        static_cast<std::uint64_t>(bandRows), std::max<std::uint64_t>((progressTotal + 99) / 100, busyRows)));
-
-    // The file starts with the top row (grid row H), so bands go downwards.
-    int band = 0;
-    for (int top = rows; top > 0; top -= bandRows, band ^= 1) {
-        const int bottom = std::max(0, top - bandRows);
-        for (int stepTop = top; stepTop > bottom; stepTop -= stepRows) {
-            const int stepBottom = std::max(bottom, stepTop - stepRows);
-            const auto start = std::chrono::steady_clock::now();
-            totals.iterations += renderer.RenderRows(
-                state, plane, stepBottom, stepTop,
-                colours.data() + static_cast<std::size_t>(stepBottom - bottom) * columns, options.strip);
-            totals.computeTime += std::chrono::steady_clock::now() - start;
-            progress.Update(progressBase + static_cast<std::uint64_t>(rows - stepBottom), progressTotal);
-        }
-        if (!encoder->EncodeBand(colours.data(), top - bottom, runOnRenderer, encoded[band])) {
-            failed = true;
-            break;
-        }
-        if (!writer.Start(*file, encoded[band])) {
-            failed = true;
-            break;
-        }
-    }
-    if (!writer.Finish())
-        failed = true;
-    if (failed || !file->Commit()) {
+    const ByteSink sink = [&file](const void* data, std::size_t size) { return file->Write(data, size); };
+    const PictureEnd end = WritePictureBands(
+        *threads.renderer, *threads.writer, state, plane, options.format, options.strip, comment, sink,
+        [&](std::uint64_t rowsDone) {
+            progress.Update(progressBase + rowsDone, progressTotal);
+            return true;
+        },
+        progressTotal, totals);
+    if (end != PictureEnd::Done || !file->Commit()) {
         progress.Finish();
         err << "vexmira-render: " << (file->Error().empty() ? "out of memory while encoding" : file->Error()) << '\n';
         return 1;

@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "engine/core/drag_zoom.h"
 #include "engine/core/julia_renderer.h"
@@ -14,6 +19,7 @@
 #include "engine/view/double_arithmetic.h"
 #include "engine/view/message_text.h"
 #include "engine/view/option_values.h"
+#include "engine/view/view_file.h"
 
 namespace vexmira {
 
@@ -68,6 +74,8 @@ std::string RenderUsage()
            "Renders the filled Julia set of z -> z^2 + C to a PNG or PPM file (by extension).\n"
            "\n" +
            OptionsUsage() +
+           "  --view FILE                   the view of a view file (.vxm) or of the Comment of a PNG\n"
+           "                                written by Vexmira; options after it replace the view's own\n" +
            "Options with a value also take the form --option=value.\n"
            "A PNG carries in its Comment text the options that give the same picture again.\n"
            "\n"
@@ -200,10 +208,82 @@ void FinishMaxIter(RenderOptions& o, const PendingOptions& pending)
 
 }  // namespace
 
-ParseResult ParseRenderOptions(const std::vector<std::string>& args)
+namespace {
+
+// The first bytes of a file, as many as a view can take and one more.
+std::string ReadViewSource(const std::string& path, std::string& error)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    std::string bytes;
+    if (fd >= 0) {
+        char buffer[1 << 16];
+        while (bytes.size() <= kMaxViewFileBytes) {
+            const ssize_t got = ::read(fd, buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0) {
+                if (got < 0)
+                    error = std::strerror(errno);
+                break;
+            }
+            bytes.append(buffer, static_cast<std::size_t>(got));
+        }
+        ::close(fd);
+    } else {
+        error = std::strerror(errno);
+    }
+    if (!error.empty())
+        error = "--view: cannot read '" + EscapedForMessage(path) + "': " + error;
+    return bytes;
+}
+
+}  // namespace
+
+std::string ExpandViewFiles(const std::vector<std::string>& args, std::vector<std::string>& expanded)
+{
+    expanded.clear();
+    for (std::size_t n = 0; n < args.size(); ++n) {
+        std::string path;
+        if (args[n] == "--view") {
+            if (n + 1 >= args.size())
+                return "--view: missing value, expected a view file or a PNG written by Vexmira";
+            path = args[++n];
+        } else if (args[n].rfind("--view=", 0) == 0) {
+            path = args[n].substr(7);
+        } else {
+            expanded.push_back(args[n]);
+            continue;
+        }
+        std::string error;
+        const std::string bytes = ReadViewSource(path, error);
+        if (!error.empty())
+            return error;
+        const ViewFileReading view = ReadViewFile(bytes);
+        switch (view.kind) {
+            case ViewFileReading::Kind::NoView:
+                return "--view: '" + EscapedForMessage(path) +
+                       "' holds no view: it is neither a view file nor a PNG with a view in its Comment";
+            case ViewFileReading::Kind::Malformed:
+                return "--view: '" + EscapedForMessage(path) + "'" +
+                       (view.line > 0 ? " line " + std::to_string(view.line) : std::string()) + ": " + view.error;
+            case ViewFileReading::Kind::View:
+                break;
+        }
+        const std::vector<std::string> later(args.begin() + static_cast<std::ptrdiff_t>(n) + 1, args.end());
+        for (std::string& token : ViewTokensKeptBefore(view.tokens, later))
+            expanded.push_back(std::move(token));
+    }
+    return {};
+}
+
+ParseResult ParseRenderOptions(const std::vector<std::string>& commandLine)
 {
     ParseResult result;
     RenderOptions& o = result.options;
+    std::vector<std::string> args;
+    result.error = ExpandViewFiles(commandLine, args);
+    if (!result.error.empty())
+        return result;
     result.error = ReadOptionTokens(args, o);
     if (!result.error.empty() || o.help)
         return result;

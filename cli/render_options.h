@@ -40,6 +40,11 @@ struct ParseResult {
 // checked; the first bad one gives a one-line error naming the option.
 ParseResult ParseRenderOptions(const std::vector<std::string>& args);
 
+// args with each "--view FILE" replaced by the options of the view that
+// FILE holds (a view file, or a PNG's Comment), less those that options
+// after it replace; an error names the file and, in a view file, the line.
+std::string ExpandViewFiles(const std::vector<std::string>& args, std::vector<std::string>& expanded);
+
 // The text of --help, its options from the tables they are read by.
 std::string RenderUsage();
 

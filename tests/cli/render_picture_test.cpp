@@ -14,6 +14,7 @@
 #include "engine/core/palette.h"
 #include "engine/kernels/escape_kernels.h"
 #include "engine/render/grid_renderer.h"
+#include "engine/view/view_file.h"
 #include "render_test_support.h"
 #include "tests/one_cpu_affinity.h"
 #include "tests/support/deep_truth.h"
@@ -375,9 +376,57 @@ TEST_P(ReproducibleTest, CommentGivesTheSamePictureAgain)
     const std::string second = FileText(m_dir / "again.png");
     EXPECT_EQ(DecodePng(second).rgb, DecodePng(first).rgb) << comment;
     EXPECT_EQ(PngText(second, "Comment"), comment);
+
+    // The same from the picture itself, byte for byte.
+    ASSERT_EQ(Run({"--view", (m_dir / "first.png").string(), "-o", (m_dir / "viewed.png").string()}), 0) << m_err;
+    EXPECT_TRUE(FileText(m_dir / "viewed.png") == first) << comment;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReproducibleTest, ::testing::ValuesIn(kReproducible));
+
+// A view file gives its view; options after --view replace the view's own,
+// and a file that holds no view, or a line that cannot be read, is refused.
+TEST_F(RenderCommandTest, ViewFileGivesTheViewAndLaterOptionsReplaceIt)
+{
+    FractalState state;
+    state.m_nWidth = 60;
+    state.m_nHeight = 40;
+    state.m_cx = -0.8f;
+    state.m_inside = Rgb{0, 0, 9};
+    const fs::path view = m_dir / "vista.vxm";
+    std::ofstream(view) << ViewFileText(ViewOptionsOf(state, 2, false));
+    ASSERT_EQ(Run({"--view", view.string(), "-o", (m_dir / "a.png").string()}), 0) << m_err;
+    ASSERT_EQ(Run({"--grid", "60x40", "--c", "-0.8,0.1", "--inside", "0,0,9", "--supersample", "2", "--no-strip", "-o",
+                   (m_dir / "b.png").string()}),
+              0)
+        << m_err;
+    EXPECT_TRUE(FileText(m_dir / "a.png") == FileText(m_dir / "b.png"));
+
+    ASSERT_EQ(Run({"--view=" + view.string(), "--size", "33x25", "--center", "0,0", "--width", "1", "-o",
+                   (m_dir / "c.png").string()}),
+              0)
+        << m_err;
+    const std::string replaced = PngText(FileText(m_dir / "c.png"), "Comment");
+    EXPECT_NE(replaced.find("--grid 32x24 "), std::string::npos) << replaced;
+    EXPECT_NE(replaced.find("--window -0.5,0.5,"), std::string::npos) << replaced;
+    EXPECT_NE(replaced.find("--inside 0,0,9"), std::string::npos) << replaced;
+
+    std::ofstream(m_dir / "mala.vxm") << "vexmira-view 1\n--grid 60x40\n--c 0,1,2\n";
+    std::ofstream(m_dir / "notas.txt") << "nada\n";
+    const struct {
+        std::string file;
+        std::string message;
+    } refused[] = {
+        {"mala.vxm", "line 3: --c: bad value '0,1,2'"},
+        {"notas.txt", "holds no view"},
+        {"falta.vxm", "cannot read"},
+    };
+    for (const auto& r : refused) {
+        EXPECT_EQ(Run({"--view", (m_dir / r.file).string(), "-o", (m_dir / "d.png").string()}), 2) << r.file;
+        EXPECT_NE(m_err.find(r.message), std::string::npos) << m_err;
+        EXPECT_FALSE(fs::exists(m_dir / "d.png"));
+    }
+}
 
 // A single band of a picture: the progress line still moves many times.
 TEST_F(RenderCommandTest, ProgressMovesWithinOneBand)
