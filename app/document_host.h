@@ -17,6 +17,9 @@ public:
     virtual void AddToRecentFileList(const QString& path) = 0;
     // The chosen name, or "" for Cancel.
     virtual QString PromptSaveFileName(const QString& proposedName) = 0;
+    // "¿Desea guardar los cambios efectuados en TITLE?": Sí, No or Cancelar.
+    enum class SaveAnswer { Save, Discard, Cancel };
+    virtual SaveAnswer AskSaveChanges(const QString& title) = 0;
 
 protected:
     CDocumentHost() = default;

@@ -82,7 +82,7 @@ int SizeColumns(QFileDialog& dialog)
 
 }  // namespace
 
-CFileDialog::CFileDialog(QWidget* parent, AcceptMode mode)
+CFileDialog::CFileDialog(QWidget* parent, AcceptMode mode, const QList<int>& filters)
     : QFileDialog(parent, LoadString(mode == AcceptOpen ? AFX_IDS_OPENFILE : AFX_IDS_SAVEFILE))
 {
     KeepNoDialogState();
@@ -91,11 +91,20 @@ CFileDialog::CFileDialog(QWidget* parent, AcceptMode mode)
     setFileMode(mode == AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     setViewMode(QFileDialog::Detail);
     setProxyModel(new CSpanishFileModel(this));
-    setNameFilter(LoadString(AFX_IDS_ALLFILTER));
-    // Its pattern "*.*" would hide every name without a dot here, unlike
-    // where the filter comes from, so the file model shows every file.
-    if (auto* model = findChild<QFileSystemModel*>())
-        model->setNameFilters({QStringLiteral("*")});
+    QStringList names;
+    for (int filter : filters)
+        names << LoadString(filter);
+    setNameFilters(names);
+    // The pattern "*.*" of every file would hide every name without a dot
+    // here, unlike where the filter comes from, so the file model shows
+    // every file while it is chosen.
+    const auto showEveryName = [this](const QString& filter) {
+        auto* model = findChild<QFileSystemModel*>();
+        if (model != nullptr && filter == LoadString(AFX_IDS_ALLFILTER))
+            model->setNameFilters({QStringLiteral("*")});
+    };
+    connect(this, &QFileDialog::filterSelected, this, showEveryName);
+    showEveryName(names.value(0));
     // The list takes three quarters of the width, the places beside it the
     // rest, so that their folder names read too.
     const int columns = SizeColumns(*this);
@@ -107,7 +116,7 @@ CFileDialog::CFileDialog(QWidget* parent, AcceptMode mode)
 
 QString CFileDialog::GetOpenFileName(QWidget* parent)
 {
-    CFileDialog dialog(parent, AcceptOpen);
+    CFileDialog dialog(parent, AcceptOpen, {IDS_VIEW_FILTER, IDS_PICTURE_FILTER, AFX_IDS_ALLFILTER});
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().first();
@@ -115,7 +124,17 @@ QString CFileDialog::GetOpenFileName(QWidget* parent)
 
 QString CFileDialog::GetSaveFileName(QWidget* parent, const QString& proposedName)
 {
-    CFileDialog dialog(parent, AcceptSave);
+    CFileDialog dialog(parent, AcceptSave, {IDS_VIEW_FILTER, AFX_IDS_ALLFILTER});
+    dialog.selectFile(proposedName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().first();
+}
+
+QString CFileDialog::GetExportFileName(QWidget* parent, const QString& proposedName)
+{
+    CFileDialog dialog(parent, AcceptSave, {IDS_EXPORT_FILTER});
+    dialog.setWindowTitle(LoadString(IDS_EXPORT_TITLE));
     dialog.selectFile(proposedName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};

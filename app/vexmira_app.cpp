@@ -9,6 +9,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QTranslator>
 
 #include "app/about_box.h"
@@ -213,6 +214,8 @@ void CVexmiraApp::ActivateFrame()
 
 void CVexmiraApp::OnFileNew()
 {
+    if (m_pDocument != nullptr && m_pMainWnd != nullptr && !m_pDocument->SaveModified())
+        return;
     CreateDocument();
     m_pDocument->SetTitle(LoadString(AFX_IDS_UNTITLED));
     m_pDocument->OnNewDocument();
@@ -228,14 +231,31 @@ void CVexmiraApp::OnFileOpen()
         OpenDocumentFile(name);
 }
 
+QString CVexmiraApp::OpenedPath(const QString& name)
+{
+    return FollowLink(AbsolutePath(name));
+}
+
+bool CVexmiraApp::IsCurrentDocument(const QString& path) const
+{
+    // Names differing only in case are different files here.
+    return m_pDocument != nullptr && m_pMainWnd != nullptr && m_pDocument->GetPathName() == path;
+}
+
 bool CVexmiraApp::OpenDocumentFile(const QString& name)
 {
-    const QString path = FollowLink(AbsolutePath(name));
-    // Names differing only in case are different files here.
-    if (m_pDocument != nullptr && m_pMainWnd != nullptr && m_pDocument->GetPathName() == path) {
+    const QString path = OpenedPath(name);
+    if (IsCurrentDocument(path)) {
         ActivateFrame();
         return true;
     }
+    if (m_pDocument != nullptr && m_pMainWnd != nullptr && !m_pDocument->SaveModified())
+        return false;
+    return OpenPath(path);
+}
+
+bool CVexmiraApp::OpenPath(const QString& path)
+{
     CreateDocument();
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const bool opened = m_pDocument->OnOpenDocument(path);
@@ -254,10 +274,18 @@ bool CVexmiraApp::OpenDocumentFile(const QString& name)
 
 void CVexmiraApp::OnOpenRecentFile(int index)
 {
-    const QString path = m_recentFiles[index];
-    if (path.isEmpty())
+    const QString name = m_recentFiles[index];
+    if (name.isEmpty())
         return;
-    if (!OpenDocumentFile(path)) {
+    const QString path = OpenedPath(name);
+    if (IsCurrentDocument(path)) {
+        ActivateFrame();
+        return;
+    }
+    // Cancel keeps the entry: only a file that cannot be opened loses it.
+    if (m_pDocument != nullptr && m_pMainWnd != nullptr && !m_pDocument->SaveModified())
+        return;
+    if (!OpenPath(path)) {
         m_recentFiles.Remove(index);
         emit recentFilesChanged();
     }
@@ -282,6 +310,24 @@ QString CVexmiraApp::PromptOpenFileName()
 QString CVexmiraApp::PromptSaveFileName(const QString& proposedName)
 {
     return m_fileDialogs.saveAs ? m_fileDialogs.saveAs(m_pMainWnd, proposedName) : QString();
+}
+
+QString CVexmiraApp::PromptExportFileName(const QString& proposedName)
+{
+    return m_fileDialogs.exportAs ? m_fileDialogs.exportAs(m_pMainWnd, proposedName)
+                                  : CFileDialog::GetExportFileName(m_pMainWnd, proposedName);
+}
+
+CDocumentHost::SaveAnswer CVexmiraApp::AskSaveChanges(const QString& title)
+{
+    switch (AskSaveChangesBox(m_pMainWnd, title)) {
+        case QMessageBox::Yes:
+            return SaveAnswer::Save;
+        case QMessageBox::No:
+            return SaveAnswer::Discard;
+        default:
+            return SaveAnswer::Cancel;
+    }
 }
 
 void CVexmiraApp::OnAppAbout()

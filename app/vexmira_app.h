@@ -31,6 +31,8 @@ public:
     struct FileDialogs {
         std::function<QString(QWidget* parent)> open;
         std::function<QString(QWidget* parent, const QString& proposedName)> saveAs;
+        // The PNG file of "Exportar imagen"; empty: the program's own dialog.
+        std::function<QString(QWidget* parent, const QString& proposedName)> exportAs = {};
     };
 
     static constexpr int kRecentFileCount = 4;
@@ -65,10 +67,13 @@ public:
     void SetFileDialogs(FileDialogs dialogs);
     QString PromptOpenFileName();
     QString PromptSaveFileName(const QString& proposedName) override;
+    QString PromptExportFileName(const QString& proposedName);
+    SaveAnswer AskSaveChanges(const QString& title) override;
 
     // Opens a document by path, the name used as it is (absolute path, links
     // followed); the same path as the current document, compared exactly,
-    // only brings the window to the front.
+    // only brings the window to the front. A modified document is offered
+    // for saving first; Cancel there ends the open, as a failure.
     bool OpenDocumentFile(const QString& name);
 
     // The receiver of printDirectRequested reports here that the picture
@@ -103,6 +108,11 @@ private:
     bool CreateMainFrame();
     void ActivateFrame();
     void Unregister(const CCommandLineInfo& info);
+    // The absolute path a name opens, links followed.
+    static QString OpenedPath(const QString& name);
+    bool IsCurrentDocument(const QString& path) const;
+    // Opens path, the question about changes already asked.
+    bool OpenPath(const QString& path);
 
     FrameFactory m_frameFactory;
     CProfileStore m_store;

@@ -9,6 +9,7 @@ constexpr MenuItemResource kFileMenu[] = {
     {ID_FILE_OPEN, "&Abrir...\tCtrl+A", false},
     {ID_FILE_SAVE, "&Guardar\tCtrl+G", false},
     {ID_FILE_SAVE_AS, "Guardar c&omo...", false},
+    {ID_FILE_EXPORT_IMAGE, "&Exportar imagen...", false},
     {ID_SEPARATOR, "", false},
     {ID_FILE_PRINT, "&Imprimir...\tCtrl+I", false},
     {ID_FILE_PRINT_PREVIEW, "&Presentación preliminar", false},

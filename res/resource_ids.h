@@ -102,6 +102,28 @@ inline constexpr int IDS_POINTER_RELATIVE = 30808;
 // A picture the engine could not compute (memory ran out).
 inline constexpr int IDS_PICTURE_FAILED = 30809;
 
+// Documents that keep the view: the file filters, the save question, the
+// refusals of a view file, and "Exportar imagen" with its dialog and
+// progress.
+inline constexpr int IDS_EXPORT_TITLE = 30900;
+inline constexpr int IDS_EXPORT_WIDTH = 30901;
+inline constexpr int IDS_EXPORT_HEIGHT = 30902;
+inline constexpr int IDS_EXPORT_SUPERSAMPLE = 30903;
+inline constexpr int IDS_EXPORT_STRIP = 30904;
+inline constexpr int IDS_EXPORT_PROGRESS = 30905;
+inline constexpr int IDS_EXPORT_FILTER = 30906;
+inline constexpr int IDS_VIEW_FILTER = 30907;
+inline constexpr int IDS_PICTURE_FILTER = 30908;
+inline constexpr int IDS_SAVE_CHANGES = 30909;
+inline constexpr int IDS_VIEW_FILE_BAD_LINE = 30910;
+inline constexpr int IDS_VIEW_FILE_BAD = 30911;
+inline constexpr int IDS_VIEW_FILE_NO_VIEW = 30912;
+inline constexpr int IDS_VIEW_FILE_GRID = 30913;
+inline constexpr int IDS_ANSWER_YES = 30914;
+inline constexpr int IDS_ANSWER_NO = 30915;
+inline constexpr int IDS_EXPORT_FAILED = 30916;
+inline constexpr int ID_FILE_EXPORT_IMAGE = 32900;
+
 inline constexpr int AFX_IDP_FAILED_TO_CREATE_DOC = 61700;
 inline constexpr int AFX_IDP_FAILED_TO_START_PRINT = 61702;
 inline constexpr int AFX_IDP_COMMAND_FAILURE = 61705;

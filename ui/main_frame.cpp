@@ -1,9 +1,16 @@
 #include "main_frame.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QEvent>
+#include <QEventLoop>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
@@ -12,18 +19,28 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPixmap>
+#include <QProgressDialog>
 #include <QProxyStyle>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTimer>
 #include <QToolBar>
+#include <QUrl>
 
+#include "app/file_error.h"
+#include "app/file_io.h"
+#include "app/show_message.h"
 #include "app/vexmira_app.h"
 #include "app/vexmira_doc.h"
+#include "engine/core/settings_record.h"
+#include "engine/view/view_file.h"
+#include "engine/view/view_options.h"
 #include "res/frame_resources.h"
 #include "res/resource_ids.h"
 #include "res/string_table.h"
+#include "ui/export_dlg.h"
+#include "ui/picture_export.h"
 #include "ui/print_helper.h"
 #include "ui/vexmira_view.h"
 
@@ -74,6 +91,8 @@ CMainFrame::CMainFrame(CVexmiraApp& app, CVexmiraDoc& doc, QWidget* parent)
     CreateToolBar();
     CreateStatusBar();
     ConnectCommands();
+    LinkDocumentToView();
+    setAcceptDrops(true);
     OnUpdateFrameTitle();
     OnUpdateRecentFileMenu();
     // Start with a client area the size of the default grid, so that every
@@ -255,6 +274,7 @@ void CMainFrame::ConnectCommands()
     connect(m_actions.value(ID_FILE_OPEN), &QAction::triggered, &m_app, &CVexmiraApp::OnFileOpen);
     connect(m_actions.value(ID_FILE_SAVE), &QAction::triggered, &m_doc, &CVexmiraDoc::OnFileSave);
     connect(m_actions.value(ID_FILE_SAVE_AS), &QAction::triggered, &m_doc, &CVexmiraDoc::OnFileSaveAs);
+    connect(m_actions.value(ID_FILE_EXPORT_IMAGE), &QAction::triggered, this, &CMainFrame::OnFileExportImage);
     connect(m_actions.value(ID_FILE_PRINT), &QAction::triggered, m_pPrintHelper, &CPrintHelper::OnFilePrint);
     connect(m_actions.value(ID_FILE_PRINT_PREVIEW), &QAction::triggered, m_pPrintHelper,
             &CPrintHelper::OnFilePrintPreview);
@@ -344,6 +364,9 @@ void CMainFrame::OnUpdateFrameTitle()
     QString title = m_doc.GetTitle();
     // "[*]" would be taken for the modified marker.
     title.replace(QLatin1String("[*]"), QLatin1String("[*][*]"));
+    // A modified document is marked as desktop programs mark it.
+    if (m_doc.IsModified())
+        title += QLatin1Char('*');
     setWindowTitle(title + QLatin1String(" - ") + PromptStatusText(IDR_MAINFRAME));
     m_pPrintHelper->SetDocumentTitle(m_doc.GetTitle());
 }
@@ -386,4 +409,145 @@ bool CMainFrame::event(QEvent* event)
         return true;
     }
     return QMainWindow::event(event);
+}
+
+namespace {
+
+bool IsDialogGrid(int width, int height)
+{
+    return std::any_of(vexmira::kGridSizes.begin(), vexmira::kGridSizes.end(),
+                       [&](const vexmira::GridSize& size) { return size.width == width && size.height == height; });
+}
+
+}  // namespace
+
+void CMainFrame::LinkDocumentToView()
+{
+    CVexmiraView* view = m_pView;
+    CVexmiraDoc::ViewLink link;
+    link.current = [view] {
+        const vexmira::ExplorerView& shown = view->View();
+        return vexmira::ViewOptionsOf(vexmira::PictureState(shown), vexmira::PicturePlane(shown), 1, true);
+    };
+    link.show = [view](const std::vector<std::string>& tokens, const QString& name) {
+        // A picture exported at a size of its own shows at the grid in use.
+        std::vector<std::string> shown = tokens;
+        vexmira::ViewReading reading;
+        vexmira::ReadOptionTokens(tokens, reading);
+        if (!IsDialogGrid(reading.state.m_nWidth, reading.state.m_nHeight)) {
+            const std::vector<std::string> grid = {
+                "--grid", std::to_string(view->State().m_nWidth) + "x" + std::to_string(view->State().m_nHeight)};
+            shown = vexmira::ViewTokensKeptBefore(tokens, grid);
+            shown.insert(shown.end(), grid.begin(), grid.end());
+        }
+        QStringList text;
+        for (const std::string& token : shown)
+            text << QString::fromStdString(token);
+        return view->ShowView(text.join(QLatin1Char(' '))).view ? QString()
+                                                                : LoadString(IDS_VIEW_FILE_NO_VIEW).arg(name);
+    };
+    m_doc.SetViewLink(std::move(link));
+    connect(m_pView, &CVexmiraView::historyChanged, &m_doc, &CVexmiraDoc::OnViewChanged);
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    if (!m_doc.SaveModified()) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
+
+namespace {
+
+// The one local file a drag carries, or "".
+QString DroppedFile(const QMimeData* data)
+{
+    const QList<QUrl> urls = data != nullptr ? data->urls() : QList<QUrl>();
+    return urls.size() == 1 && urls.first().isLocalFile() ? urls.first().toLocalFile() : QString();
+}
+
+}  // namespace
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!DroppedFile(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event)
+{
+    const QString path = DroppedFile(event->mimeData());
+    if (path.isEmpty())
+        return;
+    event->acceptProposedAction();
+    // The program the file came from waits until the drop is over: the open,
+    // with its questions and messages, comes after.
+    QTimer::singleShot(0, &m_app, [app = &m_app, path] { app->OpenDocumentFile(path); });
+}
+
+void CMainFrame::OnFileExportImage()
+{
+    const vexmira::ExplorerView& view = m_pView->View();
+    CPictureExport::Picture picture{vexmira::PictureState(view), vexmira::PicturePlane(view), 1, true};
+    CExportDlg dialog({picture.state.m_nWidth + 1, picture.state.m_nHeight + 1, 1, true}, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const CExportDlg::Values values = dialog.GetValues();
+    const QString path = m_app.PromptExportFileName(m_doc.NameWithExtension(QStringLiteral(".png")));
+    if (path.isEmpty())
+        return;
+    picture.state.m_nWidth = values.width - 1;
+    picture.state.m_nHeight = values.height - 1;
+    picture.supersample = values.supersample;
+    picture.strip = values.strip;
+    int error = 0;
+    std::unique_ptr<CAtomicFile> file = CAtomicFile::Open(path, error);
+    if (file == nullptr) {
+        ReportFileError(this, error, path);
+        return;
+    }
+    CPictureExport job(picture, std::move(file));
+    QProgressDialog progress(LoadString(IDS_EXPORT_PROGRESS).arg(QFileInfo(path).fileName()),
+                             LoadString(IDS_PRINT_CANCEL), 0, 100, this);
+    progress.setWindowTitle(LoadString(IDS_EXPORT_TITLE));
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    progress.setMinimumDuration(0);
+    progress.setWindowModality(Qt::ApplicationModal);
+    // The loop ends when the picture is written or Cancelar is pressed; a
+    // picture that is done before the loop runs has set ended already.
+    QEventLoop loop;
+    bool ended = false;
+    const auto end = [&] {
+        ended = true;
+        progress.hide();
+        loop.quit();
+    };
+    connect(&job, &CPictureExport::finished, &loop, end);
+    connect(&progress, &QProgressDialog::canceled, &loop, end);
+    QTimer poll;
+    poll.setInterval(100);
+    connect(&poll, &QTimer::timeout, &progress, [&] { progress.setValue(job.Percent()); });
+    progress.show();
+    poll.start();
+    job.Start();
+    if (!ended)
+        loop.exec();
+    poll.stop();
+    // Cancelar, Esc or the close box: the file is left unnamed and goes.
+    if (progress.wasCanceled())
+        job.Cancel();
+    job.Wait();
+    switch (job.GetResult()) {
+        case CPictureExport::Result::WriteFailed:
+            ReportFileError(this, job.WriteError(), path);
+            break;
+        case CPictureExport::Result::OutOfMemory:
+            ShowMessage(this, IDS_EXPORT_FAILED);
+            break;
+        default:
+            break;
+    }
 }

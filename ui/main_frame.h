@@ -48,8 +48,18 @@ public slots:
     // F10: the first drop-down ("&Archivo") opens, highlighted.
     void OnOpenMenuBar();
 
+    // "Exportar imagen...": the size, supersampling and strip, the file, then
+    // the picture written in the background with a progress box that can
+    // cancel it.
+    void OnFileExportImage();
+
 protected:
     bool event(QEvent* event) override;
+    // Closing asks about unsaved changes first.
+    void closeEvent(QCloseEvent* event) override;
+    // A file dropped on the window opens as Abrir opens it.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void CreateActions();
@@ -57,6 +67,7 @@ private:
     void CreateToolBar();
     void CreateStatusBar();
     void ConnectCommands();
+    void LinkDocumentToView();
     void OnUpdateEditMenu();
     void SetMessageText(const QString& text);
     QString IdleText() const;

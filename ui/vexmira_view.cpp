@@ -387,6 +387,19 @@ void CVexmiraView::Paste()
     });
 }
 
+PastedView CVexmiraView::ShowView(const QString& text)
+{
+    PastedView shown = ReadPastedView(text, m_view.state);
+    if (!shown.view)
+        return shown;
+    CancelDrag();
+    TakeStep([&](vexmira::ExplorerView& view) {
+        view = *shown.view;
+        return true;
+    });
+    return shown;
+}
+
 void CVexmiraView::CancelDrag()
 {
     HideBand();

@@ -19,6 +19,7 @@
 #include "engine/view/plane.h"
 #include "julia_picture.h"
 #include "picture_worker.h"
+#include "view_clipboard.h"
 #include "view_history.h"
 
 class QPainter;
@@ -97,6 +98,11 @@ public slots:
     // "&Pegar": a view from the clipboard's text, as one step, or a message
     // that changes nothing.
     void Paste();
+
+public:
+    // The view of a view text (an opened file's), read as Pegar reads it,
+    // as one step; the refusal, when it is none, changes nothing.
+    PastedView ShowView(const QString& text);
 
 signals:
     // A step was taken, undone or redone: what Undo and Redo can do changed.

@@ -23,11 +23,18 @@ public:
         proposed << proposedName;
         return answer;
     }
+    SaveAnswer AskSaveChanges(const QString& title) override
+    {
+        asked << title;
+        return saveAnswer;
+    }
 
     QWidget* m_pWindow = nullptr;
     QString answer;
     QStringList proposed;
     QStringList recent;
+    SaveAnswer saveAnswer = SaveAnswer::Cancel;
+    QStringList asked;
 };
 
 }  // namespace
@@ -70,13 +77,13 @@ void VexmiraDocTest::saveAsProposesAName_data()
 {
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("proposed");
-    QTest::newRow("untitled") << QString::fromUtf8("Sin título") << "Sin";
+    QTest::newRow("untitled") << QString::fromUtf8("Sin título") << "Sin.vxm";
     QTest::newRow("cut at #") << "plano#2"
-                              << "plano";
+                              << "plano.vxm";
     QTest::newRow("cut at ;") << "a;b"
-                              << "a";
+                              << "a.vxm";
     QTest::newRow("nothing to cut") << "plano"
-                                    << "plano";
+                                    << "plano.vxm";
 }
 
 void VexmiraDocTest::saveAsProposesAName()
@@ -106,7 +113,7 @@ void VexmiraDocTest::cancelledSaveAsChangesNothing()
     doc.SetTitle(QStringLiteral("plano"));
     QSignalSpy changed(&doc, &CVexmiraDoc::documentChanged);
     doc.OnFileSave();
-    QCOMPARE(m_host.proposed, QStringList{QStringLiteral("plano")});
+    QCOMPARE(m_host.proposed, QStringList{QStringLiteral("plano.vxm")});
     QCOMPARE(doc.GetTitle(), QStringLiteral("plano"));
     QVERIFY(doc.GetPathName().isEmpty());
     QVERIFY(m_host.recent.isEmpty());

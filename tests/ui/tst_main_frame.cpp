@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -16,6 +18,7 @@
 #include "app/vexmira_app.h"
 #include "app/vexmira_doc.h"
 #include "res/resource_ids.h"
+#include "tests/qt_test_helpers/modal_dialog_driver.h"
 #include "ui/main_frame.h"
 #include "ui/vexmira_view.h"
 
@@ -116,7 +119,15 @@ void MainFrameTest::undoAndRedoFollowTheHistory()
     QVERIFY(view->State().m_xMin != xMin);
     QVERIFY(undo->isEnabled());
     QVERIFY(!redo->isEnabled());
-    m_app->OnFileNew();
+    {
+        // The change is not saved: No to the question.
+        ModalDialogDriver<QMessageBox> no([](QMessageBox& box) { box.button(QMessageBox::No)->click(); });
+        m_app->OnFileNew();
+        QCOMPARE(no.Shown(), 1);
+    }
+    // The keys go to the frame again once the question has gone.
+    m_frame->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_frame));
     QVERIFY(undo->isEnabled());
 
     press(undoKeys);
@@ -186,6 +197,7 @@ void MainFrameTest::menusHoldTheirItems_data()
                                             "&Abrir...\tCtrl+A",
                                             "&Guardar\tCtrl+G",
                                             "Guardar c&omo...",
+                                            "&Exportar imagen...",
                                             "-",
                                             "&Imprimir...\tCtrl+I",
                                             QString::fromUtf8("&Presentación preliminar"),
@@ -221,9 +233,9 @@ void MainFrameTest::editCommandsAndPaneKeysStayDisabled()
     // nothing to cut from a picture.
     for (int command : {ID_EDIT_UNDO, ID_EDIT_REDO, ID_EDIT_CUT, ID_NEXT_PANE, ID_PREV_PANE})
         QVERIFY2(!m_frame->Action(command)->isEnabled(), qPrintable(QString::number(command)));
-    for (int command :
-         {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_SAVE_AS, ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW,
-          ID_FILE_PRINT_SETUP, ID_APP_EXIT, ID_APP_ABOUT, ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, ID_EDIT_COPY})
+    for (int command : {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_SAVE_AS, ID_FILE_EXPORT_IMAGE, ID_FILE_PRINT,
+                        ID_FILE_PRINT_PREVIEW, ID_FILE_PRINT_SETUP, ID_APP_EXIT, ID_APP_ABOUT, ID_VIEW_TOOLBAR,
+                        ID_VIEW_STATUS_BAR, ID_EDIT_COPY})
         QVERIFY2(m_frame->Action(command)->isEnabled(), qPrintable(QString::number(command)));
     const QList<QAction*> fileItems = Popup(QStringLiteral("&Archivo"))->actions();
     const auto placeholder = std::find_if(fileItems.begin(), fileItems.end(),
