@@ -21,25 +21,26 @@
 #include "interrupt_cleanup.h"
 #include "output_file.h"
 #include "render_options.h"
+#include "strip_join.h"
 
 namespace vexmira {
-
-namespace {
 
 // Rows per band: memory stays bounded however large the picture is, and
 // computing one band overlaps writing the one before. A PPM band is about
 // 1 MiB of colours: every byte of the buffers is touched, and fresh pages
 // cost more than the extra hand-overs. A PNG band is about 4 MiB, so that
 // it splits into enough pieces of deflate input to keep every thread busy.
-// Points a step of a band holds at least per thread, so that the threads
-// share each step's tasks evenly.
-constexpr int kBusyPoints = 1 << 16;
-
 int BandRows(int columns, ImageFormat format)
 {
     const std::size_t budget = std::size_t(format == ImageFormat::Png ? 4 : 1) << 20;
     return static_cast<int>(std::max<std::size_t>(1, budget / (sizeof(std::uint32_t) * columns)));
 }
+
+namespace {
+
+// Points a step of a band holds at least per thread, so that the threads
+// share each step's tasks evenly.
+constexpr int kBusyPoints = 1 << 16;
 
 // "vexmira-render: 42%" on stderr. On a terminal the line is rewritten in
 // place and only shown once the render has taken a second; asked for with
@@ -206,6 +207,21 @@ public:
     std::optional<BandWriter> writer;
 };
 
+// Grid rows gridBegin..gridEnd-1 of a picture: all of them, or the strip
+// that --rows asks for (its rows counted from the top).
+struct RowSpan {
+    int gridBegin;
+    int gridEnd;
+};
+
+RowSpan RowsToRender(const FractalState& state, const RenderOptions& options)
+{
+    const int rows = state.m_nHeight + 1;
+    if (!options.rowsGiven)
+        return {0, rows};
+    return {rows - 1 - options.lastRow, rows - options.firstRow};
+}
+
 // Renders one picture of state band by band into path through the atomic
 // output file. progressBase and progressTotal place its rows within the
 // whole run, for the one progress line of a sequence.
@@ -215,9 +231,14 @@ int RenderPicture(RunThreads& threads, const FractalState& state, const Plane& p
 {
     GridRenderer& renderer = *threads.renderer;
     BandWriter& writer = *threads.writer;
-    const std::string comment = ViewText(ViewOptionsOf(state, plane, options.supersample, options.strip));
+    // A strip's comment names its rows after the picture's options, so that
+    // it gives the same strip again and --join knows where it goes.
+    std::string comment = ViewText(ViewOptionsOf(state, plane, options.supersample, options.strip));
+    if (options.rowsGiven)
+        comment += " --rows " + std::to_string(options.firstRow) + "-" + std::to_string(options.lastRow);
     const int columns = state.m_nWidth + 1;
-    const int rows = state.m_nHeight + 1;
+    const auto [gridBegin, gridEnd] = RowsToRender(state, options);
+    const int rows = gridEnd - gridBegin;
     std::string error;
     int status = 0;
     auto file = OutputFile::Open(path, error, status);
@@ -251,8 +272,8 @@ int RenderPicture(RunThreads& threads, const FractalState& state, const Plane& p
 
     // The file starts with the top row (grid row H), so bands go downwards.
     int band = 0;
-    for (int top = rows; top > 0; top -= bandRows, band ^= 1) {
-        const int bottom = std::max(0, top - bandRows);
+    for (int top = gridEnd; top > gridBegin; top -= bandRows, band ^= 1) {
+        const int bottom = std::max(gridBegin, top - bandRows);
         for (int stepTop = top; stepTop > bottom; stepTop -= stepRows) {
             const int stepBottom = std::max(bottom, stepTop - stepRows);
             const auto start = std::chrono::steady_clock::now();
@@ -260,7 +281,7 @@ int RenderPicture(RunThreads& threads, const FractalState& state, const Plane& p
                 state, plane, stepBottom, stepTop,
                 colours.data() + static_cast<std::size_t>(stepBottom - bottom) * columns, options.strip);
             totals.computeTime += std::chrono::steady_clock::now() - start;
-            progress.Update(progressBase + static_cast<std::uint64_t>(rows - stepBottom), progressTotal);
+            progress.Update(progressBase + static_cast<std::uint64_t>(gridEnd - stepBottom), progressTotal);
         }
         if (!encoder->EncodeBand(colours.data(), top - bottom, runOnRenderer, encoded[band])) {
             failed = true;
@@ -288,6 +309,8 @@ int RenderAll(const RenderOptions& options, const EscapeKernel& kernel, std::ost
 
 int RunRender(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool errIsTerminal)
 {
+    if (!args.empty() && args[0] == "--join")
+        return RunJoin({args.begin() + 1, args.end()}, out, err);
     const ParseResult parsed = ParseRenderOptions(args);
     if (!parsed.error.empty()) {
         err << "vexmira-render: " << parsed.error << '\n';
@@ -330,10 +353,12 @@ int RenderAll(const RenderOptions& options, const EscapeKernel& kernel, std::ost
     PictureTotals totals;
     FractalState state = options.state;
     const auto rows = static_cast<std::uint64_t>(state.m_nHeight + 1);
+    const RowSpan span = RowsToRender(state, options);
+    const auto pictureRows = static_cast<std::uint64_t>(span.gridEnd - span.gridBegin);
 
     if (options.frames == 0) {
-        const int status =
-            RenderPicture(threads, state, options.plane, options, options.outputPath, progress, 0, rows, totals, err);
+        const int status = RenderPicture(threads, state, options.plane, options, options.outputPath, progress, 0,
+                                         pictureRows, totals, err);
         if (status != 0)
             return status;
     } else {
@@ -364,7 +389,7 @@ int RenderAll(const RenderOptions& options, const EscapeKernel& kernel, std::ost
         const int columns = state.m_nWidth + 1;
         const std::uint64_t pictures = options.frames == 0 ? 1 : options.lastFrame - options.firstFrame + 1;
         const double ms = std::chrono::duration<double, std::milli>(totals.computeTime).count();
-        statsOut << "points: " << static_cast<std::uint64_t>(columns) * rows * pictures << '\n'
+        statsOut << "points: " << static_cast<std::uint64_t>(columns) * pictureRows * pictures << '\n'
                  << "iterations: " << totals.iterations << '\n'
                  << "threads: " << renderer.ThreadCount() << '\n'
                  << "compute time: " << ms << " ms\n";
