@@ -1,9 +1,13 @@
 #include "render_command.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <new>
 #include <optional>
@@ -20,6 +24,7 @@
 #include "engine/view/zoom_sequence.h"
 #include "interrupt_cleanup.h"
 #include "output_file.h"
+#include "pyramid_layout.h"
 #include "render_options.h"
 #include "strip_join.h"
 
@@ -302,6 +307,169 @@ int RenderPicture(RunThreads& threads, const FractalState& state, const Plane& p
     return 0;
 }
 
+// Writes text to path whole or not at all; false with a message on err.
+bool WriteWhole(const std::string& path, const std::string& text, std::ostream& err)
+{
+    std::string error;
+    int status = 0;
+    auto file = OutputFile::Open(path, error, status);
+    if (!file || !file->Write(text.data(), text.size()) || !file->Commit()) {
+        err << "vexmira-render: " << (file ? file->Error() : error) << '\n';
+        return false;
+    }
+    return true;
+}
+
+// Whether path holds text, or holds nothing yet. A pyramid's descriptor and
+// page that hold something else belong to another picture, whose tiles
+// must not be mixed with this one's.
+bool HoldsOrAbsent(const std::string& path, const std::string& text)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return !std::filesystem::exists(path);
+    const std::string held{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return held == text;
+}
+
+// Renders the tiles of a pyramid (those of --tiles, or all) that are not
+// there yet. Each level is computed at its own size, a row of tiles at a
+// time across the whole level (overlap rows included), so that memory holds
+// one such row however large the picture; the tiles of a row are encoded in
+// parallel and written whole or not at all, so that a tile found on disk is
+// complete and a run that was stopped resumes where it was.
+int RenderPyramid(RunThreads& threads, const FractalState& state, const RenderOptions& options, ProgressLine& progress,
+                  PictureTotals& totals, std::ostream& err)
+{
+    namespace fs = std::filesystem;
+    GridRenderer& renderer = *threads.renderer;
+    const std::string& path = options.outputPath;
+    std::string stem = path;
+    if (stem.size() > 4) {
+        std::string tail = stem.substr(stem.size() - 4);
+        for (char& c : tail)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (tail == ".dzi")
+            stem.erase(stem.size() - 4);
+    }
+    const std::string folder = stem + "_files";
+    const int width = state.m_nWidth + 1;
+    const int height = state.m_nHeight + 1;
+    const std::string descriptor = DziDescriptor(width, height);
+    const std::string viewText = ViewText(ViewOptionsOf(state, options.plane, options.supersample, options.strip));
+    const std::string page = ViewerPage(fs::path(stem).filename().string() + ".dzi", width, height, viewText);
+    for (const std::string& name : {path, stem + ".html"}) {
+        if (!HoldsOrAbsent(name, name == path ? descriptor : page)) {
+            err << "vexmira-render: '" << EscapedForMessage(name)
+                << "' is of another picture: remove it and its folder " << EscapedForMessage(folder)
+                << ", or choose another name\n";
+            return 1;
+        }
+    }
+    if (!WriteWhole(path, descriptor, err) || !WriteWhole(stem + ".html", page, err))
+        return 1;
+
+    const PyramidLayout layout(width, height);
+    const std::int64_t first = options.tilesGiven ? options.firstTile : 0;
+    const std::int64_t last =
+        options.tilesGiven ? std::min<std::int64_t>(options.lastTile, layout.TileCount() - 1) : layout.TileCount() - 1;
+    if (first > last) {
+        err << "vexmira-render: --tiles: bad value '" << options.firstTile << "-" << options.lastTile
+            << "', the pyramid has only " << layout.TileCount() << " tiles (0 to " << layout.TileCount() - 1 << ")\n";
+        return 2;
+    }
+
+    struct Tile {
+        int column;
+        std::string path;
+        std::unique_ptr<ImageEncoder> encoder;
+        std::vector<std::uint32_t> colours;
+        std::vector<std::uint8_t> bytes;
+        bool ok = false;
+    };
+    // Progress counts the rows of tiles to compute.
+    std::uint64_t rowsTotal = 0, rowsDone = 0;
+    for (int level = 0; level < layout.Levels(); ++level) {
+        const PyramidLayout::Level& l = layout.LevelAt(level);
+        for (int row = 0; row < l.rows; ++row) {
+            const std::int64_t rowFirst = l.firstTile + static_cast<std::int64_t>(row) * l.columns;
+            rowsTotal += rowFirst <= last && rowFirst + l.columns - 1 >= first;
+        }
+    }
+    std::vector<std::uint32_t> band;
+    std::vector<Tile> tiles;
+    for (int level = 0; level < layout.Levels(); ++level) {
+        const PyramidLayout::Level& l = layout.LevelAt(level);
+        // A level is its own picture of the same window; the engine's grid
+        // has two points at least on each side, so a level one pixel across
+        // is the first column (or top row) of its two-pixel picture.
+        FractalState levelState = state;
+        levelState.m_nWidth = std::max(l.width, 2) - 1;
+        levelState.m_nHeight = std::max(l.height, 2) - 1;
+        const int columns = levelState.m_nWidth + 1;
+        const int gridRows = levelState.m_nHeight + 1;
+        const std::string levelFolder = folder + "/" + std::to_string(level);
+        for (int row = 0; row < l.rows; ++row) {
+            const std::int64_t rowFirst = l.firstTile + static_cast<std::int64_t>(row) * l.columns;
+            if (rowFirst > last || rowFirst + l.columns - 1 < first)
+                continue;
+            tiles.clear();
+            for (int column = 0; column < l.columns; ++column) {
+                const std::int64_t number = rowFirst + column;
+                std::string tilePath = levelFolder + "/" + std::to_string(column) + "_" + std::to_string(row) + ".png";
+                if (number >= first && number <= last && !fs::exists(tilePath))
+                    tiles.push_back({column, std::move(tilePath), nullptr, {}, {}, false});
+            }
+            if (!tiles.empty()) {
+                const PyramidLayout::Rect rows = layout.TileRowRect(level, row);
+                // Picture rows y0..y1-1 from the top are grid rows
+                // gridRows-y1 .. gridRows-1-y0, the lowest first in band.
+                const int gridBegin = gridRows - rows.y1;
+                const int bandRows = rows.y1 - rows.y0;
+                band.resize(static_cast<std::size_t>(bandRows) * columns);
+                const auto start = std::chrono::steady_clock::now();
+                totals.iterations += renderer.RenderRows(levelState, options.plane, gridBegin, gridBegin + bandRows,
+                                                         band.data(), options.strip);
+                totals.computeTime += std::chrono::steady_clock::now() - start;
+                std::error_code ec;
+                fs::create_directories(levelFolder, ec);
+                for (Tile& tile : tiles) {
+                    const PyramidLayout::Rect r = layout.TileRect(level, tile.column, row);
+                    tile.encoder = ImageEncoder::Create(ImageFormat::Png, r.x1 - r.x0, bandRows);
+                    tile.colours.resize(static_cast<std::size_t>(r.x1 - r.x0) * bandRows);
+                    for (int j = 0; j < bandRows; ++j)
+                        std::copy_n(band.data() + static_cast<std::size_t>(j) * columns + r.x0, r.x1 - r.x0,
+                                    tile.colours.data() + static_cast<std::size_t>(j) * (r.x1 - r.x0));
+                }
+                const TaskRunner inTask = [](int count, const std::function<void(int)>& task) {
+                    for (int n = 0; n < count; ++n)
+                        task(n);
+                };
+                renderer.RunTasks(static_cast<int>(tiles.size()), [&](int n) {
+                    Tile& tile = tiles[n];
+                    tile.ok = tile.encoder->EncodeBand(tile.colours.data(), bandRows, inTask, tile.bytes);
+                });
+                for (const Tile& tile : tiles) {
+                    if (!tile.ok) {
+                        err << "vexmira-render: out of memory while encoding\n";
+                        return 1;
+                    }
+                    std::string error;
+                    int status = 0;
+                    auto file = OutputFile::Open(tile.path, error, status);
+                    if (!file || !file->Write(tile.bytes.data(), tile.bytes.size()) || !file->Commit()) {
+                        progress.Finish();
+                        err << "vexmira-render: " << (file ? file->Error() : error) << '\n';
+                        return 1;
+                    }
+                }
+            }
+            progress.Update(++rowsDone, rowsTotal);
+        }
+    }
+    return 0;
+}
+
 int RenderAll(const RenderOptions& options, const EscapeKernel& kernel, std::ostream& out, std::ostream& err,
               bool errIsTerminal);
 
@@ -356,7 +524,10 @@ int RenderAll(const RenderOptions& options, const EscapeKernel& kernel, std::ost
     const RowSpan span = RowsToRender(state, options);
     const auto pictureRows = static_cast<std::uint64_t>(span.gridEnd - span.gridBegin);
 
-    if (options.frames == 0) {
+    if (options.format == ImageFormat::Dzi) {
+        if (const int status = RenderPyramid(threads, state, options, progress, totals, err); status != 0)
+            return status;
+    } else if (options.frames == 0) {
         const int status = RenderPicture(threads, state, options.plane, options, options.outputPath, progress, 0,
                                          pictureRows, totals, err);
         if (status != 0)

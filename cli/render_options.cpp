@@ -68,7 +68,10 @@ std::string FrameFileName(const std::string& path, int frame, int frames)
 std::string RenderUsage()
 {
     return "Usage: vexmira-render [options] -o FILE\n"
-           "Renders the filled Julia set of z -> z^2 + C to a PNG or PPM file (by extension).\n"
+           "       vexmira-render --join -o FILE.png STRIP.png...\n"
+           "Renders the filled Julia set of z -> z^2 + C to a PNG or PPM file, or a zoomable\n"
+           "pyramid of tiles (by extension); --join joins strips written with --rows into\n"
+           "the PNG of the whole picture, byte for byte that of a single run.\n"
            "\n" +
            OptionsUsage() +
            "Options with a value also take the form --option=value.\n"
