@@ -12,6 +12,7 @@
 #include <new>
 #include <optional>
 #include <ostream>
+#include <span>
 #include <system_error>
 #include <thread>
 
@@ -102,9 +103,9 @@ private:
     int m_nShown = -1;
 };
 
-// One thread that writes each encoded band while the next is computed;
-// started once per run, as a thread per band (or per frame) would cost more
-// than small bands gain.
+// One thread that writes each encoded band (or a pyramid's row of tiles)
+// while the next is computed; started once per run, as a thread per band
+// (or per frame) would cost more than small bands gain.
 class BandWriter {
 public:
     BandWriter() : m_thread([this] { Loop(); }) {}
@@ -132,12 +133,19 @@ public:
     // Finish(). False once a write of the picture has failed.
     bool Start(OutputFile& file, const std::vector<std::uint8_t>& bytes)
     {
+        return StartJob([&file, &bytes] { return file.Write(bytes.data(), bytes.size()); });
+    }
+
+    // The same for any writing: job runs on the writer's thread and says
+    // whether it succeeded; what it reads must stay untouched until the next
+    // StartJob() or Finish().
+    bool StartJob(std::function<bool()> job)
+    {
         if (!Finish())
             return false;
         {
             std::lock_guard lock(m_mutex);
-            m_pFile = &file;
-            m_pPending = &bytes;
+            m_job = std::move(job);
         }
         m_changed.notify_all();
         return true;
@@ -147,7 +155,7 @@ public:
     bool Finish()
     {
         std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_pPending == nullptr; });
+        m_changed.wait(lock, [this] { return !m_job; });
         return m_bOk;
     }
 
@@ -156,24 +164,22 @@ private:
     {
         std::unique_lock lock(m_mutex);
         for (;;) {
-            m_changed.wait(lock, [this] { return m_bStopping || m_pPending != nullptr; });
-            if (m_pPending == nullptr)
+            m_changed.wait(lock, [this] { return m_bStopping || m_job; });
+            if (!m_job)
                 return;
-            const std::vector<std::uint8_t>* bytes = m_pPending;
-            OutputFile* file = m_pFile;
+            const std::function<bool()>& job = m_job;
             lock.unlock();
-            const bool ok = file->Write(bytes->data(), bytes->size());
+            const bool ok = job();
             lock.lock();
             m_bOk = m_bOk && ok;
-            m_pPending = nullptr;
+            m_job = nullptr;
             m_changed.notify_all();
         }
     }
 
     std::mutex m_mutex;
-    OutputFile* m_pFile = nullptr;
     std::condition_variable m_changed;
-    const std::vector<std::uint8_t>* m_pPending = nullptr;
+    std::function<bool()> m_job;  // empty: nothing to write
     bool m_bOk = true;
     bool m_bStopping = false;
     std::thread m_thread;  // last: starts once the rest is ready
@@ -379,14 +385,26 @@ int RenderPyramid(RunThreads& threads, const FractalState& state, const RenderOp
         return 2;
     }
 
+    // One slot per tile of a row, kept from row to row with its buffers and
+    // encoder: fresh memory for every tile would cost as much as encoding.
     struct Tile {
-        int column;
+        int column = 0;
         std::string path;
+        int x0 = 0;  // the tile's first column in the row's band
         std::unique_ptr<ImageEncoder> encoder;
-        std::vector<std::uint32_t> colours;
         std::vector<std::uint8_t> bytes;
         bool ok = false;
     };
+    std::vector<Tile> slotSets[2];
+    int set = 0;
+    BandWriter& writer = *threads.writer;
+    std::string writeError;
+    writer.Begin();
+    // However this ends, the writer lets go of the tiles before they go.
+    struct WaitForWriter {
+        BandWriter& writer;
+        ~WaitForWriter() { writer.Finish(); }
+    } waitForWriter{writer};
     // Progress counts the rows of tiles to compute.
     std::uint64_t rowsTotal = 0, rowsDone = 0;
     for (int level = 0; level < layout.Levels(); ++level) {
@@ -397,7 +415,6 @@ int RenderPyramid(RunThreads& threads, const FractalState& state, const RenderOp
         }
     }
     std::vector<std::uint32_t> band;
-    std::vector<Tile> tiles;
     for (int level = 0; level < layout.Levels(); ++level) {
         const PyramidLayout::Level& l = layout.LevelAt(level);
         // A level is its own picture of the same window; the engine's grid
@@ -413,13 +430,20 @@ int RenderPyramid(RunThreads& threads, const FractalState& state, const RenderOp
             const std::int64_t rowFirst = l.firstTile + static_cast<std::int64_t>(row) * l.columns;
             if (rowFirst > last || rowFirst + l.columns - 1 < first)
                 continue;
-            tiles.clear();
+            std::vector<Tile>& slots = slotSets[set];
+            std::size_t count = 0;
             for (int column = 0; column < l.columns; ++column) {
                 const std::int64_t number = rowFirst + column;
                 std::string tilePath = levelFolder + "/" + std::to_string(column) + "_" + std::to_string(row) + ".png";
-                if (number >= first && number <= last && !fs::exists(tilePath))
-                    tiles.push_back({column, std::move(tilePath), nullptr, {}, {}, false});
+                if (number < first || number > last || fs::exists(tilePath))
+                    continue;
+                if (slots.size() <= count)
+                    slots.emplace_back();
+                slots[count].column = column;
+                slots[count].path = std::move(tilePath);
+                ++count;
             }
+            const std::span<Tile> tiles(slots.data(), count);
             if (!tiles.empty()) {
                 const PyramidLayout::Rect rows = layout.TileRowRect(level, row);
                 // Picture rows y0..y1-1 from the top are grid rows
@@ -435,11 +459,11 @@ int RenderPyramid(RunThreads& threads, const FractalState& state, const RenderOp
                 fs::create_directories(levelFolder, ec);
                 for (Tile& tile : tiles) {
                     const PyramidLayout::Rect r = layout.TileRect(level, tile.column, row);
-                    tile.encoder = ImageEncoder::Create(ImageFormat::Png, r.x1 - r.x0, bandRows);
-                    tile.colours.resize(static_cast<std::size_t>(r.x1 - r.x0) * bandRows);
-                    for (int j = 0; j < bandRows; ++j)
-                        std::copy_n(band.data() + static_cast<std::size_t>(j) * columns + r.x0, r.x1 - r.x0,
-                                    tile.colours.data() + static_cast<std::size_t>(j) * (r.x1 - r.x0));
+                    if (tile.encoder)
+                        tile.encoder->Restart(r.x1 - r.x0, bandRows);
+                    else
+                        tile.encoder = ImageEncoder::Create(ImageFormat::Png, r.x1 - r.x0, bandRows);
+                    tile.x0 = r.x0;
                 }
                 const TaskRunner inTask = [](int count, const std::function<void(int)>& task) {
                     for (int n = 0; n < count; ++n)
@@ -447,25 +471,41 @@ int RenderPyramid(RunThreads& threads, const FractalState& state, const RenderOp
                 };
                 renderer.RunTasks(static_cast<int>(tiles.size()), [&](int n) {
                     Tile& tile = tiles[n];
-                    tile.ok = tile.encoder->EncodeBand(tile.colours.data(), bandRows, inTask, tile.bytes);
+                    tile.ok = tile.encoder->EncodeBand(band.data() + tile.x0, bandRows, inTask, tile.bytes, columns);
                 });
                 for (const Tile& tile : tiles) {
                     if (!tile.ok) {
                         err << "vexmira-render: out of memory while encoding\n";
                         return 1;
                     }
-                    std::string error;
-                    int status = 0;
-                    auto file = OutputFile::Open(tile.path, error, status);
-                    if (!file || !file->Write(tile.bytes.data(), tile.bytes.size()) || !file->Commit()) {
-                        progress.Finish();
-                        err << "vexmira-render: " << (file ? file->Error() : error) << '\n';
-                        return 1;
-                    }
                 }
+                // The tiles go to file while the next row is computed
+                // into the other set of slots.
+                if (!writer.StartJob([tiles, &writeError] {
+                        for (const Tile& tile : tiles) {
+                            int status = 0;
+                            auto file = OutputFile::Open(tile.path, writeError, status);
+                            if (!file || !file->Write(tile.bytes.data(), tile.bytes.size()) || !file->Commit()) {
+                                if (file)
+                                    writeError = file->Error();
+                                return false;
+                            }
+                        }
+                        return true;
+                    })) {
+                    progress.Finish();
+                    err << "vexmira-render: " << writeError << '\n';
+                    return 1;
+                }
+                set ^= 1;
             }
             progress.Update(++rowsDone, rowsTotal);
         }
+    }
+    if (!writer.Finish()) {
+        progress.Finish();
+        err << "vexmira-render: " << writeError << '\n';
+        return 1;
     }
     return 0;
 }
