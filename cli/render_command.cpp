@@ -391,10 +391,13 @@ int RenderPyramid(RunThreads& threads, const FractalState& state, const RenderOp
         int column = 0;
         std::string path;
         int x0 = 0;  // the tile's first column in the row's band
-        std::unique_ptr<ImageEncoder> encoder;
+        int width = 0;
         std::vector<std::uint8_t> bytes;
         bool ok = false;
     };
+    // One encoder per thread, restarted for each tile: its compressor's
+    // memory stays in the thread's cache.
+    std::vector<std::unique_ptr<ImageEncoder>> encoders(static_cast<std::size_t>(renderer.ThreadCount()));
     std::vector<Tile> slotSets[2];
     int set = 0;
     BandWriter& writer = *threads.writer;
@@ -459,19 +462,26 @@ int RenderPyramid(RunThreads& threads, const FractalState& state, const RenderOp
                 fs::create_directories(levelFolder, ec);
                 for (Tile& tile : tiles) {
                     const PyramidLayout::Rect r = layout.TileRect(level, tile.column, row);
-                    if (tile.encoder)
-                        tile.encoder->Restart(r.x1 - r.x0, bandRows);
-                    else
-                        tile.encoder = ImageEncoder::Create(ImageFormat::Png, r.x1 - r.x0, bandRows);
                     tile.x0 = r.x0;
+                    tile.width = r.x1 - r.x0;
+                }
+                for (auto& encoder : encoders) {
+                    if (!encoder)
+                        encoder = ImageEncoder::Create(ImageFormat::Png, 1, 1);
                 }
                 const TaskRunner inTask = [](int count, const std::function<void(int)>& task) {
                     for (int n = 0; n < count; ++n)
                         task(n);
                 };
-                renderer.RunTasks(static_cast<int>(tiles.size()), [&](int n) {
-                    Tile& tile = tiles[n];
-                    tile.ok = tile.encoder->EncodeBand(band.data() + tile.x0, bandRows, inTask, tile.bytes, columns);
+                // Task t encodes the t-th share of the tiles, in order.
+                const auto shares = static_cast<int>(std::min(encoders.size(), tiles.size()));
+                renderer.RunTasks(shares, [&](int t) {
+                    ImageEncoder& encoder = *encoders[t];
+                    for (std::size_t n = tiles.size() * t / shares; n < tiles.size() * (t + 1) / shares; ++n) {
+                        Tile& tile = tiles[n];
+                        encoder.Restart(tile.width, bandRows);
+                        tile.ok = encoder.EncodeBand(band.data() + tile.x0, bandRows, inTask, tile.bytes, columns);
+                    }
                 });
                 for (const Tile& tile : tiles) {
                     if (!tile.ok) {
