@@ -188,6 +188,7 @@ private:
 // What one picture adds to the --stats figures.
 struct PictureTotals {
     std::uint64_t iterations = 0;
+    std::uint64_t pyramidPoints = 0;  // the points of a pyramid's levels computed
     std::chrono::steady_clock::duration computeTime{};
 };
 
@@ -458,6 +459,7 @@ int RenderPyramid(RunThreads& threads, const FractalState& state, const RenderOp
                 totals.iterations += renderer.RenderRows(levelState, options.plane, gridBegin, gridBegin + bandRows,
                                                          band.data(), options.strip);
                 totals.computeTime += std::chrono::steady_clock::now() - start;
+                totals.pyramidPoints += static_cast<std::uint64_t>(bandRows) * columns;
                 std::error_code ec;
                 fs::create_directories(levelFolder, ec);
                 for (Tile& tile : tiles) {
@@ -610,7 +612,10 @@ int RenderAll(const RenderOptions& options, const EscapeKernel& kernel, std::ost
         const int columns = state.m_nWidth + 1;
         const std::uint64_t pictures = options.frames == 0 ? 1 : options.lastFrame - options.firstFrame + 1;
         const double ms = std::chrono::duration<double, std::milli>(totals.computeTime).count();
-        statsOut << "points: " << static_cast<std::uint64_t>(columns) * pictureRows * pictures << '\n'
+        const std::uint64_t points = options.format == ImageFormat::Dzi
+                                         ? totals.pyramidPoints
+                                         : static_cast<std::uint64_t>(columns) * pictureRows * pictures;
+        statsOut << "points: " << points << '\n'
                  << "iterations: " << totals.iterations << '\n'
                  << "threads: " << renderer.ThreadCount() << '\n'
                  << "compute time: " << ms << " ms\n";
