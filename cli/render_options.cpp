@@ -104,9 +104,7 @@ std::string FinishSequence(RenderOptions& o, const PendingOptions& pending)
 {
     const bool targetGiven = !pending.toText.empty() || pending.toCentre.Given();
     if (o.frames == 0 && (targetGiven || pending.rangeGiven))
-        return std::string(pending.rangeGiven && !targetGiven ? "--frame-range"
-                           : pending.toText.empty()           ? "--to-center"
-                                                              : "--to") +
+        return TypedName(pending, {"--to", "--to-center", "--to-width", "--to-height", "--frame-range"}) +
                ": only for a zoom sequence, give its length with --frames N";
     if (o.frames == 0)
         return {};
@@ -144,10 +142,12 @@ std::string FinishTarget(RenderOptions& o, const PendingOptions& pending)
 {
     if (o.frames == 0)
         return {};
-    if (std::string error = CheckCentreOptions(pending.toCentre, pending.toText, "--to"); !error.empty())
+    if (std::string error = CheckCentreOptions(pending, pending.toCentre, pending.toText, "--to"); !error.empty())
         return error;
-    const char* name = pending.toText.empty() ? pending.toCentre.centreName : "--to";
-    const std::string& text = pending.toText.empty() ? pending.toCentre.centre : pending.toText;
+    // A window by centre and size is refused by its size, which makes it
+    // too deep, too large or too far from the first.
+    const char* name = pending.toText.empty() ? pending.toCentre.widthName : "--to";
+    const std::string& text = pending.toText.empty() ? pending.toCentre.width : pending.toText;
     if (o.plane.precision == Precision::Deep) {
         DeepView view = o.plane.digits;
         if (!pending.toText.empty()) {
@@ -160,7 +160,7 @@ std::string FinishTarget(RenderOptions& o, const PendingOptions& pending)
             return BadValueBecause(name, text, kDeepWindowProblem);
         o.target = DeepPlane(view);
         if (WorkingPrecisionBits(view) == 0)
-            return std::string(name) + ": the window is too deep to compute";
+            return BadValueBecause(name, text, kDeepTooDeep);
         return {};
     }
     std::vector<double> window;
