@@ -85,14 +85,23 @@ mode_t NewFileMode()
 }
 
 // The replacement gets the old file's owner where the process may give it
-// (as root; otherwise it stays the writer's) and then its permission bits:
-// changing the owner may clear the set-id bits.
+// (as root; otherwise it stays the writer's) and then its permission bits
+// but the set-id ones (changing the owner would clear them anyway).
 void KeepOwnerAndMode(int fd, const struct stat& old)
 {
     if (fchown(fd, old.st_uid, old.st_gid) != 0) {
         // Not permitted: the file belongs to whoever writes it, as with cp.
     }
-    fchmod(fd, old.st_mode & 07777);
+    // A picture is no program: set-user-ID and set-group-ID bits go.
+    fchmod(fd, old.st_mode & 01777);
+}
+
+// Whether path leads to the very file standard output is, however named.
+bool IsStandardOutput(const std::string& path)
+{
+    struct stat named, out;
+    return stat(path.c_str(), &named) == 0 && fstat(STDOUT_FILENO, &out) == 0 && named.st_dev == out.st_dev &&
+           named.st_ino == out.st_ino;
 }
 
 std::string CannotWrite(const std::string& shownPath, int err)
@@ -102,10 +111,24 @@ std::string CannotWrite(const std::string& shownPath, int err)
 
 }  // namespace
 
+bool OutputFile::IsStream(const std::string& path)
+{
+    struct stat st;
+    return path == "-" || IsStandardOutput(path) ||
+           (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode));
+}
+
 std::unique_ptr<OutputFile> OutputFile::Open(const std::string& path, std::string& error, int& status,
                                              bool allowNameless)
 {
     const std::string shown = EscapedForMessage(path);
+    // The file standard output already is (-o /dev/stdout > x.png) is
+    // written through it, in place, as the shell opened it.
+    if (path != "-" && !isatty(STDOUT_FILENO) && IsStandardOutput(path)) {
+        struct stat st;
+        if (fstat(STDOUT_FILENO, &st) == 0 && S_ISREG(st.st_mode))
+            return std::unique_ptr<OutputFile>(new OutputFile(shown, path, STDOUT_FILENO, Kind::InPlace, "", true));
+    }
     if (path == "-") {
         // Compressed or raw pixels would reach the terminal as control codes.
         if (isatty(STDOUT_FILENO)) {

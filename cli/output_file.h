@@ -13,8 +13,9 @@ namespace vexmira {
 // Commit() gives it the final name. A symbolic link is followed, so its
 // target is replaced, where the kernel's protected-symlinks rule would
 // follow it; a file the user may not write is refused; an existing file
-// keeps its permission bits. "-" is
-// standard output, and an existing device or pipe is written in place.
+// keeps its permission bits, without set-id bits. "-" and the file standard
+// output already is are standard output, and an existing device or pipe is
+// written in place.
 // Destroyed without a successful Commit(), it leaves no temporary file.
 class OutputFile {
 public:
@@ -25,6 +26,11 @@ public:
     // systems without O_TMPFILE.
     static std::unique_ptr<OutputFile> Open(const std::string& path, std::string& error, int& status,
                                             bool allowNameless = true);
+
+    // Whether path is written in place as a stream: "-", the file that
+    // standard output already is (/dev/stdout, /proc/self/fd/1), or an
+    // existing device, pipe or socket.
+    static bool IsStream(const std::string& path);
 
     ~OutputFile();
     OutputFile(const OutputFile&) = delete;

@@ -1,9 +1,11 @@
 #include "render_command.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <new>
 #include <optional>
@@ -284,6 +286,19 @@ int RenderPicture(RunThreads& threads, const FractalState& state, const Plane& p
 int RenderAll(const RenderOptions& options, const EscapeKernel& kernel, std::ostream& out, std::ostream& err,
               bool errIsTerminal);
 
+// What went to standard output must have reached it, as with any Unix tool:
+// a full disc or a closed pipe is a failure of its own.
+int FlushedOutput(std::ostream& out, std::ostream& err, int status)
+{
+    errno = 0;
+    if (out.flush())
+        return status;
+    const int code = errno;
+    err << "vexmira-render: cannot write 'standard output': " << (code != 0 ? std::strerror(code) : "the write failed")
+        << '\n';
+    return 1;
+}
+
 }  // namespace
 
 int RunRender(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool errIsTerminal)
@@ -296,7 +311,7 @@ int RunRender(const std::vector<std::string>& args, std::ostream& out, std::ostr
     const RenderOptions& options = parsed.options;
     if (options.help) {
         out << RenderUsage();
-        return 0;
+        return FlushedOutput(out, err, 0);
     }
     const KernelChoice& kernel = StartupKernel();
     if (!kernel.error.empty()) {
@@ -308,7 +323,8 @@ int RunRender(const std::vector<std::string>& args, std::ostream& out, std::ostr
     // a pool task, so that running out of either ends here, after the
     // output file's destructor has removed any temporary file.
     try {
-        return RenderAll(options, *kernel.kernel, out, err, errIsTerminal);
+        const int status = RenderAll(options, *kernel.kernel, out, err, errIsTerminal);
+        return status == 0 ? FlushedOutput(out, err, status) : status;
     } catch (const std::bad_alloc&) {
         err << "vexmira-render: out of memory\n";
     } catch (const std::system_error& e) {
@@ -322,8 +338,9 @@ namespace {
 int RenderAll(const RenderOptions& options, const EscapeKernel& kernel, std::ostream& out, std::ostream& err,
               bool errIsTerminal)
 {
-    // The picture itself goes to standard output: --stats goes to stderr.
-    std::ostream& statsOut = options.outputPath == "-" ? err : out;
+    // When the picture itself goes to standard output (-o -, /dev/stdout),
+    // or to a device or pipe that may be it, --stats goes to stderr.
+    std::ostream& statsOut = OutputFile::IsStream(options.outputPath) ? err : out;
     RunThreads threads(options, kernel);
     GridRenderer& renderer = *threads.renderer;
     ProgressLine progress(err, options.progress, errIsTerminal);
