@@ -357,6 +357,16 @@ int RenderAll(const RenderOptions& options, const EscapeKernel& kernel, std::ost
         // Each frame is a picture of its own, its window computed in the
         // sequence's precision; the single precision rounds it as the state
         // holds it.
+        // Every frame's name is checked before the first frame is computed,
+        // so that a refused name leaves no frames behind.
+        for (int frame = options.firstFrame; frame <= options.lastFrame; ++frame) {
+            std::string error;
+            int status = 0;
+            if (!OutputFile::Check(FrameFileName(options.outputPath, frame, options.frames), error, status)) {
+                err << "vexmira-render: " << error << '\n';
+                return status;
+            }
+        }
         const PlaneSequence sequence(options.plane, options.target, options.frames);
         const auto total = rows * static_cast<std::uint64_t>(options.lastFrame - options.firstFrame + 1);
         for (int frame = options.firstFrame; frame <= options.lastFrame; ++frame) {

@@ -207,6 +207,81 @@ TEST_P(RefusedOutputTest, LeavesTheTargetAsItWas)
 INSTANTIATE_TEST_SUITE_P(Cases, RefusedOutputTest, ::testing::ValuesIn(kRefusedOutputs),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Runs the command in a child process as user uid (from root), or as the
+// user running the test when uid is the effective one.
+int RunAs(uid_t uid, const std::vector<std::string>& args, const fs::path& errFile, std::string& err)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // Opened before the user changes, who may not write the test's folder.
+        std::ofstream errStream(errFile);
+        if (uid != geteuid() && (setgid(uid) != 0 || setuid(uid) != 0))
+            _exit(99);
+        std::ostringstream out, errText;
+        const int code = RunRender(args, out, errText);
+        errStream << errText.str() << std::flush;
+        _exit(code);
+    }
+    int wstatus = 0;
+    waitpid(pid, &wstatus, 0);
+    err = FileText(errFile);
+    fs::remove(errFile);
+    return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+}
+
+// A user who is neither root nor nobody.
+constexpr uid_t kSomeUser = 12345;
+
+// Another user's file that anyone may write, in a sticky folder: replacing
+// it is not permitted and writing it in place is what a hardened kernel
+// refuses to a redirection. Refused when the output is opened, before
+// anything is computed, with the file as it was.
+TEST_F(RenderCommandTest, ForeignFileInAStickyFolderIsRefusedAtOnce)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to make files of two other users";
+    const fs::path shared = m_dir / "shared";
+    fs::create_directory(shared);
+    chmod(m_dir.c_str(), 0755);
+    chmod(shared.c_str(), 01777);
+    const fs::path target = shared / "x.png";
+    std::ofstream(target) << "precious";
+    chmod(target.c_str(), 0666);
+    ASSERT_EQ(chown(target.c_str(), kNobody, kNobody), 0);
+    std::string err;
+    const int status = RunAs(kSomeUser, {"--grid", "60000x60000", "--max-iter", "1000000", "-o", target.string()},
+                             m_dir / "err.txt", err);
+    EXPECT_EQ(status, 1) << err;
+    EXPECT_NE(err.find("Operation not permitted: a file of another user in a sticky folder"), std::string::npos) << err;
+    EXPECT_EQ(FileText(target), "precious");
+}
+
+// A file the user may write in a folder the user may not: written in place,
+// as a shell's redirection would, and cut to the picture's length.
+TEST_F(RenderCommandTest, WritableFileInAReadOnlyFolderIsWrittenInPlace)
+{
+    const uid_t user = geteuid() == 0 ? kSomeUser : geteuid();
+    const fs::path folder = m_dir / "locked";
+    fs::create_directory(folder);
+    const fs::path target = folder / "x.ppm";
+    std::ofstream(target) << std::string(100000, 'x');
+    chmod(m_dir.c_str(), 0755);
+    ASSERT_EQ(chown(target.c_str(), user, user), 0);
+    chmod(folder.c_str(), 0555);
+    struct stat before;
+    ASSERT_EQ(stat(target.c_str(), &before), 0);
+    std::string err;
+    const int status = RunAs(user, {"--grid", "16x12", "-o", target.string()}, m_dir / "err.txt", err);
+    chmod(folder.c_str(), 0755);
+    ASSERT_EQ(status, 0) << err;
+    struct stat after;
+    ASSERT_EQ(stat(target.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    const Ppm ppm = ReadPpm(target);
+    EXPECT_EQ(ppm.width, 17);
+    EXPECT_LT(after.st_size, 2000) << "the old bytes beyond the picture are gone";
+}
+
 // A link of the user's own in a sticky folder is followed as before.
 TEST_F(RenderCommandTest, OwnLinkInAStickyFolderIsFollowed)
 {
