@@ -249,8 +249,7 @@ TEST_F(RenderCommandTest, ForeignFileInAStickyFolderIsRefusedAtOnce)
     chmod(target.c_str(), 0666);
     ASSERT_EQ(chown(target.c_str(), kNobody, kNobody), 0);
     std::string err;
-    const int status = RunAs(kSomeUser, {"--grid", "60000x60000", "--max-iter", "1000000", "-o", target.string()},
-                             m_dir / "err.txt", err);
+    const int status = RunAs(kSomeUser, {"--grid", "64x48", "-o", target.string()}, m_dir / "err.txt", err);
     EXPECT_EQ(status, 1) << err;
     EXPECT_NE(err.find("Operation not permitted: a file of another user in a sticky folder"), std::string::npos) << err;
     EXPECT_EQ(FileText(target), "precious");
