@@ -642,7 +642,11 @@ int RenderAll(const RenderOptions& options, const EscapeKernel& kernel, std::ost
         const std::uint64_t points = options.format == ImageFormat::Dzi
                                          ? totals.pyramidPoints
                                          : static_cast<std::uint64_t>(columns) * pictureRows * pictures;
+        // Each point is the mean of N x N samples with --supersample N, and
+        // the iterations are those of the samples.
+        const auto samples = points * static_cast<std::uint64_t>(options.supersample * options.supersample);
         statsOut << "points: " << points << '\n'
+                 << "samples: " << samples << '\n'
                  << "iterations: " << totals.iterations << '\n'
                  << "threads: " << renderer.ThreadCount() << '\n'
                  << "compute time: " << ms << " ms\n";

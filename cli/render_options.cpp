@@ -77,9 +77,11 @@ std::string RenderUsage()
            "Options with a value also take the form --option=value.\n"
            "A PNG carries in its Comment text the options that give the same picture again.\n"
            "\n"
-           "Exit status: 0 done; 1 the picture could not be written (no file left behind);\n"
-           "2 bad arguments; 128 + N when ended by signal N (SIGINT, SIGTERM, SIGHUP, ...),\n"
-           "leaving no partial file (a sequence keeps the frames already complete).\n";
+           "Exit status: 0 done; 1 the picture or standard output could not be written (no\n"
+           "file left behind); 2 bad arguments, nothing written; 128 + N when ended by\n"
+           "signal N (SIGINT, SIGTERM, SIGHUP, ...), leaving no partial file (a sequence\n"
+           "keeps the frames already complete); SIGPIPE and SIGXFSZ are ignored, so that\n"
+           "such a write fails with status 1.\n";
 }
 
 namespace {

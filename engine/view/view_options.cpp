@@ -459,7 +459,8 @@ const std::vector<OptionRow>& RunRows()
         {"--stats",
          {},
          {},
-         "print points, iterations, threads and compute time (on\nstderr with -o -)",
+         "print points, samples, iterations, threads and compute time\n(on stderr when the picture goes to standard "
+         "output)",
          {},
          SetFlag<&ViewReading::stats, true>},
         {"--help", {}, {}, "show this text", {}, SetFlag<&ViewReading::help, true>},
