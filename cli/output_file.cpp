@@ -181,7 +181,7 @@ bool OutputFile::Check(const std::string& path, std::string& error, int& status)
     if (IsStream(path))
         return true;
     FilePlan plan;
-    return PlanFile(path, EscapedForMessage(path), plan, error, status);
+    return PlanFile(path, ShortenedForMessage(path), plan, error, status);
 }
 
 bool OutputFile::IsStream(const std::string& path)
@@ -194,7 +194,7 @@ bool OutputFile::IsStream(const std::string& path)
 std::unique_ptr<OutputFile> OutputFile::Open(const std::string& path, std::string& error, int& status,
                                              bool allowNameless)
 {
-    const std::string shown = EscapedForMessage(path);
+    const std::string shown = ShortenedForMessage(path);
     // The file standard output already is (-o /dev/stdout > x.png) is
     // written through it, in place, as the shell opened it.
     if (path != "-" && !isatty(STDOUT_FILENO) && IsStandardOutput(path)) {

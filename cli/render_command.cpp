@@ -559,7 +559,7 @@ int RunRender(const std::vector<std::string>& args, std::ostream& out, std::ostr
     const KernelChoice& kernel = StartupKernel();
     if (!kernel.error.empty()) {
         // The message holds the variable's value as the environment gave it.
-        err << "vexmira-render: " << EscapedForMessage(kernel.error) << '\n';
+        err << "vexmira-render: " << ShortenedForMessage(kernel.error, 200) << '\n';
         return 2;
     }
     // Memory and threads are taken on the calling thread only, never inside

@@ -105,7 +105,7 @@ std::string FinishOutput(RenderOptions& o, const PendingOptions& pending)
         if (o.format == ImageFormat::Dzi)
             return "-o -: a pyramid is many files, give a name such as poster.dzi";
     } else if (!formatGiven && !FormatFromExtension(o.outputPath, o.format)) {
-        return "cannot tell the image format of '" + EscapedForMessage(o.outputPath) +
+        return "cannot tell the image format of '" + ShortenedForMessage(o.outputPath) +
                "': the name must end in .png, .ppm or .dzi, or give --format png|ppm|dzi";
     }
     return {};
