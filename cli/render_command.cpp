@@ -531,7 +531,8 @@ int RenderAll(const RenderOptions& options, const EscapeKernel& kernel, std::ost
 // a full disc or a closed pipe is a failure of its own.
 int FlushedOutput(std::ostream& out, std::ostream& err, int status)
 {
-    errno = 0;
+    // errno still tells why when the write failed before the flush, as a
+    // long text fills the buffer.
     if (out.flush())
         return status;
     const int code = errno;
