@@ -43,7 +43,7 @@ def slow_view():
     z = 1
     for k in range(80):
         z = cmath.sqrt(z - c) * (1 if k % 3 else -1)
-    return f"--grid 640x480 --c -0.123,0.745 --max-iter 1500 --center {z.real:.9f},{z.imag:.9f} --width 1.8"
+    return f"--grid 640x480 --c -0.123,0.745 --max-iter 800 --center {z.real:.9f},{z.imag:.9f} --width 1.8"
 UNDO_STEPS = 16
 
 started = time.monotonic()
