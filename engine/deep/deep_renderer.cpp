@@ -21,8 +21,10 @@ namespace {
 
 using namespace float_exp;
 
-// Bits beyond which a view is refused as too deep to compute (about 1e-300000).
-constexpr long kMaxWorkingBits = 2'000'000;
+// Bits beyond which a view is refused as too deep to compute: about a width
+// of 1e-150000. A reference step there takes some milliseconds, so the
+// automatic limit's million steps take hours; twice as deep would take days.
+constexpr long kMaxWorkingBits = 1'000'000;
 // Bits of the grid resolution counted below the window's width: grids up to
 // 2^16 points across.
 constexpr long kGridBits = 16;
