@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QMainWindow>
+#include <QRect>
 
 #include "ui/lock_keys.h"
 
@@ -47,6 +48,13 @@ public slots:
     void OnUpdateKeyIndicators();
     // F10: the first drop-down ("&Archivo") opens, highlighted.
     void OnOpenMenuBar();
+    // F11: fullscreen on or off.
+    void OnViewFullScreen(bool on);
+    // Esc, one rule everywhere: cancels the drag in progress; otherwise
+    // restores the committed picture while a preview shows; otherwise leaves
+    // fullscreen.
+    void OnEscape();
+    void OnHelpKeys();
 
     // "Exportar imagen...": the size, supersampling and strip, the file, then
     // the picture written in the background with a progress box that can
@@ -60,6 +68,7 @@ protected:
     // A file dropped on the window opens as Abrir opens it.
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void CreateActions();
@@ -87,6 +96,10 @@ private:
     QTimer* m_pIndicatorTimer = nullptr;
     std::function<LockKeys()> m_lockKeyReader;
     int m_nOpenMenus = 0;
+    // How the window stood before fullscreen, to go back to it.
+    bool m_bMaximizedBeforeFullScreen = false;
+    bool m_bFullScreen = false;
+    QRect m_normalGeometry;
 };
 
 #endif
