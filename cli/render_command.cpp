@@ -346,7 +346,9 @@ int RenderAll(const RenderOptions& options, const EscapeKernel& kernel, std::ost
             Plane plane = sequence.Frame(frame - 1);
             if (plane.precision == Precision::Single) {
                 SetWindowAndC(state, plane);
+                const FractalSet set = plane.set;
                 plane = PlaneOf(state, Precision::Single);
+                plane.set = set;
             }
             if (options.maxIterAuto)
                 state.m_nMaxIter = AutoIterationLimit(plane);

@@ -102,9 +102,11 @@ std::string FinishOutput(RenderOptions& o, const PendingOptions& pending)
 // The sequence options belong together: --to and --frame-range only with --frames.
 std::string FinishSequence(RenderOptions& o, const PendingOptions& pending)
 {
-    const bool targetGiven = !pending.toText.empty() || pending.toCentre.Given();
+    const bool windowGiven = !pending.toText.empty() || pending.toCentre.Given();
+    const bool targetGiven = windowGiven || !pending.toCText.empty();
     if (o.frames == 0 && (targetGiven || pending.rangeGiven))
         return std::string(pending.rangeGiven && !targetGiven ? "--frame-range"
+                           : !windowGiven                     ? "--to-c"
                            : pending.toText.empty()           ? "--to-center"
                                                               : "--to") +
                ": only for a zoom sequence, give its length with --frames N";
@@ -112,7 +114,7 @@ std::string FinishSequence(RenderOptions& o, const PendingOptions& pending)
         return {};
     if (!targetGiven)
         return "--frames: a zoom sequence needs its last window, give --to XMIN,XMAX,YMIN,YMAX or --to-center RE,IM "
-               "--to-width W";
+               "--to-width W, or its last C with --to-c RE,IM";
     if (o.outputPath == "-")
         return "-o -: a zoom sequence writes one file per frame, give a file name such as zoom.png";
     if (!pending.rangeGiven) {
@@ -146,6 +148,10 @@ std::string FinishTarget(RenderOptions& o, const PendingOptions& pending)
         return {};
     if (std::string error = CheckCentreOptions(pending.toCentre, pending.toText, "--to"); !error.empty())
         return error;
+    const bool toC = !pending.toCText.empty();
+    if (toC && o.plane.set != FractalSet::Julia)
+        return "--to-c: C moves only in a sequence of Julia sets, not with --set mandelbrot";
+    const bool windowGiven = !pending.toText.empty() || pending.toCentre.Given();
     const char* name = pending.toText.empty() ? pending.toCentre.centreName : "--to";
     const std::string& text = pending.toText.empty() ? pending.toCentre.centre : pending.toText;
     if (o.plane.precision == Precision::Deep) {
@@ -153,14 +159,24 @@ std::string FinishTarget(RenderOptions& o, const PendingOptions& pending)
         if (!pending.toText.empty()) {
             if (std::string error = ReadDeepCorners("--to", pending.toText, view); !error.empty())
                 return error;
-        } else if (std::string error = DeepWindowAroundCentre(pending.toCentre, view); !error.empty()) {
-            return error;
+        } else if (pending.toCentre.Given()) {
+            if (std::string error = DeepWindowAroundCentre(pending.toCentre, view); !error.empty())
+                return error;
         }
         if (!DeepWindowIsUsable(view))
             return BadValueBecause(name, text, kDeepWindowProblem);
+        if (toC) {
+            std::vector<std::string> numbers;
+            if (std::string error = ReadDeepNumbers("--to-c", pending.toCText, 2, "RE,IM (two numbers)", numbers);
+                !error.empty())
+                return error;
+            view.cx = numbers[0];
+            view.cy = numbers[1];
+        }
         o.target = DeepPlane(view);
+        o.target.set = o.plane.set;
         if (WorkingPrecisionBits(view) == 0)
-            return std::string(name) + ": the window is too deep to compute";
+            return std::string(windowGiven ? name : "--to-c") + ": the window is too deep to compute";
         return {};
     }
     std::vector<double> window;
@@ -168,10 +184,16 @@ std::string FinishTarget(RenderOptions& o, const PendingOptions& pending)
         if (std::string error = WindowAroundCentre(pending.toCentre, window); !error.empty())
             return error;
         o.target = Plane{window[0], window[1], window[2], window[3], 0.0, 0.0};
+    } else if (!windowGiven) {
+        // C alone moves: every frame keeps the first window.
+        SetWindowEdges(o.target, WindowEdges(o.plane));
     }
-    o.target.cx = o.plane.cx;
-    o.target.cy = o.plane.cy;
+    o.target.cx = toC ? pending.toCDouble[0] : o.plane.cx;
+    o.target.cy = toC ? pending.toCDouble[1] : o.plane.cy;
     o.target.precision = o.plane.precision;
+    o.target.set = o.plane.set;
+    if (!windowGiven)
+        return {};
     const PlaneWindow start{o.plane.xMin, o.plane.xMax, o.plane.yMin, o.plane.yMax};
     const PlaneWindow target{o.target.xMin, o.target.xMax, o.target.yMin, o.target.yMax};
     std::string problem = CheckZoomSequence(start, target, o.frames);

@@ -18,6 +18,9 @@ namespace vexmira {
 struct ExplorerView {
     FractalState state;
     std::optional<Plane> deep;
+    // C was chosen with digits floats do not hold (SetViewC): the view stays
+    // deep at every depth while it keeps that C.
+    bool exactC = false;
 
     bool IsDeep() const { return deep.has_value(); }
 };
@@ -49,6 +52,14 @@ bool SameDeep(const ExplorerView& a, const ExplorerView& b);
 // precision no longer resolves the window, single again when the deep
 // window's nearest floats are resolved.
 void SettleView(ExplorerView& view);
+
+// Makes C = cx + cy i (decimal text of any length) the view's constant,
+// every digit kept: a C that floats hold exactly keeps the view as it is but
+// for C; any other makes the view deep (a window single precision resolves
+// is then computed in the deep precision too, so that no digit of C is
+// lost). False, leaving the view alone, for text that is not a number or a
+// C the deep renderer cannot take, and when C is already this value.
+bool SetViewC(ExplorerView& view, const std::string& cx, const std::string& cy);
 
 // Makes plane the view's window and C, rounding the state's floats to it,
 // and settles the arithmetic. The plane must be deep.

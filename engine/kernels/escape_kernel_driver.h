@@ -55,8 +55,10 @@ struct PointCursor {
 };
 
 // Band is EscapeBand (the real part rounded to single precision after each
-// step) or EscapeBandDouble (nothing rounded).
-template <class Isa, class Band>
+// step) or EscapeBandDouble (nothing rounded). kMap: the Mandelbrot set,
+// each lane's start values its own constant c and its orbit starting at 0;
+// the Julia loop's vectors hold no constants of their own.
+template <class Isa, class Band, bool kMap>
 struct Driver {
     using Doubles = typename Isa::Doubles;
     using Floats = decltype(Isa::Narrow(Doubles{}));
@@ -69,6 +71,8 @@ struct Driver {
         Doubles x;   // real part, a single-precision value unless in the double mode
         Doubles y;   // imaginary part
         Doubles yy;  // y*y, which the next step needs and the escape test has just computed
+        Doubles cx;  // the map's constants, one per lane (unused for Julia sets)
+        Doubles cy;
         typename Isa::Live live;
         typename Isa::Count count;
     };
@@ -97,6 +101,12 @@ struct Driver {
 
     VEXMIRA_DRIVER_INLINE static void Start(Vector& v, Doubles x, Doubles y, typename Isa::Live live)
     {
+        if constexpr (kMap) {
+            v.cx = x;
+            v.cy = y;
+            x = Doubles{};
+            y = Doubles{};
+        }
         v.x = x;
         v.y = y;
         v.yy = y * y;
@@ -111,8 +121,14 @@ struct Driver {
     // by a round trip through float.
     VEXMIRA_DRIVER_INLINE static void Step(Vector& v, const Constants& c)
     {
-        const Doubles xn = v.x * v.x - v.yy + c.cx;
-        const Doubles yn = c.two * v.x * v.y + c.cy;
+        Doubles cx = c.cx;
+        Doubles cy = c.cy;
+        if constexpr (kMap) {
+            cx = v.cx;
+            cy = v.cy;
+        }
+        const Doubles xn = v.x * v.x - v.yy + cx;
+        const Doubles yn = c.two * v.x * v.y + cy;
         const Doubles yy = yn * yn;
         Isa::Test(v.live, v.count, xn * xn + yy, c.limit);
         if constexpr (kRealPartSingle)
@@ -224,8 +240,13 @@ void RunEscapeKernel(const Band& band, std::int32_t* steps)
             steps[n] = 0;
         return;
     }
-    using Loop = Driver<Isa, Band>;
-    Loop::Run(band, steps, std::make_integer_sequence<int, Loop::kVectors>());
+    if (band.map) {
+        using Loop = Driver<Isa, Band, true>;
+        Loop::Run(band, steps, std::make_integer_sequence<int, Loop::kVectors>());
+    } else {
+        using Loop = Driver<Isa, Band, false>;
+        Loop::Run(band, steps, std::make_integer_sequence<int, Loop::kVectors>());
+    }
 }
 
 #undef VEXMIRA_DRIVER_INLINE

@@ -9,8 +9,10 @@ void EscapeKernelScalar(const EscapeBand& band, const SampleRecords& out)
 {
     for (int j = 0; j < band.rows; ++j) {
         std::int32_t* row = out.steps + static_cast<std::size_t>(j) * band.columns;
-        for (int i = 0; i < band.columns; ++i)
-            row[i] = EscapeStepReference(band.startX[i], band.startY[j], band.cx, band.cy, band.maxIter);
+        for (int i = 0; i < band.columns; ++i) {
+            row[i] = band.map ? MapEscapeStepReference(band.startX[i], band.startY[j], band.maxIter)
+                              : EscapeStepReference(band.startX[i], band.startY[j], band.cx, band.cy, band.maxIter);
+        }
     }
 }
 
@@ -18,8 +20,11 @@ void EscapeKernelScalarDouble(const EscapeBandDouble& band, const SampleRecords&
 {
     for (int j = 0; j < band.rows; ++j) {
         std::int32_t* row = out.steps + static_cast<std::size_t>(j) * band.columns;
-        for (int i = 0; i < band.columns; ++i)
-            row[i] = EscapeStepReferenceDouble(band.startX[i], band.startY[j], band.cx, band.cy, band.maxIter);
+        for (int i = 0; i < band.columns; ++i) {
+            row[i] = band.map
+                         ? MapEscapeStepReferenceDouble(band.startX[i], band.startY[j], band.maxIter)
+                         : EscapeStepReferenceDouble(band.startX[i], band.startY[j], band.cx, band.cy, band.maxIter);
+        }
     }
 }
 

@@ -19,6 +19,9 @@ struct EscapeBand {
     float cx = 0.0f;
     float cy = 0.0f;
     int maxIter = 0;
+    // The Mandelbrot set instead: each point is its own constant c (its
+    // start values) and its orbit starts at 0; cx and cy are not read.
+    bool map = false;
 };
 
 // The same for the double mode: start values, C and every step in double,
@@ -31,11 +34,13 @@ struct EscapeBandDouble {
     double cx = 0.0;
     double cy = 0.0;
     int maxIter = 0;
+    bool map = false;  // as in EscapeBand
 };
 
 // Writes the record of every point of the band to out, row by row: its
 // escape step as EscapeStepReference, or EscapeStepReferenceDouble for the
-// double mode, gives it (0 for a point that stays inside).
+// double mode, gives it (0 for a point that stays inside); for a band of
+// the map, as MapEscapeStepReference and MapEscapeStepReferenceDouble do.
 using EscapeKernelFn = void (*)(const EscapeBand& band, const SampleRecords& out);
 using EscapeKernelDoubleFn = void (*)(const EscapeBandDouble& band, const SampleRecords& out);
 
