@@ -61,6 +61,8 @@ public:
     void AddToRecentFileList(const QString& path) override;
 
     quint32 PreviewPages() const { return m_nPreviewPages; }
+    // Whether the "Mapa de C" pane is shown, kept between runs.
+    bool MapPaneShown() const { return m_bMapPane; }
 
     void SetFileDialogs(FileDialogs dialogs);
     QString PromptOpenFileName();
@@ -89,6 +91,7 @@ public slots:
     void OnOpenRecentFile(int index);
     void SaveStdProfileSettings();
     void SetPreviewPages(quint32 pages) { m_nPreviewPages = pages; }
+    void SetMapPaneShown(bool shown) { m_bMapPane = shown; }
 
 signals:
     void recentFilesChanged();
@@ -108,6 +111,7 @@ private:
     CProfileStore m_store;
     CRecentFileList m_recentFiles{kRecentFileCount};
     quint32 m_nPreviewPages = 0;
+    bool m_bMapPane = false;
     FileDialogs m_fileDialogs;
     std::unique_ptr<CVexmiraDoc> m_pDocument;
     QPointer<QMainWindow> m_pMainWnd;

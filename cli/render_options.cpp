@@ -65,7 +65,8 @@ std::string FrameFileName(const std::string& path, int frame, int frames)
 std::string RenderUsage()
 {
     return "Usage: vexmira-render [options] -o FILE\n"
-           "Renders the filled Julia set of z -> z^2 + C to a PNG or PPM file (by extension).\n"
+           "Renders the filled Julia set of z -> z^2 + C, or the Mandelbrot set (--set mandelbrot),\n"
+           "to a PNG or PPM file (by extension).\n"
            "\n" +
            OptionsUsage() +
            "Options with a value also take the form --option=value.\n"

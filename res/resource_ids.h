@@ -102,6 +102,14 @@ inline constexpr int IDS_POINTER_RELATIVE = 30808;
 // A picture the engine could not compute (memory ran out).
 inline constexpr int IDS_PICTURE_FAILED = 30809;
 
+// The "Mapa de C" pane: its menu item, title, pointer pane and what N found.
+inline constexpr int ID_VIEW_MAP = 32900;
+inline constexpr int IDS_MAP_TITLE = 30870;
+inline constexpr int IDS_MAP_POINTER = 30871;
+inline constexpr int IDS_MAP_CENTRE = 30872;
+inline constexpr int IDS_MAP_MISIUREWICZ = 30873;
+inline constexpr int IDS_MAP_NO_FEATURE = 30874;
+
 inline constexpr int AFX_IDP_FAILED_TO_CREATE_DOC = 61700;
 inline constexpr int AFX_IDP_FAILED_TO_START_PRINT = 61702;
 inline constexpr int AFX_IDP_COMMAND_FAILURE = 61705;

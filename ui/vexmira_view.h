@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include <QFrame>
@@ -88,6 +89,18 @@ public:
     // Whether the picture shown is the one of the view as it stands.
     bool IsPictureCurrent() const;
 
+    // The map's preview: the Julia set of C = cx + cy i (decimal text of any
+    // length) is shown, the view itself staying as it is (nothing changes
+    // in the dialog, the history or Copiar's view until a C is committed).
+    // A newer preview replaces the one computing.
+    void PreviewC(const std::string& cx, const std::string& cy);
+    // Back to the picture of the view (the committed C).
+    void EndPreview();
+    bool IsPreviewing() const { return m_preview.has_value(); }
+    // Makes C the view's constant, every digit kept, as one step of the
+    // history; ends the preview.
+    void CommitC(const std::string& cx, const std::string& cy);
+
 public slots:
     // "&Deshacer" and "&Rehacer".
     void Undo();
@@ -146,6 +159,8 @@ private:
     void EndBackground();
 
     vexmira::ExplorerView m_view;
+    // The view with the C under the map's pointer, while it is shown.
+    std::optional<vexmira::ExplorerView> m_preview;
     CJuliaPicture m_picture;
     CViewHistory m_history;
     std::unique_ptr<CPictureWorker> m_pWorker;

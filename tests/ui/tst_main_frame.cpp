@@ -196,7 +196,7 @@ void MainFrameTest::menusHoldTheirItems_data()
                                             "&Salir"};
     QTest::newRow("Editar") << "&Editar" << QStringList{"&Deshacer\tCtrl+Z", "&Rehacer\tCtrl+Y", "-",
                                                         "Cor&tar\tCtrl+X",   "&Copiar\tCtrl+C",  "&Pegar\tCtrl+V"};
-    QTest::newRow("Ver") << "&Ver" << QStringList{"Barra de &herramientas", "Barra de &estado"};
+    QTest::newRow("Ver") << "&Ver" << QStringList{"Barra de &herramientas", "Barra de &estado", "&Mapa de C\tF3"};
     QTest::newRow("Ayuda") << "Ay&uda" << QStringList{"&Acerca de Vexmira..."};
 }
 
