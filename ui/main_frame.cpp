@@ -277,11 +277,19 @@ void CMainFrame::CreateMapPane()
     layout->addWidget(pointer);
     m_pMapPane->setWidget(pane);
     addDockWidget(Qt::RightDockWidgetArea, m_pMapPane);
+    // Wide enough for the map's grid, one pixel per point.
+    resizeDocks({m_pMapPane}, {m_pMapView->sizeHint().width() + 8}, Qt::Horizontal);
     connect(m_pMapView, &CMapView::pointerTextChanged, pointer, &QLabel::setText);
     QAction* toggle = m_actions.value(ID_VIEW_MAP);
     toggle->setChecked(m_app.MapPaneShown());
     m_pMapPane->setVisible(m_app.MapPaneShown());
     connect(toggle, &QAction::toggled, this, [this](bool shown) {
+        // The window grows by the pane rather than narrowing the view, and
+        // gives the room back when the pane goes.
+        if (!isMaximized() && !isFullScreen() && isVisible() && !m_pMapPane->isFloating()) {
+            const int pane = shown ? m_pMapPane->sizeHint().width() : -m_pMapPane->width();
+            resize(width() + pane, height());
+        }
         m_pMapPane->setVisible(shown);
         m_app.SetMapPaneShown(shown);
         if (!shown)

@@ -67,6 +67,11 @@ CMapView::CMapView(QWidget* parent) : QFrame(parent), m_pWorker(std::make_unique
 
 CMapView::~CMapView() = default;
 
+QSize CMapView::sizeHint() const
+{
+    return QSize(kMapGridWidth, kMapGridHeight) + QSize(2 * frameWidth(), 2 * frameWidth());
+}
+
 void CMapView::SetCurrent(const vexmira::ExplorerView& julia)
 {
     const vexmira::Plane plane = julia.deep ? *julia.deep : vexmira::PlaneOf(julia.state, vexmira::Precision::Deep);

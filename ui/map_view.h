@@ -31,6 +31,8 @@ public:
 
     const vexmira::ExplorerView& View() const { return m_view; }
     QSize ClientSize() const { return contentsRect().size(); }
+    // The map's grid, one pixel per point.
+    QSize sizeHint() const override;
 
     // The view's C (as text of any length) for the cross, and the colours
     // the map is drawn in (the view's palette, inside colour and limit).
