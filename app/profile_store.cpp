@@ -18,6 +18,7 @@ const char kRecentGroup[] = "Recent File List";
 const char kRecentEntry[] = "Recent File List/File%1";
 const char kPreviewPages[] = "Settings/PreviewPages";
 const char kMapPane[] = "Settings/MapPane";
+const char kWindowGrid[] = "Settings/WindowGrid";
 
 QString UserFile(const char* folder)
 {
@@ -75,6 +76,7 @@ ProfileData CProfileStore::Load(int recentFileCount) const
     if (ok && (pages == 1 || pages == 2))
         data.previewPages = pages;
     data.mapPane = settings.value(QLatin1String(kMapPane)).toString().trimmed() == QLatin1String("1");
+    data.windowGrid = settings.value(QLatin1String(kWindowGrid)).toString().trimmed() == QLatin1String("1");
     return data;
 }
 
@@ -95,6 +97,10 @@ void CProfileStore::Save(const ProfileData& data) const
         settings.setValue(QLatin1String(kMapPane), 1);
     else
         settings.remove(QLatin1String(kMapPane));
+    if (data.windowGrid)
+        settings.setValue(QLatin1String(kWindowGrid), 1);
+    else
+        settings.remove(QLatin1String(kWindowGrid));
     settings.sync();
 }
 

@@ -63,6 +63,7 @@ public:
     quint32 PreviewPages() const { return m_nPreviewPages; }
     // Whether the "Mapa de C" pane is shown, kept between runs.
     bool MapPaneShown() const { return m_bMapPane; }
+    bool WindowGrid() const { return m_bWindowGrid; }
 
     void SetFileDialogs(FileDialogs dialogs);
     QString PromptOpenFileName();
@@ -92,6 +93,7 @@ public slots:
     void SaveStdProfileSettings();
     void SetPreviewPages(quint32 pages) { m_nPreviewPages = pages; }
     void SetMapPaneShown(bool shown) { m_bMapPane = shown; }
+    void SetWindowGrid(bool on) { m_bWindowGrid = on; }
 
 signals:
     void recentFilesChanged();
@@ -112,6 +114,7 @@ private:
     CRecentFileList m_recentFiles{kRecentFileCount};
     quint32 m_nPreviewPages = 0;
     bool m_bMapPane = false;
+    bool m_bWindowGrid = false;
     FileDialogs m_fileDialogs;
     std::unique_ptr<CVexmiraDoc> m_pDocument;
     QPointer<QMainWindow> m_pMainWnd;

@@ -78,9 +78,11 @@ std::string RenderUsage()
            "Options with a value also take the form --option=value.\n"
            "A PNG carries in its Comment text the options that give the same picture again.\n"
            "\n"
-           "Exit status: 0 done; 1 the picture could not be written (no file left behind);\n"
-           "2 bad arguments; 128 + N when ended by signal N (SIGINT, SIGTERM, SIGHUP, ...),\n"
-           "leaving no partial file (a sequence keeps the frames already complete).\n";
+           "Exit status: 0 done; 1 the picture or standard output could not be written (no\n"
+           "file left behind); 2 bad arguments, nothing written; 128 + N when ended by\n"
+           "signal N (SIGINT, SIGTERM, SIGHUP, ...), leaving no partial file (a sequence\n"
+           "keeps the frames already complete); SIGPIPE and SIGXFSZ are ignored, so that\n"
+           "such a write fails with status 1.\n";
 }
 
 namespace {
@@ -104,7 +106,7 @@ std::string FinishOutput(RenderOptions& o, const PendingOptions& pending)
         if (o.format == ImageFormat::Dzi)
             return "-o -: a pyramid is many files, give a name such as poster.dzi";
     } else if (!formatGiven && !FormatFromExtension(o.outputPath, o.format)) {
-        return "cannot tell the image format of '" + EscapedForMessage(o.outputPath) +
+        return "cannot tell the image format of '" + ShortenedForMessage(o.outputPath) +
                "': the name must end in .png, .ppm or .dzi, or give --format png|ppm|dzi";
     }
     return {};
@@ -137,10 +139,7 @@ std::string FinishSequence(RenderOptions& o, const PendingOptions& pending)
     const bool windowGiven = !pending.toText.empty() || pending.toCentre.Given();
     const bool targetGiven = windowGiven || !pending.toCText.empty();
     if (o.frames == 0 && (targetGiven || pending.rangeGiven))
-        return std::string(pending.rangeGiven && !targetGiven ? "--frame-range"
-                           : !windowGiven                     ? "--to-c"
-                           : pending.toText.empty()           ? "--to-center"
-                                                              : "--to") +
+        return TypedName(pending, {"--to", "--to-center", "--to-width", "--to-height", "--to-c", "--frame-range"}) +
                ": only for a zoom sequence, give its length with --frames N";
     if (o.frames == 0)
         return {};
@@ -178,14 +177,16 @@ std::string FinishTarget(RenderOptions& o, const PendingOptions& pending)
 {
     if (o.frames == 0)
         return {};
-    if (std::string error = CheckCentreOptions(pending.toCentre, pending.toText, "--to"); !error.empty())
+    if (std::string error = CheckCentreOptions(pending, pending.toCentre, pending.toText, "--to"); !error.empty())
         return error;
     const bool toC = !pending.toCText.empty();
     if (toC && o.plane.set != FractalSet::Julia)
         return "--to-c: C moves only in a sequence of Julia sets, not with --set mandelbrot";
     const bool windowGiven = !pending.toText.empty() || pending.toCentre.Given();
-    const char* name = pending.toText.empty() ? pending.toCentre.centreName : "--to";
-    const std::string& text = pending.toText.empty() ? pending.toCentre.centre : pending.toText;
+    // A window by centre and size is refused by its size, which makes it
+    // too deep, too large or too far from the first.
+    const char* name = pending.toText.empty() ? pending.toCentre.widthName : "--to";
+    const std::string& text = pending.toText.empty() ? pending.toCentre.width : pending.toText;
     if (o.plane.precision == Precision::Deep) {
         DeepView view = o.plane.digits;
         if (!pending.toText.empty()) {
@@ -208,7 +209,8 @@ std::string FinishTarget(RenderOptions& o, const PendingOptions& pending)
         o.target = DeepPlane(view);
         o.target.set = o.plane.set;
         if (WorkingPrecisionBits(view) == 0)
-            return std::string(windowGiven ? name : "--to-c") + ": the window is too deep to compute";
+            return windowGiven ? BadValueBecause(name, text, kDeepTooDeep)
+                               : BadValueBecause("--to-c", pending.toCText, kDeepTooDeep);
         return {};
     }
     std::vector<double> window;

@@ -320,6 +320,14 @@ void CMapView::Snap()
     emit snapped(QString::fromStdString(feature.cx), QString::fromStdString(feature.cy), message);
 }
 
+bool CMapView::CancelOpenDrag()
+{
+    if (m_view.state.m_bDragging == 0)
+        return false;
+    CancelDrag();
+    return true;
+}
+
 void CMapView::keyPressEvent(QKeyEvent* event)
 {
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;

@@ -26,6 +26,8 @@ class CMapView : public QFrame {
     Q_OBJECT
 
 public:
+    // Ends an open drag without zooming (Esc); false when none was open.
+    bool CancelOpenDrag();
     explicit CMapView(QWidget* parent = nullptr);
     ~CMapView() override;
 
