@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <fstream>
 
 #include "engine/core/drag_zoom.h"
 #include "engine/core/julia_renderer.h"
+#include "engine/core/palette_file.h"
 #include "engine/core/window_steps.h"
 #include "engine/deep/decimal_arithmetic.h"
 #include "engine/deep/decimal_text.h"
@@ -189,6 +191,33 @@ std::string FinishTarget(RenderOptions& o, const PendingOptions& pending)
     return {};
 }
 
+// The colours of --palette's file.
+std::string FinishPalette(RenderOptions& o, const PendingOptions& pending)
+{
+    if (pending.palettePath.empty())
+        return {};
+    if (!pending.paletteColours.empty())
+        return "--palette: give either a palette file or --palette-colors, not both";
+    const std::string name = "--palette: '" + EscapedForMessage(pending.palettePath) + "': ";
+    std::ifstream file(pending.palettePath, std::ios::binary);
+    if (!file)
+        return name + "cannot be read";
+    // No palette file comes near this: a bound on what is read.
+    constexpr std::size_t kMaxPaletteBytes = 1 << 20;
+    std::string text(kMaxPaletteBytes + 1, '\0');
+    file.read(text.data(), static_cast<std::streamsize>(text.size()));
+    if (file.bad())
+        return name + "cannot be read";
+    text.resize(static_cast<std::size_t>(file.gcount()));
+    if (text.size() > kMaxPaletteBytes)
+        return name + "too large for a palette file";
+    std::vector<Rgb> colours;
+    if (std::string error = ReadPaletteText(text, o.colours, colours); !error.empty())
+        return name + EscapedForMessage(error);
+    o.paletteColours = std::move(colours);
+    return {};
+}
+
 // The iteration limit of --max-iter auto, the deep precision's default.
 void FinishMaxIter(RenderOptions& o, const PendingOptions& pending)
 {
@@ -211,7 +240,7 @@ ParseResult ParseRenderOptions(const std::vector<std::string>& args)
         o.target = Plane{o.toWindow[0], o.toWindow[1], o.toWindow[2], o.toWindow[3], 0.0, 0.0};
     // Each step settles part of o from what o read.
     const PendingOptions& pending = o;
-    for (const auto finish : {FinishOutput, FinishSequence, FinishWindow, FinishTarget}) {
+    for (const auto finish : {FinishOutput, FinishSequence, FinishWindow, FinishTarget, FinishPalette}) {
         result.error = finish(o, pending);
         if (!result.error.empty())
             return result;

@@ -329,6 +329,11 @@ struct PixelWalk {
     double dr;
     double di;
     long long index;  // in the records being filled
+    // |dz/dz0|^2 as derivative * 2^derivativeExp, the mantissa kept within
+    // [2^-32, 2^32]: only carried when the records ask for it.
+    double derivative;
+    std::int64_t derivativeExp;
+    double escapeNorm;  // |z|^2 at the escape
 };
 
 namespace {
@@ -375,6 +380,14 @@ struct WideDifference {
     static Value Plus(const DeepReferenceOrbit& orbit, int m, const Delta& d) { return Add(orbit.Z(m), d); }
     static Size SizeOf(const Delta& d) { return Norm(d); }
     static bool Smaller(const Size& a, const Size& b) { return Less(a, b); }
+    static double NormOf(const Value& z)
+    {
+        double re = 0.0;
+        double im = 0.0;
+        ToDouble(z, re, im);
+        return re * re + im * im;
+    }
+    static FloatExpReal WideNorm(const Value& z) { return Norm(z); }
     static bool Escaped(const Value& z)
     {
         if (z.exp < 5)
@@ -428,6 +441,8 @@ struct DoubleDifference {
     static Size SizeOf(const Delta& d) { return d.re * d.re + d.im * d.im; }
     static Size SizeOf(const Value& z) { return z.size; }
     static bool Smaller(Size a, Size b) { return a < b; }
+    static double NormOf(const Value& z) { return z.size; }
+    static FloatExpReal WideNorm(const Value& z) { return {z.size, 0}; }
     static bool Escaped(const Value& z) { return z.size > 10000.0; }
     // A block's radius is never above that of its first step: where the
     // single step may not be skipped, no block may. In doubles that test
@@ -466,7 +481,24 @@ struct DoubleDifference {
 struct WalkRules {
     const DeepReferenceOrbit* critical;
     int maxIter;
+    bool derivative;  // carry |dz/dz0|
 };
+
+// The derivative's size squared times factor * 2^factorExp: the size of 2 z
+// on a step, of a skip's coefficient on a skip. The mantissa goes back into
+// [2^-32, 2^32] when it leaves it, so that no factor a difference of any
+// depth brings can take it out of a double's range.
+[[gnu::always_inline]] inline void ScaleDerivative(PixelWalk& p, double factor, std::int64_t factorExp)
+{
+    p.derivative *= factor;
+    p.derivativeExp += factorExp;
+    if (!(p.derivative >= 0x1p-32 && p.derivative <= 0x1p32) && p.derivative > 0.0 &&
+        p.derivative < std::numeric_limits<double>::infinity()) {
+        const int e = Exponent(p.derivative);
+        p.derivative *= Pow2(-e);
+        p.derivativeExp += e;
+    }
+}
 
 // One move of a pixel whose difference is held as Difference: a step, a
 // skip over a block of steps (unless kSkipTables is false), or a move onto
@@ -481,8 +513,10 @@ template <class Difference, bool kSkipTables>
     const int m = p.m;
     const Delta d = Difference::Of(p);
     const typename Difference::Value z = Difference::Plus(orbit, m, d);
-    if (p.n > 0 && Difference::Escaped(z))
+    if (p.n > 0 && Difference::Escaped(z)) {
+        p.escapeNorm = Difference::NormOf(z);
         return p.n;
+    }
     if (p.n >= rules.maxIter)
         return 0;
     const typename Difference::Size size = Difference::SizeOf(d);
@@ -504,12 +538,22 @@ template <class Difference, bool kSkipTables>
             return Difference::Fits(size, skip);
         });
         if (level >= 0) {
-            const FloatExpComplex next = Mul(orbit.SkipAt(level, m >> level)->a, Difference::Wide(d));
+            const FloatExpComplex& a = orbit.SkipAt(level, m >> level)->a;
+            if (rules.derivative) {
+                const FloatExpReal size = Norm(a);
+                ScaleDerivative(p, size.mantissa, size.exp);
+            }
+            const FloatExpComplex next = Mul(a, Difference::Wide(d));
             p.m += 1 << level;
             p.n += 1 << level;
             KeepWide(p, next, orbit.Huge(p.m));
             return -1;
         }
+    }
+    if (rules.derivative) {
+        // |2 z|^2 = 4 |z|^2.
+        const FloatExpReal size = Difference::WideNorm(z);
+        ScaleDerivative(p, size.mantissa, size.exp + 2);
     }
     const Delta next = Difference::Step(orbit, m, d);
     ++p.m;
@@ -541,7 +585,11 @@ template <bool kSkipTables>
 bool DeepRenderer::Walk(int rowBegin, int rowEnd, std::span<const double> fx, std::span<const double> fy,
                         const SampleRecords& out, DeepStats* stats, const std::atomic<bool>* cancel) const
 {
-    const WalkRules rules{m_critical.get(), m_nMaxIter};
+    const WalkRules rules{m_critical.get(), m_nMaxIter, out.derivativeLog2 != nullptr};
+    // The derivative's records are measured in grid steps: the geometric
+    // mean of the two.
+    const double log2Step =
+        static_cast<double>(m_stepExp) + 0.5 * (std::log2(std::fabs(m_stepX)) + std::log2(std::fabs(m_stepY)));
     const long long columns = static_cast<long long>(m_nWidth + 1) * static_cast<long long>(fx.size());
     const long long total = columns * (rowEnd - rowBegin) * static_cast<long long>(fy.size());
     long long next = 0;
@@ -566,6 +614,9 @@ bool DeepRenderer::Walk(int rowBegin, int rowEnd, std::span<const double> fx, st
         if (!p.small)
             ToDouble(p.delta, p.dr, p.di);
         p.index = index;
+        p.derivative = 1.0;
+        p.derivativeExp = 0;
+        p.escapeNorm = 0.0;
     };
 
     // Four pixels in turn: about a tenth faster than one at a time (measured).
@@ -593,7 +644,15 @@ bool DeepRenderer::Walk(int rowBegin, int rowEnd, std::span<const double> fx, st
                 ++w;
                 continue;
             }
-            out.steps[walks[w].index] = k;
+            const PixelWalk& done = walks[w];
+            out.steps[done.index] = k;
+            if (out.escapeNorm != nullptr)
+                out.escapeNorm[done.index] = k == 0 ? 0.0 : done.escapeNorm;
+            if (out.derivativeLog2 != nullptr) {
+                out.derivativeLog2[done.index] =
+                    k == 0 ? 0.0
+                           : 0.5 * (static_cast<double>(done.derivativeExp) + std::log2(done.derivative)) + log2Step;
+            }
             iterations += k == 0 ? static_cast<std::uint64_t>(m_nMaxIter) : static_cast<std::uint64_t>(k);
             if (next < total) {
                 start(next++, walks[w]);

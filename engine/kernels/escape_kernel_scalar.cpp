@@ -1,3 +1,4 @@
+#include <cmath>
 #include <cstddef>
 
 #include "engine/core/julia_renderer.h"
@@ -5,22 +6,90 @@
 
 namespace vexmira {
 
+double DerivativeLog2(double normProduct, int steps, double log2Step)
+{
+    // |dz_n| = 2^n prod |z_k|, so log2 |dz_n| = n + log2(prod |z_k|^2) / 2.
+    return static_cast<double>(steps) + 0.5 * std::log2(normProduct) + log2Step;
+}
+
+EscapeRecord EscapeRecordReference(float x0, double y0, float cx, float cy, int maxIter, double log2Step)
+{
+    float x = x0;
+    double y = y0;
+    double product = 1.0;
+    for (int k = 1; k <= maxIter; ++k) {
+        const double xd = x;
+        const double xx = xd * xd;
+        const double yy = y * y;
+        const double xn = xx - yy + static_cast<double>(cx);
+        const double yn = 2.0 * xd * y + static_cast<double>(cy);
+        product = product * (xx + yy);
+        const double norm = xn * xn + yn * yn;
+        if (norm > 10000.0)
+            return {k, norm, DerivativeLog2(product, k, log2Step)};
+        x = static_cast<float>(xn);
+        y = yn;
+    }
+    return {};
+}
+
+EscapeRecord EscapeRecordReferenceDouble(double x0, double y0, double cx, double cy, int maxIter, double log2Step)
+{
+    double x = x0;
+    double y = y0;
+    double product = 1.0;
+    for (int k = 1; k <= maxIter; ++k) {
+        const double xx = x * x;
+        const double yy = y * y;
+        const double xn = xx - yy + cx;
+        const double yn = 2.0 * x * y + cy;
+        product = product * (xx + yy);
+        const double norm = xn * xn + yn * yn;
+        if (norm > 10000.0)
+            return {k, norm, DerivativeLog2(product, k, log2Step)};
+        x = xn;
+        y = yn;
+    }
+    return {};
+}
+
+namespace {
+
+// The step alone stays on the plain loops, which the bands colouring keeps
+// as fast as they were; any other field takes the whole record.
+template <class Band, class Step, class Record>
+void RunScalar(const Band& band, const SampleRecords& out, Step step, Record record)
+{
+    const bool whole = out.escapeNorm != nullptr || out.derivativeLog2 != nullptr;
+    for (int j = 0; j < band.rows; ++j) {
+        const std::size_t rowStart = static_cast<std::size_t>(j) * band.columns;
+        for (int i = 0; i < band.columns; ++i) {
+            const std::size_t at = rowStart + i;
+            if (!whole) {
+                out.steps[at] = step(band.startX[i], band.startY[j], band.cx, band.cy, band.maxIter);
+                continue;
+            }
+            const EscapeRecord r =
+                record(band.startX[i], band.startY[j], band.cx, band.cy, band.maxIter, band.log2Step);
+            out.steps[at] = r.step;
+            if (out.escapeNorm != nullptr)
+                out.escapeNorm[at] = r.norm;
+            if (out.derivativeLog2 != nullptr)
+                out.derivativeLog2[at] = r.derivativeLog2;
+        }
+    }
+}
+
+}  // namespace
+
 void EscapeKernelScalar(const EscapeBand& band, const SampleRecords& out)
 {
-    for (int j = 0; j < band.rows; ++j) {
-        std::int32_t* row = out.steps + static_cast<std::size_t>(j) * band.columns;
-        for (int i = 0; i < band.columns; ++i)
-            row[i] = EscapeStepReference(band.startX[i], band.startY[j], band.cx, band.cy, band.maxIter);
-    }
+    RunScalar(band, out, EscapeStepReference, EscapeRecordReference);
 }
 
 void EscapeKernelScalarDouble(const EscapeBandDouble& band, const SampleRecords& out)
 {
-    for (int j = 0; j < band.rows; ++j) {
-        std::int32_t* row = out.steps + static_cast<std::size_t>(j) * band.columns;
-        for (int i = 0; i < band.columns; ++i)
-            row[i] = EscapeStepReferenceDouble(band.startX[i], band.startY[j], band.cx, band.cy, band.maxIter);
-    }
+    RunScalar(band, out, EscapeStepReferenceDouble, EscapeRecordReferenceDouble);
 }
 
 }  // namespace vexmira
