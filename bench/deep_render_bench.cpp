@@ -4,18 +4,23 @@
 // reference orbits) and of the whole picture, the mean steps per pixel and
 // the peak memory of the process.
 //
-//   deep_render_bench [--digits 1000] [--c 0,1] [--max-iter 20000]
+//   deep_render_bench [--digits 1000] [--c 0,1] [--max-iter 20000|auto]
 //                     [--threads 2] [--runs 5] [--seed 1] [--grid 1919x1079]
 //                     [--view-file PATH] [--skip-tables on|off]
+//                     [--steps-out PATH]
 // With --view-file, the view is read from PATH if it exists (six lines:
 // xmin, xmax, ymin, ymax, C's parts) and written there otherwise: finding a
 // point 10,000 digits deep takes longer than rendering it. --skip-tables off
-// takes every step one by one, to see what the tables save.
+// takes every step one by one, to see what the tables save. --max-iter
+// auto takes the renderer's automatic limit for the view. The escape steps
+// of the last run are hashed (FNV-1a of their bytes) so that two builds can
+// be compared picture for picture, and written to PATH with --steps-out.
 
 #include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,6 +40,8 @@ int main(int argc, char** argv)
     std::string cx = "0";
     std::string cy = "1";
     int maxIter = 20000;
+    bool autoMaxIter = false;
+    std::string stepsOut;
     int threads = 2;
     int runs = 5;
     unsigned seed = 1;
@@ -53,7 +60,10 @@ int main(int argc, char** argv)
             cx = v.substr(0, comma);
             cy = v.substr(comma + 1);
         } else if (option == "--max-iter") {
+            autoMaxIter = std::strcmp(value, "auto") == 0;
             maxIter = std::atoi(value);
+        } else if (option == "--steps-out") {
+            stepsOut = value;
         } else if (option == "--threads") {
             threads = std::atoi(value);
         } else if (option == "--runs") {
@@ -101,6 +111,8 @@ int main(int argc, char** argv)
         }
     }
 
+    if (autoMaxIter)
+        maxIter = vexmira::AutoMaxIter(view);
     vexmira::WorkerPool pool(threads);
     std::vector<std::int32_t> steps(static_cast<std::size_t>(width + 1) * (height + 1));
     std::vector<double> prepareTimes;
@@ -139,6 +151,18 @@ int main(int argc, char** argv)
         if (run == 0)
             std::printf("working precision %ld bits\n", renderer.PrecisionBits());
     }
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const std::int32_t k : steps) {
+        for (int b = 0; b < 4; ++b) {
+            hash ^= (static_cast<std::uint32_t>(k) >> (8 * b)) & 0xffu;
+            hash *= 1099511628211ull;
+        }
+    }
+    if (!stepsOut.empty()) {
+        std::ofstream file(stepsOut, std::ios::binary);
+        file.write(reinterpret_cast<const char*>(steps.data()),
+                   static_cast<std::streamsize>(steps.size() * sizeof(steps[0])));
+    }
     std::sort(prepareTimes.begin(), prepareTimes.end());
     std::sort(totalTimes.begin(), totalTimes.end());
     rusage usage{};
@@ -151,5 +175,6 @@ int main(int argc, char** argv)
     std::printf("mean steps per pixel %.1f, mean iterations %.1f, escaped %.1f%%, peak memory %.1f MiB\n",
                 static_cast<double>(stats.steps) / stats.pixels, static_cast<double>(stats.iterations) / stats.pixels,
                 100.0 * escaped / stats.pixels, usage.ru_maxrss / 1024.0);
+    std::printf("steps hash %016llx\n", static_cast<unsigned long long>(hash));
     return 0;
 }

@@ -1,13 +1,18 @@
 #include "render_command.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <new>
 #include <optional>
 #include <ostream>
+#include <span>
 #include <system_error>
 #include <thread>
 
@@ -20,26 +25,28 @@
 #include "engine/view/zoom_sequence.h"
 #include "interrupt_cleanup.h"
 #include "output_file.h"
+#include "pyramid_layout.h"
 #include "render_options.h"
+#include "strip_join.h"
 
 namespace vexmira {
-
-namespace {
 
 // Rows per band: memory stays bounded however large the picture is, and
 // computing one band overlaps writing the one before. A PPM band is about
 // 1 MiB of colours: every byte of the buffers is touched, and fresh pages
 // cost more than the extra hand-overs. A PNG band is about 4 MiB, so that
 // it splits into enough pieces of deflate input to keep every thread busy.
-// Points a step of a band holds at least per thread, so that the threads
-// share each step's tasks evenly.
-constexpr int kBusyPoints = 1 << 16;
-
 int BandRows(int columns, ImageFormat format)
 {
     const std::size_t budget = std::size_t(format == ImageFormat::Png ? 4 : 1) << 20;
     return static_cast<int>(std::max<std::size_t>(1, budget / (sizeof(std::uint32_t) * columns)));
 }
+
+namespace {
+
+// Points a step of a band holds at least per thread, so that the threads
+// share each step's tasks evenly.
+constexpr int kBusyPoints = 1 << 16;
 
 // "vexmira-render: 42%" on stderr. On a terminal the line is rewritten in
 // place and only shown once the render has taken a second; asked for with
@@ -96,9 +103,9 @@ private:
     int m_nShown = -1;
 };
 
-// One thread that writes each encoded band while the next is computed;
-// started once per run, as a thread per band (or per frame) would cost more
-// than small bands gain.
+// One thread that writes each encoded band (or a pyramid's row of tiles)
+// while the next is computed; started once per run, as a thread per band
+// (or per frame) would cost more than small bands gain.
 class BandWriter {
 public:
     BandWriter() : m_thread([this] { Loop(); }) {}
@@ -126,12 +133,19 @@ public:
     // Finish(). False once a write of the picture has failed.
     bool Start(OutputFile& file, const std::vector<std::uint8_t>& bytes)
     {
+        return StartJob([&file, &bytes] { return file.Write(bytes.data(), bytes.size()); });
+    }
+
+    // The same for any writing: job runs on the writer's thread and says
+    // whether it succeeded; what it reads must stay untouched until the next
+    // StartJob() or Finish().
+    bool StartJob(std::function<bool()> job)
+    {
         if (!Finish())
             return false;
         {
             std::lock_guard lock(m_mutex);
-            m_pFile = &file;
-            m_pPending = &bytes;
+            m_job = std::move(job);
         }
         m_changed.notify_all();
         return true;
@@ -141,7 +155,7 @@ public:
     bool Finish()
     {
         std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_pPending == nullptr; });
+        m_changed.wait(lock, [this] { return !m_job; });
         return m_bOk;
     }
 
@@ -150,24 +164,22 @@ private:
     {
         std::unique_lock lock(m_mutex);
         for (;;) {
-            m_changed.wait(lock, [this] { return m_bStopping || m_pPending != nullptr; });
-            if (m_pPending == nullptr)
+            m_changed.wait(lock, [this] { return m_bStopping || m_job; });
+            if (!m_job)
                 return;
-            const std::vector<std::uint8_t>* bytes = m_pPending;
-            OutputFile* file = m_pFile;
+            const std::function<bool()>& job = m_job;
             lock.unlock();
-            const bool ok = file->Write(bytes->data(), bytes->size());
+            const bool ok = job();
             lock.lock();
             m_bOk = m_bOk && ok;
-            m_pPending = nullptr;
+            m_job = nullptr;
             m_changed.notify_all();
         }
     }
 
     std::mutex m_mutex;
-    OutputFile* m_pFile = nullptr;
     std::condition_variable m_changed;
-    const std::vector<std::uint8_t>* m_pPending = nullptr;
+    std::function<bool()> m_job;  // empty: nothing to write
     bool m_bOk = true;
     bool m_bStopping = false;
     std::thread m_thread;  // last: starts once the rest is ready
@@ -176,6 +188,7 @@ private:
 // What one picture adds to the --stats figures.
 struct PictureTotals {
     std::uint64_t iterations = 0;
+    std::uint64_t pyramidPoints = 0;  // the points of a pyramid's levels computed
     std::chrono::steady_clock::duration computeTime{};
 };
 
@@ -206,6 +219,21 @@ public:
     std::optional<BandWriter> writer;
 };
 
+// Grid rows gridBegin..gridEnd-1 of a picture: all of them, or the strip
+// that --rows asks for (its rows counted from the top).
+struct RowSpan {
+    int gridBegin;
+    int gridEnd;
+};
+
+RowSpan RowsToRender(const FractalState& state, const RenderOptions& options)
+{
+    const int rows = state.m_nHeight + 1;
+    if (!options.rowsGiven)
+        return {0, rows};
+    return {rows - 1 - options.lastRow, rows - options.firstRow};
+}
+
 // Renders one picture of state band by band into path through the atomic
 // output file. progressBase and progressTotal place its rows within the
 // whole run, for the one progress line of a sequence.
@@ -215,9 +243,14 @@ int RenderPicture(RunThreads& threads, const FractalState& state, const Plane& p
 {
     GridRenderer& renderer = *threads.renderer;
     BandWriter& writer = *threads.writer;
-    const std::string comment = ViewText(ViewOptionsOf(state, plane, options.supersample, options.strip));
+    // A strip's comment names its rows after the picture's options, so that
+    // it gives the same strip again and --join knows where it goes.
+    std::string comment = ViewText(ViewOptionsOf(state, plane, options.supersample, options.strip));
+    if (options.rowsGiven)
+        comment += " --rows " + std::to_string(options.firstRow) + "-" + std::to_string(options.lastRow);
     const int columns = state.m_nWidth + 1;
-    const int rows = state.m_nHeight + 1;
+    const auto [gridBegin, gridEnd] = RowsToRender(state, options);
+    const int rows = gridEnd - gridBegin;
     std::string error;
     int status = 0;
     auto file = OutputFile::Open(path, error, status);
@@ -251,8 +284,8 @@ int RenderPicture(RunThreads& threads, const FractalState& state, const Plane& p
 
     // The file starts with the top row (grid row H), so bands go downwards.
     int band = 0;
-    for (int top = rows; top > 0; top -= bandRows, band ^= 1) {
-        const int bottom = std::max(0, top - bandRows);
+    for (int top = gridEnd; top > gridBegin; top -= bandRows, band ^= 1) {
+        const int bottom = std::max(gridBegin, top - bandRows);
         for (int stepTop = top; stepTop > bottom; stepTop -= stepRows) {
             const int stepBottom = std::max(bottom, stepTop - stepRows);
             const auto start = std::chrono::steady_clock::now();
@@ -260,7 +293,7 @@ int RenderPicture(RunThreads& threads, const FractalState& state, const Plane& p
                 state, plane, stepBottom, stepTop,
                 colours.data() + static_cast<std::size_t>(stepBottom - bottom) * columns, options.strip);
             totals.computeTime += std::chrono::steady_clock::now() - start;
-            progress.Update(progressBase + static_cast<std::uint64_t>(rows - stepBottom), progressTotal);
+            progress.Update(progressBase + static_cast<std::uint64_t>(gridEnd - stepBottom), progressTotal);
         }
         if (!encoder->EncodeBand(colours.data(), top - bottom, runOnRenderer, encoded[band])) {
             failed = true;
@@ -281,6 +314,214 @@ int RenderPicture(RunThreads& threads, const FractalState& state, const Plane& p
     return 0;
 }
 
+// Writes text to path whole or not at all; false with a message on err.
+bool WriteWhole(const std::string& path, const std::string& text, std::ostream& err)
+{
+    std::string error;
+    int status = 0;
+    auto file = OutputFile::Open(path, error, status);
+    if (!file || !file->Write(text.data(), text.size()) || !file->Commit()) {
+        err << "vexmira-render: " << (file ? file->Error() : error) << '\n';
+        return false;
+    }
+    return true;
+}
+
+// Whether path holds text, or holds nothing yet. A pyramid's descriptor and
+// page that hold something else belong to another picture, whose tiles
+// must not be mixed with this one's.
+bool HoldsOrAbsent(const std::string& path, const std::string& text)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return !std::filesystem::exists(path);
+    const std::string held{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return held == text;
+}
+
+// Renders the tiles of a pyramid (those of --tiles, or all) that are not
+// there yet. Each level is computed at its own size, a row of tiles at a
+// time across the whole level (overlap rows included), so that memory holds
+// one such row however large the picture; the tiles of a row are encoded in
+// parallel and written whole or not at all, so that a tile found on disk is
+// complete and a run that was stopped resumes where it was.
+int RenderPyramid(RunThreads& threads, const FractalState& state, const RenderOptions& options, ProgressLine& progress,
+                  PictureTotals& totals, std::ostream& err)
+{
+    namespace fs = std::filesystem;
+    GridRenderer& renderer = *threads.renderer;
+    const std::string& path = options.outputPath;
+    std::string stem = path;
+    if (stem.size() > 4) {
+        std::string tail = stem.substr(stem.size() - 4);
+        for (char& c : tail)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (tail == ".dzi")
+            stem.erase(stem.size() - 4);
+    }
+    const std::string folder = stem + "_files";
+    const int width = state.m_nWidth + 1;
+    const int height = state.m_nHeight + 1;
+    const std::string descriptor = DziDescriptor(width, height);
+    const std::string viewText = ViewText(ViewOptionsOf(state, options.plane, options.supersample, options.strip));
+    const std::string page = ViewerPage(fs::path(stem).filename().string() + ".dzi", width, height, viewText);
+    for (const std::string& name : {path, stem + ".html"}) {
+        if (!HoldsOrAbsent(name, name == path ? descriptor : page)) {
+            err << "vexmira-render: '" << EscapedForMessage(name)
+                << "' is of another picture: remove it and its folder " << EscapedForMessage(folder)
+                << ", or choose another name\n";
+            return 1;
+        }
+    }
+    if (!WriteWhole(path, descriptor, err) || !WriteWhole(stem + ".html", page, err))
+        return 1;
+
+    const PyramidLayout layout(width, height);
+    const std::int64_t first = options.tilesGiven ? options.firstTile : 0;
+    const std::int64_t last =
+        options.tilesGiven ? std::min<std::int64_t>(options.lastTile, layout.TileCount() - 1) : layout.TileCount() - 1;
+    if (first > last) {
+        err << "vexmira-render: --tiles: bad value '" << options.firstTile << "-" << options.lastTile
+            << "', the pyramid has only " << layout.TileCount() << " tiles (0 to " << layout.TileCount() - 1 << ")\n";
+        return 2;
+    }
+
+    // One slot per tile of a row, kept from row to row with its buffers and
+    // encoder: fresh memory for every tile would cost as much as encoding.
+    struct Tile {
+        int column = 0;
+        std::string path;
+        int x0 = 0;  // the tile's first column in the row's band
+        int width = 0;
+        std::vector<std::uint8_t> bytes;
+        bool ok = false;
+    };
+    // One encoder per thread, restarted for each tile: its compressor's
+    // memory stays in the thread's cache.
+    std::vector<std::unique_ptr<ImageEncoder>> encoders(static_cast<std::size_t>(renderer.ThreadCount()));
+    std::vector<Tile> slotSets[2];
+    int set = 0;
+    BandWriter& writer = *threads.writer;
+    std::string writeError;
+    writer.Begin();
+    // However this ends, the writer lets go of the tiles before they go.
+    struct WaitForWriter {
+        BandWriter& writer;
+        ~WaitForWriter() { writer.Finish(); }
+    } waitForWriter{writer};
+    // Progress counts the rows of tiles to compute.
+    std::uint64_t rowsTotal = 0, rowsDone = 0;
+    for (int level = 0; level < layout.Levels(); ++level) {
+        const PyramidLayout::Level& l = layout.LevelAt(level);
+        for (int row = 0; row < l.rows; ++row) {
+            const std::int64_t rowFirst = l.firstTile + static_cast<std::int64_t>(row) * l.columns;
+            rowsTotal += rowFirst <= last && rowFirst + l.columns - 1 >= first;
+        }
+    }
+    std::vector<std::uint32_t> band;
+    for (int level = 0; level < layout.Levels(); ++level) {
+        const PyramidLayout::Level& l = layout.LevelAt(level);
+        // A level is its own picture of the same window; the engine's grid
+        // has two points at least on each side, so a level one pixel across
+        // is the first column (or top row) of its two-pixel picture.
+        FractalState levelState = state;
+        levelState.m_nWidth = std::max(l.width, 2) - 1;
+        levelState.m_nHeight = std::max(l.height, 2) - 1;
+        const int columns = levelState.m_nWidth + 1;
+        const int gridRows = levelState.m_nHeight + 1;
+        const std::string levelFolder = folder + "/" + std::to_string(level);
+        for (int row = 0; row < l.rows; ++row) {
+            const std::int64_t rowFirst = l.firstTile + static_cast<std::int64_t>(row) * l.columns;
+            if (rowFirst > last || rowFirst + l.columns - 1 < first)
+                continue;
+            std::vector<Tile>& slots = slotSets[set];
+            std::size_t count = 0;
+            for (int column = 0; column < l.columns; ++column) {
+                const std::int64_t number = rowFirst + column;
+                std::string tilePath = levelFolder + "/" + std::to_string(column) + "_" + std::to_string(row) + ".png";
+                if (number < first || number > last || fs::exists(tilePath))
+                    continue;
+                if (slots.size() <= count)
+                    slots.emplace_back();
+                slots[count].column = column;
+                slots[count].path = std::move(tilePath);
+                ++count;
+            }
+            const std::span<Tile> tiles(slots.data(), count);
+            if (!tiles.empty()) {
+                const PyramidLayout::Rect rows = layout.TileRowRect(level, row);
+                // Picture rows y0..y1-1 from the top are grid rows
+                // gridRows-y1 .. gridRows-1-y0, the lowest first in band.
+                const int gridBegin = gridRows - rows.y1;
+                const int bandRows = rows.y1 - rows.y0;
+                band.resize(static_cast<std::size_t>(bandRows) * columns);
+                const auto start = std::chrono::steady_clock::now();
+                totals.iterations += renderer.RenderRows(levelState, options.plane, gridBegin, gridBegin + bandRows,
+                                                         band.data(), options.strip);
+                totals.computeTime += std::chrono::steady_clock::now() - start;
+                totals.pyramidPoints += static_cast<std::uint64_t>(bandRows) * columns;
+                std::error_code ec;
+                fs::create_directories(levelFolder, ec);
+                for (Tile& tile : tiles) {
+                    const PyramidLayout::Rect r = layout.TileRect(level, tile.column, row);
+                    tile.x0 = r.x0;
+                    tile.width = r.x1 - r.x0;
+                }
+                for (auto& encoder : encoders) {
+                    if (!encoder)
+                        encoder = ImageEncoder::Create(ImageFormat::Png, 1, 1);
+                }
+                const TaskRunner inTask = [](int count, const std::function<void(int)>& task) {
+                    for (int n = 0; n < count; ++n)
+                        task(n);
+                };
+                // Task t encodes the t-th share of the tiles, in order.
+                const auto shares = static_cast<int>(std::min(encoders.size(), tiles.size()));
+                renderer.RunTasks(shares, [&](int t) {
+                    ImageEncoder& encoder = *encoders[t];
+                    for (std::size_t n = tiles.size() * t / shares; n < tiles.size() * (t + 1) / shares; ++n) {
+                        Tile& tile = tiles[n];
+                        encoder.Restart(tile.width, bandRows);
+                        tile.ok = encoder.EncodeBand(band.data() + tile.x0, bandRows, inTask, tile.bytes, columns);
+                    }
+                });
+                for (const Tile& tile : tiles) {
+                    if (!tile.ok) {
+                        err << "vexmira-render: out of memory while encoding\n";
+                        return 1;
+                    }
+                }
+                // The tiles go to file while the next row is computed
+                // into the other set of slots.
+                if (!writer.StartJob([tiles, &writeError] {
+                        for (const Tile& tile : tiles) {
+                            int status = 0;
+                            auto file = OutputFile::Open(tile.path, writeError, status);
+                            if (!file || !file->Write(tile.bytes.data(), tile.bytes.size()) || !file->Commit()) {
+                                if (file)
+                                    writeError = file->Error();
+                                return false;
+                            }
+                        }
+                        return true;
+                    })) {
+                    progress.Finish();
+                    err << "vexmira-render: " << writeError << '\n';
+                    return 1;
+                }
+                set ^= 1;
+            }
+            progress.Update(++rowsDone, rowsTotal);
+        }
+    }
+    if (!writer.Finish()) {
+        progress.Finish();
+        err << "vexmira-render: " << writeError << '\n';
+        return 1;
+    }
+    return 0;
+}
+
 int RenderAll(const RenderOptions& options, const EscapeKernel& kernel, std::ostream& out, std::ostream& err,
               bool errIsTerminal);
 
@@ -288,6 +529,8 @@ int RenderAll(const RenderOptions& options, const EscapeKernel& kernel, std::ost
 
 int RunRender(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool errIsTerminal)
 {
+    if (!args.empty() && args[0] == "--join")
+        return RunJoin({args.begin() + 1, args.end()}, out, err);
     const ParseResult parsed = ParseRenderOptions(args);
     if (!parsed.error.empty()) {
         err << "vexmira-render: " << parsed.error << '\n';
@@ -330,10 +573,15 @@ int RenderAll(const RenderOptions& options, const EscapeKernel& kernel, std::ost
     PictureTotals totals;
     FractalState state = options.state;
     const auto rows = static_cast<std::uint64_t>(state.m_nHeight + 1);
+    const RowSpan span = RowsToRender(state, options);
+    const auto pictureRows = static_cast<std::uint64_t>(span.gridEnd - span.gridBegin);
 
-    if (options.frames == 0) {
-        const int status =
-            RenderPicture(threads, state, options.plane, options, options.outputPath, progress, 0, rows, totals, err);
+    if (options.format == ImageFormat::Dzi) {
+        if (const int status = RenderPyramid(threads, state, options, progress, totals, err); status != 0)
+            return status;
+    } else if (options.frames == 0) {
+        const int status = RenderPicture(threads, state, options.plane, options, options.outputPath, progress, 0,
+                                         pictureRows, totals, err);
         if (status != 0)
             return status;
     } else {
@@ -364,7 +612,10 @@ int RenderAll(const RenderOptions& options, const EscapeKernel& kernel, std::ost
         const int columns = state.m_nWidth + 1;
         const std::uint64_t pictures = options.frames == 0 ? 1 : options.lastFrame - options.firstFrame + 1;
         const double ms = std::chrono::duration<double, std::milli>(totals.computeTime).count();
-        statsOut << "points: " << static_cast<std::uint64_t>(columns) * rows * pictures << '\n'
+        const std::uint64_t points = options.format == ImageFormat::Dzi
+                                         ? totals.pyramidPoints
+                                         : static_cast<std::uint64_t>(columns) * pictureRows * pictures;
+        statsOut << "points: " << points << '\n'
                  << "iterations: " << totals.iterations << '\n'
                  << "threads: " << renderer.ThreadCount() << '\n'
                  << "compute time: " << ms << " ms\n";

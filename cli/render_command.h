@@ -5,12 +5,20 @@
 #include <string>
 #include <vector>
 
+#include "engine/image/image_format.h"
+
 namespace vexmira {
+
+// Rows of a band of a picture columns wide: the unit in which pictures are
+// computed, encoded and written (and strips joined, so that the join's
+// bytes are a single run's).
+int BandRows(int columns, ImageFormat format);
 
 // The whole headless renderer: parses args (without the program name),
 // renders and writes the file. Returns the exit status: 0 done, 2 bad
 // arguments, 1 the file could not be written. errIsTerminal: err goes to a
 // terminal, where long renders show a progress line.
+// "--join -o FILE STRIP..." joins strips made with --rows instead.
 int RunRender(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool errIsTerminal = false);
 
 }  // namespace vexmira

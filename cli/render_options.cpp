@@ -21,7 +21,8 @@ namespace vexmira {
 
 namespace {
 
-// The format a name's extension stands for, .png or .ppm in any letter case.
+// The format a name's extension stands for, .png, .ppm or .dzi in any letter
+// case.
 bool FormatFromExtension(const std::string& path, ImageFormat& format)
 {
     if (path.size() < 4)
@@ -33,6 +34,8 @@ bool FormatFromExtension(const std::string& path, ImageFormat& format)
         format = ImageFormat::Png;
     else if (tail == ".ppm")
         format = ImageFormat::Ppm;
+    else if (tail == ".dzi")
+        format = ImageFormat::Dzi;
     else
         return false;
     return true;
@@ -67,7 +70,10 @@ std::string FrameFileName(const std::string& path, int frame, int frames)
 std::string RenderUsage()
 {
     return "Usage: vexmira-render [options] -o FILE\n"
-           "Renders the filled Julia set of z -> z^2 + C to a PNG or PPM file (by extension).\n"
+           "       vexmira-render --join -o FILE.png STRIP.png...\n"
+           "Renders the filled Julia set of z -> z^2 + C to a PNG or PPM file, or a zoomable\n"
+           "pyramid of tiles (by extension); --join joins strips written with --rows into\n"
+           "the PNG of the whole picture, byte for byte that of a single run.\n"
            "\n" +
            OptionsUsage() +
            "Options with a value also take the form --option=value.\n"
@@ -90,14 +96,39 @@ std::string FinishOutput(RenderOptions& o, const PendingOptions& pending)
         return "no output file given: use -o FILE.png or -o FILE.ppm";
     const bool formatGiven = !pending.formatName.empty();
     if (formatGiven)
-        o.format = pending.formatName == "ppm" ? ImageFormat::Ppm : ImageFormat::Png;
+        o.format = pending.formatName == "ppm"   ? ImageFormat::Ppm
+                   : pending.formatName == "dzi" ? ImageFormat::Dzi
+                                                 : ImageFormat::Png;
     if (o.outputPath == "-") {
         if (!formatGiven)
             return "-o -: the picture goes to standard output, so give its format with --format png|ppm";
+        if (o.format == ImageFormat::Dzi)
+            return "-o -: a pyramid is many files, give a name such as poster.dzi";
     } else if (!formatGiven && !FormatFromExtension(o.outputPath, o.format)) {
         return "cannot tell the image format of '" + EscapedForMessage(o.outputPath) +
-               "': the name must end in .png or .ppm, or give --format png|ppm";
+               "': the name must end in .png, .ppm or .dzi, or give --format png|ppm|dzi";
     }
+    return {};
+}
+
+// A strip (--rows) or a share of a pyramid's tiles (--tiles): each of one
+// picture, and the rows within it.
+std::string FinishPieces(RenderOptions& o, const PendingOptions& pending)
+{
+    if (pending.tilesGiven && o.format != ImageFormat::Dzi)
+        return "--tiles: only for a pyramid, give --format dzi or a name ending in .dzi";
+    if (pending.rowsGiven && o.format == ImageFormat::Dzi)
+        return "--rows: not for a pyramid, share its tiles with --tiles A-B";
+    if (o.frames != 0 && (pending.rowsGiven || o.format == ImageFormat::Dzi))
+        return std::string(pending.rowsGiven ? "--rows" : "--format dzi") +
+               ": only for a single picture, not with --frames";
+    if (!pending.rowsGiven)
+        return {};
+    const int rows = o.state.m_nHeight + 1;
+    if (o.firstRow >= rows)
+        return "--rows: bad value '" + std::to_string(o.firstRow) + "-" + std::to_string(o.lastRow) +
+               "', the picture has only " + std::to_string(rows) + " rows (0 to " + std::to_string(rows - 1) + ")";
+    o.lastRow = std::min(o.lastRow, rows - 1);
     return {};
 }
 
@@ -240,7 +271,7 @@ ParseResult ParseRenderOptions(const std::vector<std::string>& args)
         o.target = Plane{o.toWindow[0], o.toWindow[1], o.toWindow[2], o.toWindow[3], 0.0, 0.0};
     // Each step settles part of o from what o read.
     const PendingOptions& pending = o;
-    for (const auto finish : {FinishOutput, FinishSequence, FinishWindow, FinishTarget, FinishPalette}) {
+    for (const auto finish : {FinishOutput, FinishSequence, FinishWindow, FinishTarget, FinishPieces, FinishPalette}) {
         result.error = finish(o, pending);
         if (!result.error.empty())
             return result;

@@ -1,9 +1,13 @@
 #include "engine/deep/deep_reference_orbit.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <new>
+#include <system_error>
+#include <thread>
 
 namespace vexmira {
 
@@ -64,6 +68,95 @@ double DeepReferenceOrbit::Log2Abs(const FloatExpComplex& z)
     return static_cast<double>(z.exp) + 0.5 * std::log2(z.re * z.re + z.im * z.im);
 }
 
+namespace {
+
+// The two multiplications of a step, (x + y)(x - y) and x y, are
+// independent: at large precisions a second thread takes x y while the
+// first takes the other. Below kParallelBits the handing over costs more
+// than it saves (measured: a multiplication at 16,000 bits takes about
+// 20 us, a wake-up of a waiting thread several).
+constexpr long kParallelBits = 16'000;
+
+class SecondMultiplier {
+public:
+    SecondMultiplier() : m_thread([this] { Run(); }) {}
+    ~SecondMultiplier()
+    {
+        m_state.store(kQuit, std::memory_order_release);
+        m_state.notify_one();
+        m_thread.join();
+    }
+    SecondMultiplier(const SecondMultiplier&) = delete;
+    SecondMultiplier& operator=(const SecondMultiplier&) = delete;
+
+    // out = a b on the second thread; a and b are only read until Wait.
+    void Start(mpfr_ptr out, mpfr_srcptr a, mpfr_srcptr b)
+    {
+        m_out = out;
+        m_a = a;
+        m_b = b;
+        m_state.store(kWork, std::memory_order_release);
+        m_state.notify_one();
+    }
+    // Throws std::bad_alloc when the multiplication ran out of memory.
+    void Wait()
+    {
+        int state = AwaitChange(kWork);
+        if (state == kFailed) {
+            m_state.store(kIdle, std::memory_order_relaxed);
+            throw std::bad_alloc();
+        }
+    }
+
+private:
+    enum { kIdle, kWork, kFailed, kQuit };
+
+    // The state once it is no longer `from`: a short spin first, as the
+    // other thread is usually about to change it, then a sleep.
+    int AwaitChange(int from)
+    {
+        for (int spin = 0; spin < 4096; ++spin) {
+            const int state = m_state.load(std::memory_order_acquire);
+            if (state != from)
+                return state;
+        }
+        for (;;) {
+            m_state.wait(from, std::memory_order_acquire);
+            const int state = m_state.load(std::memory_order_acquire);
+            if (state != from)
+                return state;
+        }
+    }
+
+    void Run()
+    {
+        for (;;) {
+            if (AwaitChange(kIdle) == kQuit)
+                return;
+            int done = kIdle;
+            try {
+                mpfr_mul(m_out, m_a, m_b, MPFR_RNDN);
+            } catch (...) {
+                done = kFailed;
+            }
+            // A quit asked for during the work (the first thread ended by
+            // an exception) ends the thread here.
+            int expected = kWork;
+            if (!m_state.compare_exchange_strong(expected, done, std::memory_order_acq_rel))
+                return;
+            m_state.notify_one();
+        }
+    }
+
+    std::atomic<int> m_state{kIdle};
+    mpfr_ptr m_out = nullptr;
+    mpfr_srcptr m_a = nullptr;
+    mpfr_srcptr m_b = nullptr;
+    std::thread m_thread;
+};
+
+}  // namespace
+
 bool DeepReferenceOrbit::Compute(mpfr_srcptr startRe, mpfr_srcptr startIm, mpfr_srcptr cRe, mpfr_srcptr cIm, long bits,
                                  double log2Scale, int maxLength, const std::atomic<bool>* cancel,
                                  const std::function<void(int)>* progress)
@@ -81,6 +174,9 @@ bool DeepReferenceOrbit::Compute(mpfr_srcptr startRe, mpfr_srcptr startIm, mpfr_
         const long rounded = (static_cast<long>(std::max(wanted, 0.0)) / kPrecisionQuantum + 1) * kPrecisionQuantum;
         return std::clamp(rounded, static_cast<long>(MPFR_PREC_MIN) + 64, bits);
     };
+    const auto nextScale = [](double scale, const FloatExpComplex& z) {
+        return scale + std::max(Log2Abs(z) + 1.0, scale);
+    };
     long prec = bitsFor(8.0, log2Scale);
     mpfr_t x, y, xx, yy, xy;
     mpfr_inits2(prec, x, y, xx, yy, xy, static_cast<mpfr_ptr>(nullptr));
@@ -94,24 +190,99 @@ bool DeepReferenceOrbit::Compute(mpfr_srcptr startRe, mpfr_srcptr startIm, mpfr_
     std::vector<mpfr_t> recent(2 * kMaxPeriod);
     for (mpfr_t& r : recent)
         mpfr_init2(r, bits);
-    int period = 0;
+    // Longer cycles are found by Brent's method: one value kept and compared
+    // with every later one, replaced whenever the distance reaches the next
+    // power of two, so that a cycle of any length is seen within twice its
+    // length once the orbit is on it.
+    mpfr_t kept[2];
+    mpfr_inits2(bits, kept[0], kept[1], static_cast<mpfr_ptr>(nullptr));
+    int keptAt = -1;
+    int keptDistance = kMaxPeriod;
+    int precisionSince = 0;  // the step from which every value has `prec` bits
+    bool lookForCycles = true;
+    std::unique_ptr<SecondMultiplier> second;
+    // On a busy machine the second thread may wait long for a processor:
+    // the steps in two threads are timed in rounds, and a round where they
+    // took more than kSlowerShare of what one thread would take leaves the
+    // next steps to one thread, twice as many after each such round in a
+    // row.
+    constexpr int kRoundSteps = 8;
+    constexpr int kFirstRest = 256;
+    constexpr int kLongestRest = 1 << 16;
+    constexpr double kSlowerShare = 0.85;
+    int roundLeft = kRoundSteps;
+    int restLeft = 0;
+    int rest = kFirstRest;
+    double ownSeconds = 0.0;
+    double pairSeconds = 0.0;
+    const auto step = [&] {
+        // x^2 - y^2 as (x + y)(x - y): two multiplications a step
+        // instead of three.
+        const bool paired = second != nullptr && prec >= kParallelBits && restLeft == 0;
+        if (restLeft > 0)
+            --restLeft;
+        if (paired) {
+            using Clock = std::chrono::steady_clock;
+            const Clock::time_point started = Clock::now();
+            second->Start(xy, x, y);
+            mpfr_add(xx, x, y, MPFR_RNDN);
+            mpfr_sub(yy, x, y, MPFR_RNDN);
+            mpfr_mul(xx, xx, yy, MPFR_RNDN);
+            const Clock::time_point own = Clock::now();
+            second->Wait();
+            mpfr_swap(x, xx);
+            ownSeconds += std::chrono::duration<double>(own - started).count();
+            pairSeconds += std::chrono::duration<double>(Clock::now() - started).count();
+            if (--roundLeft == 0) {
+                // One thread takes about twice the time of its own half.
+                if (pairSeconds > kSlowerShare * 2.0 * ownSeconds) {
+                    restLeft = rest;
+                    rest = std::min(2 * rest, kLongestRest);
+                } else {
+                    rest = kFirstRest;
+                }
+                roundLeft = kRoundSteps;
+                ownSeconds = 0.0;
+                pairSeconds = 0.0;
+            }
+        } else {
+            mpfr_add(xx, x, y, MPFR_RNDN);
+            mpfr_sub(yy, x, y, MPFR_RNDN);
+            mpfr_mul(xy, x, y, MPFR_RNDN);
+            mpfr_mul(x, xx, yy, MPFR_RNDN);
+        }
+        mpfr_add(x, x, cRe, MPFR_RNDN);
+        mpfr_mul_2ui(y, xy, 1, MPFR_RNDN);
+        mpfr_add(y, y, cIm, MPFR_RNDN);
+    };
+    const auto push = [this](const FloatExpComplex& z, double scale) {
+        m_z.push_back(z);
+        m_log2Scale.push_back(scale);
+        double re = 0.0;
+        double im = 0.0;
+        ToDouble(z, re, im);
+        m_plain.push_back({re, im, 0.0});
+    };
     bool ok = true;
     double scale = log2Scale;
     try {
+        if (prec >= kParallelBits) {
+            try {
+                second = std::make_unique<SecondMultiplier>();
+            } catch (const std::system_error&) {
+                // No second thread: one does both multiplications.
+            }
+        }
         m_z.reserve(static_cast<std::size_t>(std::min(maxLength, 1 << 20)));
-        m_zDouble.reserve(m_z.capacity() * 2);
+        m_plain.reserve(m_z.capacity());
+        push(FromMpfr(x, y), scale);
+        if (progress != nullptr)
+            (*progress)(0);
         for (;;) {
-            const FloatExpComplex z = FromMpfr(x, y);
-            m_z.push_back(z);
-            m_log2Scale.push_back(scale);
-            double re = 0.0;
-            double im = 0.0;
-            ToDouble(z, re, im);
-            m_zDouble.push_back(re);
-            m_zDouble.push_back(im);
-            const int k = static_cast<int>(m_z.size()) - 1;
-            if (progress != nullptr)
-                (*progress)(k);
+            // Z(k) is stored and x, y hold it.
+            const int k = Length() - 1;
+            const double re = ZRe(k);
+            const double im = ZIm(k);
             if (k + 1 >= maxLength)
                 break;
             if (k > 0 && re * re + im * im > 10000.0)
@@ -122,53 +293,85 @@ bool DeepReferenceOrbit::Compute(mpfr_srcptr startRe, mpfr_srcptr startIm, mpfr_
                 ok = false;
                 break;
             }
-            for (int p = 1; p <= kMaxPeriod && p <= k; ++p) {
-                const int slot = (k - p) % kMaxPeriod;
-                if (m_zDouble[2 * (k - p)] == re && m_zDouble[2 * (k - p) + 1] == im &&
-                    mpfr_equal_p(recent[2 * slot], x) && mpfr_equal_p(recent[2 * slot + 1], y) &&
-                    mpfr_get_prec(recent[2 * slot]) == prec) {
-                    period = p;
+            int period = 0;
+            if (lookForCycles) {
+                for (int p = 1; p <= kMaxPeriod && p <= k; ++p) {
+                    const int slot = (k - p) % kMaxPeriod;
+                    if (ZRe(k - p) == re && ZIm(k - p) == im && mpfr_equal_p(recent[2 * slot], x) &&
+                        mpfr_equal_p(recent[2 * slot + 1], y) && mpfr_get_prec(recent[2 * slot]) == prec) {
+                        period = p;
+                        break;
+                    }
+                }
+                if (period > 0) {
+                    // The rest repeats the cycle exactly.
+                    while (Length() < maxLength) {
+                        const int from = Length() - period;
+                        m_z.push_back(m_z[from]);
+                        m_log2Scale.push_back(m_log2Scale[from]);
+                        m_plain.push_back(m_plain[from]);
+                    }
                     break;
                 }
+                if (keptAt >= precisionSince && ZRe(keptAt) == re && ZIm(keptAt) == im && mpfr_equal_p(kept[0], x) &&
+                    mpfr_equal_p(kept[1], y)) {
+                    // A longer cycle at one precision: copied while the
+                    // precision that the scales ask for stays the same,
+                    // the scales followed as iterating would follow them.
+                    // Where the precision would change, x and y are brought
+                    // to the value where the copy stops and iterating goes
+                    // on from there.
+                    const int cycle = k - keptAt;
+                    const int first = k;
+                    while (Length() < maxLength) {
+                        const int last = Length() - 1;
+                        const double s = nextScale(m_log2Scale[last], m_z[last]);
+                        if (bitsFor(8.0, s) != prec)
+                            break;
+                        const int from = Length() - cycle;
+                        m_z.push_back(m_z[from]);
+                        m_log2Scale.push_back(s);
+                        m_plain.push_back(m_plain[from]);
+                    }
+                    if (Length() >= maxLength)
+                        break;
+                    for (int n = (Length() - 1 - first) % cycle; n > 0; --n)
+                        step();
+                    lookForCycles = false;
+                    scale = m_log2Scale.back();
+                    continue;
+                }
+                const int slot = k % kMaxPeriod;
+                mpfr_set_prec(recent[2 * slot], mpfr_get_prec(x));
+                mpfr_set_prec(recent[2 * slot + 1], mpfr_get_prec(y));
+                mpfr_set(recent[2 * slot], x, MPFR_RNDN);
+                mpfr_set(recent[2 * slot + 1], y, MPFR_RNDN);
+                if (keptAt < 0 || k - keptAt >= keptDistance) {
+                    if (keptAt >= 0)
+                        keptDistance *= 2;
+                    keptAt = k;
+                    mpfr_set_prec(kept[0], mpfr_get_prec(x));
+                    mpfr_set_prec(kept[1], mpfr_get_prec(y));
+                    mpfr_set(kept[0], x, MPFR_RNDN);
+                    mpfr_set(kept[1], y, MPFR_RNDN);
+                }
             }
-            if (period > 0)
-                break;
-            const int slot = k % kMaxPeriod;
-            mpfr_set_prec(recent[2 * slot], mpfr_get_prec(x));
-            mpfr_set_prec(recent[2 * slot + 1], mpfr_get_prec(y));
-            mpfr_set(recent[2 * slot], x, MPFR_RNDN);
-            mpfr_set(recent[2 * slot + 1], y, MPFR_RNDN);
 
-            const double log2Z = Log2Abs(z);
-            scale += std::max(log2Z + 1.0, scale);
+            scale = nextScale(scale, m_z[k]);
             const long next = bitsFor(8.0, scale);
             if (next != prec) {
                 prec = next;
+                precisionSince = k + 1;
                 mpfr_prec_round(x, prec, MPFR_RNDN);
                 mpfr_prec_round(y, prec, MPFR_RNDN);
                 mpfr_set_prec(xx, prec);
                 mpfr_set_prec(yy, prec);
                 mpfr_set_prec(xy, prec);
             }
-            // x^2 - y^2 as (x + y)(x - y): two multiplications a step
-            // instead of three.
-            mpfr_add(xx, x, y, MPFR_RNDN);
-            mpfr_sub(yy, x, y, MPFR_RNDN);
-            mpfr_mul(xy, x, y, MPFR_RNDN);
-            mpfr_mul(x, xx, yy, MPFR_RNDN);
-            mpfr_add(x, x, cRe, MPFR_RNDN);
-            mpfr_mul_2ui(y, xy, 1, MPFR_RNDN);
-            mpfr_add(y, y, cIm, MPFR_RNDN);
-        }
-        if (ok && period > 0) {
-            // The rest repeats the cycle exactly.
-            while (Length() < maxLength) {
-                const int from = Length() - period;
-                m_z.push_back(m_z[from]);
-                m_log2Scale.push_back(m_log2Scale[from]);
-                m_zDouble.push_back(m_zDouble[2 * from]);
-                m_zDouble.push_back(m_zDouble[2 * from + 1]);
-            }
+            step();
+            push(FromMpfr(x, y), scale);
+            if (progress != nullptr)
+                (*progress)(k + 1);
         }
         if (ok)
             BuildSkips();
@@ -178,8 +381,10 @@ bool DeepReferenceOrbit::Compute(mpfr_srcptr startRe, mpfr_srcptr startIm, mpfr_
         Clear();
         ok = false;
     }
+    second.reset();
     for (mpfr_t& r : recent)
         mpfr_clear(r);
+    mpfr_clears(kept[0], kept[1], static_cast<mpfr_ptr>(nullptr));
     mpfr_clears(x, y, xx, yy, xy, static_cast<mpfr_ptr>(nullptr));
     return ok;
 }
@@ -187,7 +392,7 @@ bool DeepReferenceOrbit::Compute(mpfr_srcptr startRe, mpfr_srcptr startIm, mpfr_
 void DeepReferenceOrbit::Clear()
 {
     m_z.clear();
-    m_zDouble.clear();
+    m_plain.clear();
     m_skips.clear();
     m_log2Scale.clear();
 }
@@ -195,7 +400,10 @@ void DeepReferenceOrbit::Clear()
 void DeepReferenceOrbit::BuildSkips()
 {
     const int steps = Length() - 1;  // step m goes from Z(m) to Z(m+1)
-    if (steps <= 0)
+    if (steps < 0)
+        return;
+    m_plain[steps].otherBelow = std::numeric_limits<double>::infinity();
+    if (steps == 0)
         return;
     std::vector<Skip> level(steps);
     for (int m = 0; m < steps; ++m) {
@@ -215,6 +423,10 @@ void DeepReferenceOrbit::BuildSkips()
         const FloatExpReal n = Norm(z);
         s.radius2 = {n.mantissa, n.exp - 106};
         s.radius2Double = ToDoubleClamped(s.radius2);
+    }
+    for (int m = 0; m < steps; ++m) {
+        m_plain[m].otherBelow =
+            Tiny(m) || Huge(m + 1) ? std::numeric_limits<double>::infinity() : level[m].radius2Double;
     }
     m_skips.push_back(std::move(level));
     for (;;) {

@@ -47,8 +47,20 @@ public:
 
     int Length() const { return static_cast<int>(m_z.size()); }
     const FloatExpComplex& Z(int m) const { return m_z[m]; }
-    double ZRe(int m) const { return m_zDouble[2 * m]; }
-    double ZIm(int m) const { return m_zDouble[2 * m + 1]; }
+    double ZRe(int m) const { return m_plain[m].re; }
+    double ZIm(int m) const { return m_plain[m].im; }
+
+    // What a step in doubles from Z(m) reads, together: Z(m), and the
+    // squared size of a difference below which the pixel may skip from m
+    // instead (the single step's radius), +infinity where a move other than
+    // a plain step must be looked for (at the orbit's last value, at a Z(m)
+    // too close to 0 and before a Z(m + 1) too large for doubles).
+    struct PlainStep {
+        double re;
+        double im;
+        double otherBelow;
+    };
+    const PlainStep* PlainSteps() const { return m_plain.data(); }
     // Z(m) is too close to 0 for its doubles (or is 0): pixels leave the
     // orbit there rather than step from it.
     bool Tiny(int m) const { return m_z[m].exp < kTinyExp; }
@@ -80,7 +92,7 @@ private:
     void Clear();
 
     std::vector<FloatExpComplex> m_z;
-    std::vector<double> m_zDouble;  // re, im of every step
+    std::vector<PlainStep> m_plain;
     std::vector<double> m_log2Scale;
     std::vector<std::vector<Skip>> m_skips;
 };

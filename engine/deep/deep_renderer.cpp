@@ -5,7 +5,9 @@
 #include <bit>
 #include <chrono>
 #include <cmath>
+#include <complex>
 #include <limits>
+#include <numbers>
 #include <optional>
 
 #include <mpfr.h>
@@ -192,6 +194,96 @@ long WorkingPrecisionBits(const DeepView& view)
     return shape.valid ? shape.bits : 0;
 }
 
+namespace {
+
+using Complex = std::complex<double>;
+
+// The return map f^period of z -> z^2 + c from w, in doubles.
+Complex ReturnMap(Complex w, Complex c, int period)
+{
+    for (int k = 0; k < period; ++k)
+        w = w * w + c;
+    return w;
+}
+
+// A disc around an attracting cycle's point w that the return map takes
+// into itself (so every orbit entering it stays in the filled Julia set):
+// the disc of radius r about w is mapped into the disc of radius q r, where
+// q lies halfway between the multiplier's size and 1. (f^p(w + d) - w) / d
+// is analytic in d, so its largest size on the disc is taken on the circle,
+// which is checked at many points with room to spare. 0 where no radius
+// down to 1e-12 passes.
+double CycleTrapRadius(Complex w, Complex c, int period, double multiplier, double largest)
+{
+    constexpr int kPoints = 256;
+    const double q = 0.5 * (1.0 + multiplier);
+    for (double r = largest; r > 1e-12; r *= 0.5) {
+        bool inside = true;
+        for (int k = 0; k < kPoints && inside; ++k) {
+            const Complex d = std::polar(r, 2.0 * std::numbers::pi * k / kPoints);
+            inside = std::abs(ReturnMap(w + d, c, period) - w) <= 0.9 * q * r;
+        }
+        if (inside)
+            return r;
+    }
+    return 0.0;
+}
+
+}  // namespace
+
+DeepRenderer::Trap DeepRenderer::FindTrap(const DeepReferenceOrbit& critical, double cx, double cy)
+{
+    Trap none;
+    const int last = critical.Length() - 1;
+    const Complex c(cx, cy);
+    if (last < 1 || critical.ZRe(last) * critical.ZRe(last) + critical.ZIm(last) * critical.ZIm(last) > 16.0)
+        return none;
+    // An attracting cycle attracts the critical point: the end of its orbit
+    // is near the cycle, and a few thousand more steps in doubles settle it.
+    Complex w(critical.ZRe(last), critical.ZIm(last));
+    for (int k = 0; k < 4000; ++k)
+        w = w * w + c;
+    constexpr int kLongestCycle = 4096;
+    Complex z = w;
+    for (int period = 1; period <= kLongestCycle; ++period) {
+        z = z * z + c;
+        if (std::abs(z - w) > 1e-9)
+            continue;
+        // The multiplier, and the smallest distance between points of the cycle.
+        Complex multiplier = 1.0;
+        double apart = 1.0;
+        Complex u = w;
+        for (int k = 0; k < period; ++k) {
+            multiplier *= 2.0 * u;
+            u = u * u + c;
+            if (k + 1 < period)
+                apart = std::min(apart, std::abs(u - w));
+        }
+        const double size = std::abs(multiplier);
+        if (size >= 0.999)
+            break;
+        const double r = CycleTrapRadius(w, c, period, size, 0.1 * apart);
+        if (r > 0.0)
+            return {w.real(), w.imag(), r * r};
+        break;
+    }
+    // A fixed point with a multiplier of size 1 may have a Siegel disc
+    // about it, whose boundary lies in the closure of the critical orbit:
+    // a disc about the fixed point that keeps away from the critical orbit
+    // lies in the Siegel disc, where orbits turn for ever. Near a parabolic
+    // or Cremer point the critical orbit comes close, and the disc vanishes.
+    const Complex alpha = 0.5 * (1.0 - std::sqrt(1.0 - 4.0 * c));
+    if (std::abs(std::abs(2.0 * alpha) - 1.0) < 1e-9) {
+        double nearest = std::numeric_limits<double>::infinity();
+        for (int k = 0; k <= last; ++k)
+            nearest = std::min(nearest, std::abs(Complex(critical.ZRe(k), critical.ZIm(k)) - alpha));
+        const double r = 0.5 * nearest;
+        if (r > 1e-6)
+            return {alpha.real(), alpha.imag(), r * r};
+    }
+    return none;
+}
+
 DeepRenderer::DeepRenderer() = default;
 DeepRenderer::~DeepRenderer() = default;
 
@@ -287,6 +379,7 @@ bool DeepRenderer::Prepare(const DeepView& view, int width, int height, int maxI
     if (!criticalOrbit->Compute(v[kZero], v[kZero], v[kCx], v[kCy], bits, std::min(log2Rebase, 0.0), length, cancel,
                                 progress))
         return orbitFailed();
+    m_trap = FindTrap(*criticalOrbit, mpfr_get_d(v[kCx], MPFR_RNDN), mpfr_get_d(v[kCy], MPFR_RNDN));
     mpfr_free_cache();
     m_main = std::move(mainOrbit);
     m_critical = std::move(criticalOrbit);
@@ -388,6 +481,9 @@ struct WideDifference {
         return re * re + im * im;
     }
     static FloatExpReal WideNorm(const Value& z) { return Norm(z); }
+    // Differences this small (or references this large) are never looked
+    // at for the trap: pixels reach it in doubles.
+    static bool Trapped(const Value&, const DeepRenderer::Trap&) { return false; }
     static bool Escaped(const Value& z)
     {
         if (z.exp < 5)
@@ -444,6 +540,12 @@ struct DoubleDifference {
     static double NormOf(const Value& z) { return z.size; }
     static FloatExpReal WideNorm(const Value& z) { return {z.size, 0}; }
     static bool Escaped(const Value& z) { return z.size > 10000.0; }
+    static bool Trapped(const Value& z, const DeepRenderer::Trap& trap)
+    {
+        const double x = z.re - trap.re;
+        const double y = z.im - trap.im;
+        return x * x + y * y < trap.radius2;
+    }
     // A block's radius is never above that of its first step: where the
     // single step may not be skipped, no block may. In doubles that test
     // is cheap enough to save the search for most steps.
@@ -481,6 +583,7 @@ struct DoubleDifference {
 struct WalkRules {
     const DeepReferenceOrbit* critical;
     int maxIter;
+    DeepRenderer::Trap trap;
     bool derivative;  // carry |dz/dz0|
 };
 
@@ -517,6 +620,8 @@ template <class Difference, bool kSkipTables>
         p.escapeNorm = Difference::NormOf(z);
         return p.n;
     }
+    if (Difference::Trapped(z, rules.trap))
+        return 0;
     if (p.n >= rules.maxIter)
         return 0;
     const typename Difference::Size size = Difference::SizeOf(d);
@@ -562,6 +667,40 @@ template <class Difference, bool kSkipTables>
     return -1;
 }
 
+// The move that most moves are, taken on a short path: a plain step in
+// doubles. Returns false, having changed nothing, where the pixel needs
+// another move (an escape, the limit, a move onto the critical orbit, a
+// skip, a special step of its orbit, a difference leaving the range of
+// doubles), which Move then takes. The step is the one Move would take,
+// operation for operation, so the results do not change.
+[[gnu::always_inline]] inline bool PlainStep(PixelWalk& p, int maxIter, const DeepRenderer::Trap& trap, bool derivative)
+{
+    const DeepReferenceOrbit::PlainStep& s = p.orbit->PlainSteps()[p.m];
+    const double dr = p.dr;
+    const double di = p.di;
+    const double re = s.re + dr;
+    const double im = s.im + di;
+    const double zSize = re * re + im * im;
+    const double dSize = dr * dr + di * di;
+    const double nr = 2.0 * (s.re * dr - s.im * di) + (dr * dr - di * di);
+    const double ni = 2.0 * (s.re * di + s.im * dr) + 2.0 * dr * di;
+    const double nSize = nr * nr + ni * ni;
+    const double tr = re - trap.re;
+    const double ti = im - trap.im;
+    if ((p.n > 0 && zSize > 10000.0) | (p.n >= maxIter) | (zSize < dSize) | (dSize < s.otherBelow) |
+        (nSize < kSmallNorm) | (nSize >= kLargeNorm) | (tr * tr + ti * ti < trap.radius2))
+        return false;
+    if (derivative) {
+        // |2 z|^2 = 4 |z|^2, as Move's step.
+        ScaleDerivative(p, zSize, 2);
+    }
+    p.dr = nr;
+    p.di = ni;
+    ++p.m;
+    ++p.n;
+    return true;
+}
+
 template <bool kSkipTables>
 int Advance(PixelWalk& p, const WalkRules& rules, std::uint64_t& work)
 {
@@ -585,7 +724,7 @@ template <bool kSkipTables>
 bool DeepRenderer::Walk(int rowBegin, int rowEnd, std::span<const double> fx, std::span<const double> fy,
                         const SampleRecords& out, DeepStats* stats, const std::atomic<bool>* cancel) const
 {
-    const WalkRules rules{m_critical.get(), m_nMaxIter, out.derivativeLog2 != nullptr};
+    const WalkRules rules{m_critical.get(), m_nMaxIter, m_trap, out.derivativeLog2 != nullptr};
     // The derivative's records are measured in grid steps: the geometric
     // mean of the two.
     const double log2Step =
@@ -639,6 +778,11 @@ bool DeepRenderer::Walk(int rowBegin, int rowEnd, std::span<const double> fx, st
         for (int w = 0; w < open;) {
             // Several pixels advance in turn, so that the processor
             // overlaps their chains of dependent operations.
+            if (kSkipTables && !walks[w].small && PlainStep(walks[w], rules.maxIter, rules.trap, rules.derivative)) {
+                ++work;
+                ++w;
+                continue;
+            }
             const int k = Advance<kSkipTables>(walks[w], rules, work);
             if (k < 0) {
                 ++w;

@@ -120,7 +120,19 @@ public:
     bool EscapeStepsAt(int rowBegin, int rowEnd, std::span<const double> fx, std::span<const double> fy,
                        std::int32_t* out, DeepStats* stats, const std::atomic<bool>* cancel = nullptr) const;
 
+    // A disc of points that never escape: pixels that enter it are inside
+    // at once. Radius2 < 0: none.
+    struct Trap {
+        double re = 0.0;
+        double im = 0.0;
+        double radius2 = -1.0;
+    };
+
 private:
+    // About the attracting cycle of C, or in the Siegel disc about its
+    // fixed point, found from the end of the critical orbit.
+    static Trap FindTrap(const DeepReferenceOrbit& critical, double cx, double cy);
+
     // EscapeStepsAt's loop over the pixels, with or without the skip tables.
     template <bool kSkipTables>
     bool Walk(int rowBegin, int rowEnd, std::span<const double> fx, std::span<const double> fy,
@@ -141,6 +153,7 @@ private:
     std::int64_t m_stepExp = 0;
     std::unique_ptr<DeepReferenceOrbit> m_main;
     std::unique_ptr<DeepReferenceOrbit> m_critical;
+    Trap m_trap;
 };
 
 }  // namespace vexmira

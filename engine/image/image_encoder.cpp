@@ -101,7 +101,7 @@ protected:
         run((rows + rowsPerTask - 1) / rowsPerTask, [&](int task) {
             const int end = std::min(rows, (task + 1) * rowsPerTask);
             for (int r = task * rowsPerTask; r < end; ++r)
-                ColoursToRgb(colours + static_cast<std::size_t>(rows - 1 - r) * m_nWidth, m_nWidth,
+                ColoursToRgb(colours + static_cast<std::size_t>(rows - 1 - r) * m_nStride, m_nWidth,
                              pixels + rowBytes * r);
         });
         return true;
@@ -197,6 +197,12 @@ protected:
         return true;
     }
 
+    void Restarted() override
+    {
+        m_rowAbove.clear();
+        m_adler = 1;
+    }
+
 private:
     // One task's share of a band. The deflate stream is made once and reset
     // for each band; zlib keeps a pointer to it, so a piece never moves.
@@ -265,10 +271,10 @@ private:
     {
         const std::size_t rowBytes = 1 + static_cast<std::size_t>(m_nWidth) * 3;
         for (int r = begin; r < end; ++r) {
-            const std::uint32_t* row = colours + static_cast<std::size_t>(rows - 1 - r) * m_nWidth;
+            const std::uint32_t* row = colours + static_cast<std::size_t>(rows - 1 - r) * m_nStride;
             // The row above: the next one up in the band, or the last one of
             // the band before; the top row of the picture has none.
-            const std::uint32_t* above = r > 0 ? row + m_nWidth : m_rowAbove.empty() ? nullptr : m_rowAbove.data();
+            const std::uint32_t* above = r > 0 ? row + m_nStride : m_rowAbove.empty() ? nullptr : m_rowAbove.data();
             std::uint8_t* filtered = piece.filtered.data() + rowBytes * (r - begin);
             filtered[0] = above != nullptr ? 2 : 0;  // Up, or None
             if (above != nullptr)
@@ -310,9 +316,18 @@ std::unique_ptr<ImageEncoder> ImageEncoder::Create(ImageFormat format, int width
     return std::make_unique<PpmEncoder>(width, height);
 }
 
-bool ImageEncoder::EncodeBand(const std::uint32_t* colours, int rows, const TaskRunner& run,
-                              std::vector<std::uint8_t>& out)
+void ImageEncoder::Restart(int width, int height)
 {
+    m_nWidth = width;
+    m_nHeight = height;
+    m_nRowsDone = 0;
+    Restarted();
+}
+
+bool ImageEncoder::EncodeBand(const std::uint32_t* colours, int rows, const TaskRunner& run,
+                              std::vector<std::uint8_t>& out, int stride)
+{
+    m_nStride = stride > 0 ? stride : m_nWidth;
     const bool first = m_nRowsDone == 0;
     m_nRowsDone += rows;
     try {

@@ -31,18 +31,27 @@ public:
     ImageEncoder& operator=(const ImageEncoder&) = delete;
 
     // colours: rows x width packed values R + 256*G + 65536*B, the lowest
-    // row of the band first. The file starts with the top of the picture,
-    // so the band's last row is encoded first. out is replaced. False when
-    // memory ran out.
-    bool EncodeBand(const std::uint32_t* colours, int rows, const TaskRunner& run, std::vector<std::uint8_t>& out);
+    // row of the band first, each row stride values after the one before
+    // (0: width, rows side by side). The file starts with the top of the
+    // picture, so the band's last row is encoded first. out is replaced.
+    // False when memory ran out.
+    bool EncodeBand(const std::uint32_t* colours, int rows, const TaskRunner& run, std::vector<std::uint8_t>& out,
+                    int stride = 0);
+
+    // Starts another picture of this format and comment, of width x height,
+    // keeping the buffers and compressors of the last: many small pictures
+    // (the tiles of a pyramid) then cost no fresh memory each.
+    void Restart(int width, int height);
 
 protected:
     ImageEncoder(int width, int height) : m_nWidth(width), m_nHeight(height) {}
     virtual bool Encode(const std::uint32_t* colours, int rows, bool first, bool last, const TaskRunner& run,
                         std::vector<std::uint8_t>& out) = 0;
+    virtual void Restarted() {}
 
-    const int m_nWidth;
-    const int m_nHeight;
+    int m_nWidth;
+    int m_nHeight;
+    int m_nStride = 0;  // of the band being encoded
 
 private:
     int m_nRowsDone = 0;

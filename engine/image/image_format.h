@@ -3,7 +3,8 @@
 
 namespace vexmira {
 
-enum class ImageFormat { Png, Ppm };
+// Dzi: a pyramid of PNG tiles, written by the renderer tile by tile.
+enum class ImageFormat { Png, Ppm, Dzi };
 
 }  // namespace vexmira
 

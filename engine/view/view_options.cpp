@@ -67,11 +67,16 @@ bool ReadDrag(const std::string& text, DragOption& out)
     return true;
 }
 
-bool ReadFrameRange(const std::string& text, int& first, int& last)
+bool ReadRange(const std::string& text, int lowest, int highest, int& first, int& last)
 {
     const auto parts = Split(text, '-');
-    return parts.size() == 2 && ReadInt(parts[0], 1, kMaxFrames, first) && ReadInt(parts[1], 1, kMaxFrames, last) &&
+    return parts.size() == 2 && ReadInt(parts[0], lowest, highest, first) && ReadInt(parts[1], lowest, highest, last) &&
            first <= last;
+}
+
+bool ReadFrameRange(const std::string& text, int& first, int& last)
+{
+    return ReadRange(text, 1, kMaxFrames, first, last);
 }
 
 // Numbers of the plane, read in double and in single precision. A value
@@ -400,13 +405,16 @@ const std::vector<OptionRow>& OutputRows()
              return !v.empty();
          }},
         {"--format",
-         "png|ppm",
-         "png or ppm",
-         "image format (needed with -o -; otherwise overrides the extension)",
+         "png|ppm|dzi",
+         "png, ppm or dzi",
+         "image format (needed with -o -; otherwise overrides the extension);\n"
+         "dzi: a zoomable pyramid NAME.dzi of 254-pixel PNG tiles in\n"
+         "NAME_files/LEVEL/COL_ROW.png, every level computed at its own\n"
+         "size, with NAME.html beside it to view it in a web browser",
          {},
          [](const std::string& v, ViewReading& r) {
              r.formatName = v;
-             return v == "png" || v == "ppm";
+             return v == "png" || v == "ppm" || v == "dzi";
          }},
     };
     return rows;
@@ -457,6 +465,29 @@ const std::vector<OptionRow>& RunRows()
          [](const std::string& v, ViewReading& r) {
              r.rangeGiven = true;
              return ReadFrameRange(v, r.firstFrame, r.lastFrame);
+         }},
+        {"--rows",
+         "A-B",
+         "A-B, whole numbers with 0 <= A <= B",
+         "only rows A to B of the picture (0 is the top row), with the\n"
+         "same pixels as in the full picture; B past the end is the end;\n"
+         "vexmira-render --join joins such strips into the full PNG",
+         {},
+         [](const std::string& v, ViewReading& r) {
+             r.rowsGiven = true;
+             return ReadRange(v, 0, kMaxGridSide, r.firstRow, r.lastRow);
+         }},
+        {"--tiles",
+         "A-B",
+         "A-B, whole numbers with 0 <= A <= B",
+         "with --format dzi: only tiles A to B of the pyramid, counted\n"
+         "from 0 through level 0 first, then each level's tiles row by\n"
+         "row from the top, each row from the left; B past the end is\n"
+         "the end; tiles already written are kept, so a run resumes",
+         {},
+         [](const std::string& v, ViewReading& r) {
+             r.tilesGiven = true;
+             return ReadRange(v, 0, kMaxTileNumber, r.firstTile, r.lastTile);
          }},
         {"--threads",
          "N",

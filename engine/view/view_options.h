@@ -18,6 +18,9 @@ inline constexpr int kMaxIterLimit = 1000000;
 inline constexpr int kMaxSupersample = 8;
 inline constexpr int kMaxThreads = 256;
 inline constexpr int kMaxFrames = 1000000;
+// Beyond the tile count of the largest pyramid (65537 pixels square: about
+// 89,000 tiles).
+inline constexpr int kMaxTileNumber = 100000000;
 
 // A window given by its centre and size, as typed.
 struct CentreOptions {
@@ -74,7 +77,7 @@ struct ViewReading {
     // The output and the run, which a view text may carry but which decide
     // nothing of the picture.
     std::string outputPath;  // "-": standard output
-    std::string formatName;  // "png", "ppm" or empty
+    std::string formatName;  // "png", "ppm", "dzi" or empty
     bool help = false;
     bool stats = false;
     bool progress = false;  // a progress line on stderr even when it is not a terminal
@@ -86,6 +89,12 @@ struct ViewReading {
     bool rangeGiven = false;
     int firstFrame = 1;  // --frame-range: frames firstFrame..lastFrame (1-based) of frames
     int lastFrame = 0;
+    bool rowsGiven = false;
+    int firstRow = 0;  // --rows: picture rows firstRow..lastRow, 0 the top
+    int lastRow = 0;
+    bool tilesGiven = false;
+    int firstTile = 0;  // --tiles: tiles firstTile..lastTile of the pyramid, 0-based
+    int lastTile = 0;
 };
 
 // One option: its name, the form of its value (empty for a flag), what an

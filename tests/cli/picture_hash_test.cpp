@@ -12,12 +12,14 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <mpfr.h>
 
 #include "engine/explorer/explorer_view.h"
 #include "engine/render/grid_image.h"
 #include "engine/render/grid_renderer.h"
 #include "render_test_support.h"
 #include "tests/case_name.h"
+#include "tests/support/deep_truth.h"
 
 namespace vexmira {
 namespace {
@@ -147,6 +149,57 @@ TEST_P(PictureHashTest, FilesKeepTheirBytes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PictureHashTest, ::testing::ValuesIn(kRenderCases), CaseName());
+
+// Deep views 1e-1000 wide, centred on a point of the set, for the values of
+// C whose pixels take the most work (the 1080p benchmark's views on a
+// coarser grid): pixels recognised inside at an attracting cycle (the
+// rabbit, a bulb of period 70) or in a Siegel disc, references continued
+// by copying their cycles, and the short path of plain steps must leave
+// every pixel as it was. The pixels are hashed, not the file's header.
+struct HardDeepCase {
+    const char* name;
+    const char* cx;
+    const char* cy;
+    const char* hash;
+};
+
+const HardDeepCase kHardDeepCases[] = {
+    {"dendrite_i", "0", "1", "71b72ed966820631"},
+    {"rabbit", "-0.12256116687665", "0.74486176661974", "54acd31b63bb5ba8"},
+    {"c_0_7269", "-0.7269", "0.1889", "3a31de0ee17ebbf8"},
+    {"period_70_bulb", "0.2520059444792059", "0.00017153720789912091", "a4818cda34e2d098"},
+    {"siegel_disc", "-0.390540870218399", "-0.586787907346969", "662e9f6fd0c7cc67"},
+};
+
+void PrintTo(const HardDeepCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class HardDeepPictureHashTest : public RenderCommandTest, public ::testing::WithParamInterface<HardDeepCase> {};
+
+TEST_P(HardDeepPictureHashTest, PixelsKeepTheirBytes)
+{
+    const HardDeepCase& c = GetParam();
+    constexpr int kDigits = 1000;
+    const long bits = static_cast<long>((kDigits + 40) * 3.4) + 128;
+    mpfr_t re, im;
+    mpfr_inits2(bits, re, im, static_cast<mpfr_ptr>(nullptr));
+    deep_truth::PointOnSet(c.cx, c.cy, kDigits + 20, 1, bits, re, im);
+    const DeepView view = deep_truth::ViewAround(re, im, -kDigits, c.cx, c.cy, 1079.0 / 1919.0);
+    mpfr_clears(re, im, static_cast<mpfr_ptr>(nullptr));
+    const fs::path out = m_dir / "a.ppm";
+    ASSERT_EQ(Run({"--grid", "191x107", "--precision", "deep", "--c", std::string(c.cx) + "," + c.cy, "--window",
+                   view.xMin + "," + view.xMax + "," + view.yMin + "," + view.yMax, "--max-iter", "auto", "--no-strip",
+                   "-o", out.string()}),
+              0)
+        << m_err;
+    const Ppm ppm = ReadPpm(out);
+    ASSERT_EQ(ppm.rgb.size(), 192u * 108u * 3u);
+    EXPECT_EQ(HashText(ppm.rgb.data(), ppm.rgb.size()), c.hash);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HardDeepPictureHashTest, ::testing::ValuesIn(kHardDeepCases), CaseName());
 
 std::string PictureHash(GridRenderer& renderer, const ExplorerView& view, GridImage& image)
 {
