@@ -206,22 +206,23 @@ Complex ReturnMap(Complex w, Complex c, int period)
     return w;
 }
 
-// A disc around an attracting cycle's point w that the return map takes
-// into itself (so every orbit entering it stays in the filled Julia set):
-// the disc of radius r about w is mapped into the disc of radius q r, where
-// q lies halfway between the multiplier's size and 1. (f^p(w + d) - w) / d
-// is analytic in d, so its largest size on the disc is taken on the circle,
-// which is checked at many points with room to spare. 0 where no radius
-// down to 1e-12 passes.
-double CycleTrapRadius(Complex w, Complex c, int period, double multiplier, double largest)
+// A disc about a point w of an attracting cycle that the return map f^p
+// takes into itself, so that every orbit entering it stays in the filled
+// Julia set. f^p(w + d) - w is analytic in d, so its largest size on the
+// disc is taken on the circle, which is checked at many points, with room
+// to spare and with neighbouring images close together (the image of the
+// circle between two points cannot then wander far). The largest radius
+// that passes, halving from `largest`; 0 where none down to 1e-12 does.
+double CycleTrapRadius(Complex w, Complex c, int period, double largest)
 {
-    constexpr int kPoints = 256;
-    const double q = 0.5 * (1.0 + multiplier);
+    constexpr int kPoints = 1024;
     for (double r = largest; r > 1e-12; r *= 0.5) {
         bool inside = true;
-        for (int k = 0; k < kPoints && inside; ++k) {
-            const Complex d = std::polar(r, 2.0 * std::numbers::pi * k / kPoints);
-            inside = std::abs(ReturnMap(w + d, c, period) - w) <= 0.9 * q * r;
+        Complex previous;
+        for (int k = 0; k <= kPoints && inside; ++k) {
+            const Complex image = ReturnMap(w + std::polar(r, 2.0 * std::numbers::pi * k / kPoints), c, period) - w;
+            inside = std::abs(image) <= 0.8 * r && (k == 0 || std::abs(image - previous) <= 0.05 * r);
+            previous = image;
         }
         if (inside)
             return r;
@@ -229,15 +230,136 @@ double CycleTrapRadius(Complex w, Complex c, int period, double multiplier, doub
     return 0.0;
 }
 
+// The cells of a grid over the square about w of side 2 r that lie wholly
+// in the disc of radius 0.9 r about it.
+DeepRenderer::Trap DiscTrap(Complex w, double r)
+{
+    constexpr int kCells = 32;
+    DeepRenderer::Trap trap;
+    trap.x0 = w.real() - r;
+    trap.y0 = w.imag() - r;
+    trap.inverseCell = kCells / (2.0 * r);
+    trap.side = kCells;
+    trap.inside.assign(kCells * kCells, 0);
+    const double cell = 2.0 * r / kCells;
+    for (int j = 0; j < kCells; ++j) {
+        for (int i = 0; i < kCells; ++i) {
+            bool all = true;
+            for (int corner = 0; corner < 4; ++corner) {
+                const double x = trap.x0 + (i + (corner & 1)) * cell - w.real();
+                const double y = trap.y0 + (j + (corner >> 1)) * cell - w.imag();
+                all = all && x * x + y * y < 0.81 * r * r;
+            }
+            trap.inside[j * kCells + i] = all ? 1 : 0;
+        }
+    }
+    return trap;
+}
+
+// The part of a Siegel disc about alpha that a grid can show to lie in it.
+// The disc's boundary lies in the closure of the critical orbit, whose
+// points (the computed ones, then more in doubles) are marked on a grid over
+// the disc. Cells at least kClear cells from every marked cell that connect
+// to alpha's cell through such cells form a connected set about alpha that
+// keeps more than a cell's width from every point of the orbit, and so lies
+// in the Siegel disc, where orbits turn for ever. Near a parabolic or
+// Cremer point the orbit crowds alpha and no cell passes.
+DeepRenderer::Trap SiegelTrap(const DeepReferenceOrbit& critical, Complex alpha, Complex c)
+{
+    constexpr int kCells = 256;
+    constexpr int kClear = 3;
+    constexpr int kOrbitPoints = 60000;
+    std::vector<Complex> orbit;
+    const int last = critical.Length() - 1;
+    orbit.reserve(std::max(kOrbitPoints, last + 1));
+    for (int k = 0; k <= last; ++k)
+        orbit.emplace_back(critical.ZRe(k), critical.ZIm(k));
+    Complex z = orbit.back();
+    while (static_cast<int>(orbit.size()) < kOrbitPoints) {
+        z = z * z + c;
+        if (std::norm(z) > 16.0)
+            return {};
+        orbit.push_back(z);
+    }
+    double reach = 0.0;
+    for (const Complex& u : orbit)
+        reach = std::max(reach, std::abs(u - alpha));
+    reach *= 1.01;
+    DeepRenderer::Trap trap;
+    trap.x0 = alpha.real() - reach;
+    trap.y0 = alpha.imag() - reach;
+    trap.inverseCell = kCells / (2.0 * reach);
+    trap.side = kCells;
+    // Chessboard distance in cells to the nearest cell holding an orbit
+    // point, in two passes.
+    constexpr int kFar = 1 << 20;
+    std::vector<int> distance(kCells * kCells, kFar);
+    for (const Complex& u : orbit) {
+        const int i = std::clamp(static_cast<int>((u.real() - trap.x0) * trap.inverseCell), 0, kCells - 1);
+        const int j = std::clamp(static_cast<int>((u.imag() - trap.y0) * trap.inverseCell), 0, kCells - 1);
+        distance[j * kCells + i] = 0;
+    }
+    for (int j = 0; j < kCells; ++j) {
+        for (int i = 0; i < kCells; ++i) {
+            int& d = distance[j * kCells + i];
+            if (i > 0)
+                d = std::min(d, distance[j * kCells + i - 1] + 1);
+            if (j > 0) {
+                d = std::min(d, distance[(j - 1) * kCells + i] + 1);
+                if (i > 0)
+                    d = std::min(d, distance[(j - 1) * kCells + i - 1] + 1);
+                if (i + 1 < kCells)
+                    d = std::min(d, distance[(j - 1) * kCells + i + 1] + 1);
+            }
+        }
+    }
+    for (int j = kCells - 1; j >= 0; --j) {
+        for (int i = kCells - 1; i >= 0; --i) {
+            int& d = distance[j * kCells + i];
+            if (i + 1 < kCells)
+                d = std::min(d, distance[j * kCells + i + 1] + 1);
+            if (j + 1 < kCells) {
+                d = std::min(d, distance[(j + 1) * kCells + i] + 1);
+                if (i > 0)
+                    d = std::min(d, distance[(j + 1) * kCells + i - 1] + 1);
+                if (i + 1 < kCells)
+                    d = std::min(d, distance[(j + 1) * kCells + i + 1] + 1);
+            }
+        }
+    }
+    trap.inside.assign(kCells * kCells, 0);
+    const int start = (kCells / 2) * kCells + kCells / 2;
+    if (distance[start] < kClear)
+        return {};
+    std::vector<int> open{start};
+    trap.inside[start] = 1;
+    while (!open.empty()) {
+        const int cell = open.back();
+        open.pop_back();
+        const int i = cell % kCells;
+        const int j = cell / kCells;
+        const int next[4][2] = {{i - 1, j}, {i + 1, j}, {i, j - 1}, {i, j + 1}};
+        for (const auto& [a, b] : next) {
+            if (a < 0 || b < 0 || a >= kCells || b >= kCells)
+                continue;
+            const int n = b * kCells + a;
+            if (trap.inside[n] == 0 && distance[n] >= kClear) {
+                trap.inside[n] = 1;
+                open.push_back(n);
+            }
+        }
+    }
+    return trap;
+}
+
 }  // namespace
 
 DeepRenderer::Trap DeepRenderer::FindTrap(const DeepReferenceOrbit& critical, double cx, double cy)
 {
-    Trap none;
     const int last = critical.Length() - 1;
     const Complex c(cx, cy);
     if (last < 1 || critical.ZRe(last) * critical.ZRe(last) + critical.ZIm(last) * critical.ZIm(last) > 16.0)
-        return none;
+        return {};
     // An attracting cycle attracts the critical point: the end of its orbit
     // is near the cycle, and a few thousand more steps in doubles settle it.
     Complex w(critical.ZRe(last), critical.ZIm(last));
@@ -249,39 +371,25 @@ DeepRenderer::Trap DeepRenderer::FindTrap(const DeepReferenceOrbit& critical, do
         z = z * z + c;
         if (std::abs(z - w) > 1e-9)
             continue;
-        // The multiplier, and the smallest distance between points of the cycle.
         Complex multiplier = 1.0;
-        double apart = 1.0;
         Complex u = w;
         for (int k = 0; k < period; ++k) {
             multiplier *= 2.0 * u;
             u = u * u + c;
-            if (k + 1 < period)
-                apart = std::min(apart, std::abs(u - w));
         }
-        const double size = std::abs(multiplier);
-        if (size >= 0.999)
+        if (std::abs(multiplier) >= 0.999)
             break;
-        const double r = CycleTrapRadius(w, c, period, size, 0.1 * apart);
+        const double r = CycleTrapRadius(w, c, period, 0.5);
         if (r > 0.0)
-            return {w.real(), w.imag(), r * r};
+            return DiscTrap(w, r);
         break;
     }
     // A fixed point with a multiplier of size 1 may have a Siegel disc
-    // about it, whose boundary lies in the closure of the critical orbit:
-    // a disc about the fixed point that keeps away from the critical orbit
-    // lies in the Siegel disc, where orbits turn for ever. Near a parabolic
-    // or Cremer point the critical orbit comes close, and the disc vanishes.
+    // about it.
     const Complex alpha = 0.5 * (1.0 - std::sqrt(1.0 - 4.0 * c));
-    if (std::abs(std::abs(2.0 * alpha) - 1.0) < 1e-9) {
-        double nearest = std::numeric_limits<double>::infinity();
-        for (int k = 0; k <= last; ++k)
-            nearest = std::min(nearest, std::abs(Complex(critical.ZRe(k), critical.ZIm(k)) - alpha));
-        const double r = 0.5 * nearest;
-        if (r > 1e-6)
-            return {alpha.real(), alpha.imag(), r * r};
-    }
-    return none;
+    if (std::abs(std::abs(2.0 * alpha) - 1.0) < 1e-9)
+        return SiegelTrap(critical, alpha, c);
+    return {};
 }
 
 DeepRenderer::DeepRenderer() = default;
@@ -462,6 +570,17 @@ int LongestSkip(const DeepReferenceOrbit& orbit, int m, int stepsLeft, Fits fits
     }
 }
 
+// Whether (re, im) lies in a cell of the trap.
+[[gnu::always_inline]] inline bool InTrap(const DeepRenderer::Trap& trap, double re, double im)
+{
+    const double x = (re - trap.x0) * trap.inverseCell;
+    const double y = (im - trap.y0) * trap.inverseCell;
+    const double side = trap.side;
+    if (!(x >= 0.0 && y >= 0.0 && x < side && y < side))
+        return false;
+    return trap.inside[static_cast<std::size_t>(static_cast<int>(y) * trap.side + static_cast<int>(x))] != 0;
+}
+
 // The difference type of a pixel while it is small (or its reference
 // huge): mantissa and exponent.
 struct WideDifference {
@@ -540,12 +659,7 @@ struct DoubleDifference {
     static double NormOf(const Value& z) { return z.size; }
     static FloatExpReal WideNorm(const Value& z) { return {z.size, 0}; }
     static bool Escaped(const Value& z) { return z.size > 10000.0; }
-    static bool Trapped(const Value& z, const DeepRenderer::Trap& trap)
-    {
-        const double x = z.re - trap.re;
-        const double y = z.im - trap.im;
-        return x * x + y * y < trap.radius2;
-    }
+    static bool Trapped(const Value& z, const DeepRenderer::Trap& trap) { return InTrap(trap, z.re, z.im); }
     // A block's radius is never above that of its first step: where the
     // single step may not be skipped, no block may. In doubles that test
     // is cheap enough to save the search for most steps.
@@ -583,7 +697,7 @@ struct DoubleDifference {
 struct WalkRules {
     const DeepReferenceOrbit* critical;
     int maxIter;
-    DeepRenderer::Trap trap;
+    const DeepRenderer::Trap& trap;
     bool derivative;  // carry |dz/dz0|
 };
 
@@ -685,10 +799,9 @@ template <class Difference, bool kSkipTables>
     const double nr = 2.0 * (s.re * dr - s.im * di) + (dr * dr - di * di);
     const double ni = 2.0 * (s.re * di + s.im * dr) + 2.0 * dr * di;
     const double nSize = nr * nr + ni * ni;
-    const double tr = re - trap.re;
-    const double ti = im - trap.im;
-    if ((p.n > 0 && zSize > 10000.0) | (p.n >= maxIter) | (zSize < dSize) | (dSize < s.otherBelow) |
-        (nSize < kSmallNorm) | (nSize >= kLargeNorm) | (tr * tr + ti * ti < trap.radius2))
+    const bool other = (p.n > 0 && zSize > 10000.0) | (p.n >= maxIter) | (zSize < dSize) | (dSize < s.otherBelow) |
+                       (nSize < kSmallNorm) | (nSize >= kLargeNorm);
+    if (other || InTrap(trap, re, im))
         return false;
     if (derivative) {
         // |2 z|^2 = 4 |z|^2, as Move's step.

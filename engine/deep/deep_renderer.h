@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/sample_record.h"
 #include "engine/view/plane.h"
@@ -120,12 +121,15 @@ public:
     bool EscapeStepsAt(int rowBegin, int rowEnd, std::span<const double> fx, std::span<const double> fy,
                        std::int32_t* out, DeepStats* stats, const std::atomic<bool>* cancel = nullptr) const;
 
-    // A disc of points that never escape: pixels that enter it are inside
-    // at once. Radius2 < 0: none.
+    // Points that never escape, as the cells of a grid: pixels that enter
+    // one are inside at once. Cell (i, j) covers x0 + [i, i + 1) / inverseCell,
+    // y0 + [j, j + 1) / inverseCell; side 0: none.
     struct Trap {
-        double re = 0.0;
-        double im = 0.0;
-        double radius2 = -1.0;
+        double x0 = 0.0;
+        double y0 = 0.0;
+        double inverseCell = 0.0;
+        int side = 0;
+        std::vector<std::uint8_t> inside;  // side x side, row after row
     };
 
 private:
