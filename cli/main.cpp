@@ -1,3 +1,5 @@
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -15,7 +17,10 @@ int main(int argc, char** argv)
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args == std::vector<std::string>{"--version"}) {
         std::cout << "vexmira-render 1.0\n" << kLicenceNotice << '\n';
-        return std::cout.flush() ? 0 : 1;
+        if (std::cout.flush())
+            return 0;
+        std::cerr << "vexmira-render: cannot write 'standard output': " << std::strerror(errno) << '\n';
+        return 1;
     }
     return vexmira::RunRender(args, std::cout, std::cerr, isatty(STDERR_FILENO) != 0);
 }

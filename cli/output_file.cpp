@@ -85,14 +85,23 @@ mode_t NewFileMode()
 }
 
 // The replacement gets the old file's owner where the process may give it
-// (as root; otherwise it stays the writer's) and then its permission bits:
-// changing the owner may clear the set-id bits.
+// (as root; otherwise it stays the writer's) and then its permission bits
+// but the set-id ones (changing the owner would clear them anyway).
 void KeepOwnerAndMode(int fd, const struct stat& old)
 {
     if (fchown(fd, old.st_uid, old.st_gid) != 0) {
         // Not permitted: the file belongs to whoever writes it, as with cp.
     }
-    fchmod(fd, old.st_mode & 07777);
+    // A picture is no program: set-user-ID and set-group-ID bits go.
+    fchmod(fd, old.st_mode & 01777);
+}
+
+// Whether path leads to the very file standard output is, however named.
+bool IsStandardOutput(const std::string& path)
+{
+    struct stat named, out;
+    return stat(path.c_str(), &named) == 0 && fstat(STDOUT_FILENO, &out) == 0 && named.st_dev == out.st_dev &&
+           named.st_ino == out.st_ino;
 }
 
 std::string CannotWrite(const std::string& shownPath, int err)
@@ -100,12 +109,99 @@ std::string CannotWrite(const std::string& shownPath, int err)
     return "cannot write '" + shownPath + "': " + std::strerror(err);
 }
 
+// Where a file's picture goes, decided before anything is computed.
+struct FilePlan {
+    std::string destination;  // the name given, links followed
+    bool exists = false;
+    struct stat st {};
+    // The folder takes no new file but the file may be written: it is
+    // written in place, as a shell's redirection would.
+    bool inPlace = false;
+};
+
+// The refusals of a file name, none of which creates anything: status 2 for
+// a folder, 1 for a name that cannot be written.
+bool PlanFile(const std::string& path, const std::string& shown, FilePlan& plan, std::string& error, int& status)
+{
+    plan.destination = path;
+    status = 1;
+    if (const std::string refused = FollowLinks(plan.destination); !refused.empty()) {
+        error = "cannot write '" + shown + "': " + refused;
+        return false;
+    }
+    const std::string& destination = plan.destination;
+    plan.exists = stat(destination.c_str(), &plan.st) == 0;
+    if ((plan.exists && S_ISDIR(plan.st.st_mode)) || destination.back() == '/') {
+        error = "cannot write '" + shown + "': it is a folder, give a file name";
+        status = 2;
+        return false;
+    }
+    // A file the user may not write stays as it is, as with a shell's
+    // redirection (root may write any).
+    if (plan.exists && faccessat(AT_FDCWD, destination.c_str(), W_OK, AT_EACCESS) != 0) {
+        error = CannotWrite(shown, errno);
+        return false;
+    }
+    const std::string folder = FolderOf(destination);
+    const long nameMax = pathconf(folder.c_str(), _PC_NAME_MAX);
+    if (LastPart(destination).size() > static_cast<std::size_t>(nameMax > 0 ? nameMax : NAME_MAX)) {
+        error = CannotWrite(shown, ENAMETOOLONG);
+        return false;
+    }
+    struct stat folderStat;
+    if (stat(folder.c_str(), &folderStat) != 0) {
+        error = CannotWrite(shown, errno);
+        return false;
+    }
+    if (faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+        const int err = errno;
+        if (!plan.exists || err != EACCES) {
+            error = CannotWrite(shown, err);
+            return false;
+        }
+        plan.inPlace = true;
+        return true;
+    }
+    // In a sticky folder (such as /tmp) only the file's owner, the folder's
+    // or root may replace a file. Writing another user's file in place there
+    // is what the kernel's protected-regular rule refuses to a redirection,
+    // as the file may have been planted: it is refused too.
+    if (plan.exists && (folderStat.st_mode & S_ISVTX) != 0 && geteuid() != 0 && plan.st.st_uid != geteuid() &&
+        folderStat.st_uid != geteuid()) {
+        error = CannotWrite(shown, EPERM) + ": a file of another user in a sticky folder";
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
+
+bool OutputFile::Check(const std::string& path, std::string& error, int& status)
+{
+    if (IsStream(path))
+        return true;
+    FilePlan plan;
+    return PlanFile(path, ShortenedForMessage(path), plan, error, status);
+}
+
+bool OutputFile::IsStream(const std::string& path)
+{
+    struct stat st;
+    return path == "-" || IsStandardOutput(path) ||
+           (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode));
+}
 
 std::unique_ptr<OutputFile> OutputFile::Open(const std::string& path, std::string& error, int& status,
                                              bool allowNameless)
 {
-    const std::string shown = EscapedForMessage(path);
+    const std::string shown = ShortenedForMessage(path);
+    // The file standard output already is (-o /dev/stdout > x.png) is
+    // written through it, in place, as the shell opened it.
+    if (path != "-" && !isatty(STDOUT_FILENO) && IsStandardOutput(path)) {
+        struct stat st;
+        if (fstat(STDOUT_FILENO, &st) == 0 && S_ISREG(st.st_mode))
+            return std::unique_ptr<OutputFile>(new OutputFile(shown, path, STDOUT_FILENO, Kind::InPlace, "", true));
+    }
     if (path == "-") {
         // Compressed or raw pixels would reach the terminal as control codes.
         if (isatty(STDOUT_FILENO)) {
@@ -136,31 +232,23 @@ std::unique_ptr<OutputFile> OutputFile::Open(const std::string& path, std::strin
         return std::unique_ptr<OutputFile>(new OutputFile(shown, path, fd, Kind::InPlace, "", true));
     }
 
-    std::string destination = path;
-    if (const std::string refused = FollowLinks(destination); !refused.empty()) {
-        error = "cannot write '" + shown + "': " + refused;
-        status = 1;
+    FilePlan plan;
+    if (!PlanFile(path, shown, plan, error, status))
         return nullptr;
-    }
-    const bool exists = stat(destination.c_str(), &st) == 0;
-    if ((exists && S_ISDIR(st.st_mode)) || destination.back() == '/') {
-        error = "cannot write '" + shown + "': it is a folder, give a file name";
-        status = 2;
-        return nullptr;
-    }
-    status = 1;
-    // A file the user may not write stays as it is, as with a shell's
-    // redirection (root may write any).
-    if (exists && faccessat(AT_FDCWD, destination.c_str(), W_OK, AT_EACCESS) != 0) {
-        error = CannotWrite(shown, errno);
-        return nullptr;
-    }
-
+    const std::string& destination = plan.destination;
+    const bool exists = plan.exists;
+    st = plan.st;
     const std::string folder = FolderOf(destination);
-    const long nameMax = pathconf(folder.c_str(), _PC_NAME_MAX);
-    if (LastPart(destination).size() > static_cast<std::size_t>(nameMax > 0 ? nameMax : NAME_MAX)) {
-        error = CannotWrite(shown, ENAMETOOLONG);
-        return nullptr;
+    if (plan.inPlace) {
+        // No write before the picture is complete truncates it.
+        const int fd = open(destination.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0) {
+            error = CannotWrite(shown, errno);
+            return nullptr;
+        }
+        auto file = std::unique_ptr<OutputFile>(new OutputFile(shown, destination, fd, Kind::InPlace, "", true));
+        file->m_bTruncateAtEnd = true;
+        return file;
     }
     // The nameless file is named at the end through /proc; without /proc it
     // could not be named at all.
@@ -234,6 +322,7 @@ bool OutputFile::Write(const void* data, std::size_t size)
         }
         bytes += n;
         size -= static_cast<std::size_t>(n);
+        m_nWritten += static_cast<std::uint64_t>(n);
     }
     return true;
 }
@@ -280,6 +369,12 @@ bool OutputFile::Commit()
             return true;
         const int fd = m_nFd;
         m_nFd = -1;
+        // What the old file held beyond the picture goes.
+        if (m_bTruncateAtEnd && ftruncate(fd, static_cast<off_t>(m_nWritten)) != 0) {
+            const int err = errno;
+            close(fd);
+            return Fail(err);
+        }
         return close(fd) == 0 || Fail(errno);
     }
     if (m_kind == Kind::Nameless) {

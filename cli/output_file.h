@@ -2,6 +2,7 @@
 #define VEXMIRA_CLI_OUTPUT_FILE_H
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -12,9 +13,12 @@ namespace vexmira {
 // the same folder, nameless where the file system allows it (O_TMPFILE), and
 // Commit() gives it the final name. A symbolic link is followed, so its
 // target is replaced, where the kernel's protected-symlinks rule would
-// follow it; a file the user may not write is refused; an existing file
-// keeps its permission bits. "-" is
-// standard output, and an existing device or pipe is written in place.
+// follow it; a file the user may not write is refused, and so is one of
+// another user in a sticky folder; a file in a folder the user may not
+// write is written in place, as a shell's redirection would; an existing file
+// keeps its permission bits, without set-id bits. "-" and the file standard
+// output already is are standard output, and an existing device or pipe is
+// written in place.
 // Destroyed without a successful Commit(), it leaves no temporary file.
 class OutputFile {
 public:
@@ -25,6 +29,15 @@ public:
     // systems without O_TMPFILE.
     static std::unique_ptr<OutputFile> Open(const std::string& path, std::string& error, int& status,
                                             bool allowNameless = true);
+
+    // The refusals of Open that come before anything is created, so that a
+    // sequence may check every frame's name before its first frame.
+    static bool Check(const std::string& path, std::string& error, int& status);
+
+    // Whether path is written in place as a stream: "-", the file that
+    // standard output already is (/dev/stdout, /proc/self/fd/1), or an
+    // existing device, pipe or socket.
+    static bool IsStream(const std::string& path);
 
     ~OutputFile();
     OutputFile(const OutputFile&) = delete;
@@ -49,6 +62,8 @@ private:
     std::string m_strTempPath;  // Named: the temporary file's name
     bool m_bDestinationExisted;
     bool m_bCommitted = false;
+    bool m_bTruncateAtEnd = false;  // a file written in place, cut to the picture at the end
+    std::uint64_t m_nWritten = 0;
     std::string m_strError;
 };
 

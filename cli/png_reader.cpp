@@ -66,7 +66,7 @@ bool PngReader::FinishChunk()
 
 bool PngReader::Open(const std::string& path, std::string& error)
 {
-    m_strPath = EscapedForMessage(path);
+    m_strPath = ShortenedForMessage(path);
     m_pFile = std::fopen(path.c_str(), "rb");
     if (m_pFile == nullptr)
         return Fail(error, std::strerror(errno));

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -525,6 +527,20 @@ int RenderPyramid(RunThreads& threads, const FractalState& state, const RenderOp
 int RenderAll(const RenderOptions& options, const EscapeKernel& kernel, std::ostream& out, std::ostream& err,
               bool errIsTerminal);
 
+// What went to standard output must have reached it, as with any Unix tool:
+// a full disc or a closed pipe is a failure of its own.
+int FlushedOutput(std::ostream& out, std::ostream& err, int status)
+{
+    // errno still tells why when the write failed before the flush, as a
+    // long text fills the buffer.
+    if (out.flush())
+        return status;
+    const int code = errno;
+    err << "vexmira-render: cannot write 'standard output': " << (code != 0 ? std::strerror(code) : "the write failed")
+        << '\n';
+    return 1;
+}
+
 }  // namespace
 
 int RunRender(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool errIsTerminal)
@@ -539,19 +555,20 @@ int RunRender(const std::vector<std::string>& args, std::ostream& out, std::ostr
     const RenderOptions& options = parsed.options;
     if (options.help) {
         out << RenderUsage();
-        return 0;
+        return FlushedOutput(out, err, 0);
     }
     const KernelChoice& kernel = StartupKernel();
     if (!kernel.error.empty()) {
         // The message holds the variable's value as the environment gave it.
-        err << "vexmira-render: " << EscapedForMessage(kernel.error) << '\n';
+        err << "vexmira-render: " << ShortenedForMessage(kernel.error, 200) << '\n';
         return 2;
     }
     // Memory and threads are taken on the calling thread only, never inside
     // a pool task, so that running out of either ends here, after the
     // output file's destructor has removed any temporary file.
     try {
-        return RenderAll(options, *kernel.kernel, out, err, errIsTerminal);
+        const int status = RenderAll(options, *kernel.kernel, out, err, errIsTerminal);
+        return status == 0 ? FlushedOutput(out, err, status) : status;
     } catch (const std::bad_alloc&) {
         err << "vexmira-render: out of memory\n";
     } catch (const std::system_error& e) {
@@ -565,8 +582,9 @@ namespace {
 int RenderAll(const RenderOptions& options, const EscapeKernel& kernel, std::ostream& out, std::ostream& err,
               bool errIsTerminal)
 {
-    // The picture itself goes to standard output: --stats goes to stderr.
-    std::ostream& statsOut = options.outputPath == "-" ? err : out;
+    // When the picture itself goes to standard output (-o -, /dev/stdout),
+    // or to a device or pipe that may be it, --stats goes to stderr.
+    std::ostream& statsOut = OutputFile::IsStream(options.outputPath) ? err : out;
     RunThreads threads(options, kernel);
     GridRenderer& renderer = *threads.renderer;
     ProgressLine progress(err, options.progress, errIsTerminal);
@@ -588,6 +606,16 @@ int RenderAll(const RenderOptions& options, const EscapeKernel& kernel, std::ost
         // Each frame is a picture of its own, its window computed in the
         // sequence's precision; the single precision rounds it as the state
         // holds it.
+        // Every frame's name is checked before the first frame is computed,
+        // so that a refused name leaves no frames behind.
+        for (int frame = options.firstFrame; frame <= options.lastFrame; ++frame) {
+            std::string error;
+            int status = 0;
+            if (!OutputFile::Check(FrameFileName(options.outputPath, frame, options.frames), error, status)) {
+                err << "vexmira-render: " << error << '\n';
+                return status;
+            }
+        }
         const PlaneSequence sequence(options.plane, options.target, options.frames);
         const auto total = rows * static_cast<std::uint64_t>(options.lastFrame - options.firstFrame + 1);
         for (int frame = options.firstFrame; frame <= options.lastFrame; ++frame) {
@@ -615,7 +643,11 @@ int RenderAll(const RenderOptions& options, const EscapeKernel& kernel, std::ost
         const std::uint64_t points = options.format == ImageFormat::Dzi
                                          ? totals.pyramidPoints
                                          : static_cast<std::uint64_t>(columns) * pictureRows * pictures;
+        // Each point is the mean of N x N samples with --supersample N, and
+        // the iterations are those of the samples.
+        const auto samples = points * static_cast<std::uint64_t>(options.supersample * options.supersample);
         statsOut << "points: " << points << '\n'
+                 << "samples: " << samples << '\n'
                  << "iterations: " << totals.iterations << '\n'
                  << "threads: " << renderer.ThreadCount() << '\n'
                  << "compute time: " << ms << " ms\n";

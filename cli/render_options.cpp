@@ -79,9 +79,11 @@ std::string RenderUsage()
            "Options with a value also take the form --option=value.\n"
            "A PNG carries in its Comment text the options that give the same picture again.\n"
            "\n"
-           "Exit status: 0 done; 1 the picture could not be written (no file left behind);\n"
-           "2 bad arguments; 128 + N when ended by signal N (SIGINT, SIGTERM, SIGHUP, ...),\n"
-           "leaving no partial file (a sequence keeps the frames already complete).\n";
+           "Exit status: 0 done; 1 the picture or standard output could not be written (no\n"
+           "file left behind); 2 bad arguments, nothing written; 128 + N when ended by\n"
+           "signal N (SIGINT, SIGTERM, SIGHUP, ...), leaving no partial file (a sequence\n"
+           "keeps the frames already complete); SIGPIPE and SIGXFSZ are ignored, so that\n"
+           "such a write fails with status 1.\n";
 }
 
 namespace {
@@ -105,7 +107,7 @@ std::string FinishOutput(RenderOptions& o, const PendingOptions& pending)
         if (o.format == ImageFormat::Dzi)
             return "-o -: a pyramid is many files, give a name such as poster.dzi";
     } else if (!formatGiven && !FormatFromExtension(o.outputPath, o.format)) {
-        return "cannot tell the image format of '" + EscapedForMessage(o.outputPath) +
+        return "cannot tell the image format of '" + ShortenedForMessage(o.outputPath) +
                "': the name must end in .png, .ppm or .dzi, or give --format png|ppm|dzi";
     }
     return {};
@@ -137,9 +139,7 @@ std::string FinishSequence(RenderOptions& o, const PendingOptions& pending)
 {
     const bool targetGiven = !pending.toText.empty() || pending.toCentre.Given();
     if (o.frames == 0 && (targetGiven || pending.rangeGiven))
-        return std::string(pending.rangeGiven && !targetGiven ? "--frame-range"
-                           : pending.toText.empty()           ? "--to-center"
-                                                              : "--to") +
+        return TypedName(pending, {"--to", "--to-center", "--to-width", "--to-height", "--frame-range"}) +
                ": only for a zoom sequence, give its length with --frames N";
     if (o.frames == 0)
         return {};
@@ -177,10 +177,12 @@ std::string FinishTarget(RenderOptions& o, const PendingOptions& pending)
 {
     if (o.frames == 0)
         return {};
-    if (std::string error = CheckCentreOptions(pending.toCentre, pending.toText, "--to"); !error.empty())
+    if (std::string error = CheckCentreOptions(pending, pending.toCentre, pending.toText, "--to"); !error.empty())
         return error;
-    const char* name = pending.toText.empty() ? pending.toCentre.centreName : "--to";
-    const std::string& text = pending.toText.empty() ? pending.toCentre.centre : pending.toText;
+    // A window by centre and size is refused by its size, which makes it
+    // too deep, too large or too far from the first.
+    const char* name = pending.toText.empty() ? pending.toCentre.widthName : "--to";
+    const std::string& text = pending.toText.empty() ? pending.toCentre.width : pending.toText;
     if (o.plane.precision == Precision::Deep) {
         DeepView view = o.plane.digits;
         if (!pending.toText.empty()) {
@@ -193,7 +195,7 @@ std::string FinishTarget(RenderOptions& o, const PendingOptions& pending)
             return BadValueBecause(name, text, kDeepWindowProblem);
         o.target = DeepPlane(view);
         if (WorkingPrecisionBits(view) == 0)
-            return std::string(name) + ": the window is too deep to compute";
+            return BadValueBecause(name, text, kDeepTooDeep);
         return {};
     }
     std::vector<double> window;

@@ -53,7 +53,7 @@ int Join(const std::string& outputPath, std::vector<Strip> strips, std::ostream&
             err << "vexmira-render: --join: " << error << '\n';
             return 1;
         }
-        const std::string name = "'" + EscapedForMessage(strip.path) + "'";
+        const std::string name = "'" + ShortenedForMessage(strip.path) + "'";
         std::string stripPicture;
         if (!ReadStripComment(reader.Comment(), stripPicture, strip)) {
             err << "vexmira-render: --join: " << name << " is not a strip written with --rows\n";

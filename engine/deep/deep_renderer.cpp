@@ -21,8 +21,10 @@ namespace {
 
 using namespace float_exp;
 
-// Bits beyond which a view is refused as too deep to compute (about 1e-300000).
-constexpr long kMaxWorkingBits = 2'000'000;
+// Bits beyond which a view is refused as too deep to compute: about a width
+// of 1e-150000. A reference step there takes some milliseconds, so the
+// automatic limit's million steps take hours; twice as deep would take days.
+constexpr long kMaxWorkingBits = 1'000'000;
 // Bits of the grid resolution counted below the window's width: grids up to
 // 2^16 points across.
 constexpr long kGridBits = 16;
@@ -722,7 +724,7 @@ struct WalkRules {
 // the critical orbit (which does not count as a step). Returns the escape
 // step (1..maxIter), 0 for a pixel that reached the limit inside, or -1 when
 // the pixel goes on.
-template <class Difference, bool kSkipTables>
+template <class Difference, bool kSkipTables, bool kTrap>
 [[gnu::always_inline]] inline int Move(PixelWalk& p, const WalkRules& rules, std::uint64_t& work)
 {
     using Delta = typename Difference::Delta;
@@ -734,7 +736,7 @@ template <class Difference, bool kSkipTables>
         p.escapeNorm = Difference::NormOf(z);
         return p.n;
     }
-    if (Difference::Trapped(z, rules.trap))
+    if (kTrap && Difference::Trapped(z, rules.trap))
         return 0;
     if (p.n >= rules.maxIter)
         return 0;
@@ -787,6 +789,7 @@ template <class Difference, bool kSkipTables>
 // skip, a special step of its orbit, a difference leaving the range of
 // doubles), which Move then takes. The step is the one Move would take,
 // operation for operation, so the results do not change.
+template <bool kTrap>
 [[gnu::always_inline]] inline bool PlainStep(PixelWalk& p, int maxIter, const DeepRenderer::Trap& trap, bool derivative)
 {
     const DeepReferenceOrbit::PlainStep& s = p.orbit->PlainSteps()[p.m];
@@ -801,7 +804,7 @@ template <class Difference, bool kSkipTables>
     const double nSize = nr * nr + ni * ni;
     const bool other = (p.n > 0 && zSize > 10000.0) | (p.n >= maxIter) | (zSize < dSize) | (dSize < s.otherBelow) |
                        (nSize < kSmallNorm) | (nSize >= kLargeNorm);
-    if (other || InTrap(trap, re, im))
+    if (other || (kTrap && InTrap(trap, re, im)))
         return false;
     if (derivative) {
         // |2 z|^2 = 4 |z|^2, as Move's step.
@@ -814,11 +817,11 @@ template <class Difference, bool kSkipTables>
     return true;
 }
 
-template <bool kSkipTables>
+template <bool kSkipTables, bool kTrap>
 int Advance(PixelWalk& p, const WalkRules& rules, std::uint64_t& work)
 {
-    return p.small ? Move<WideDifference, kSkipTables>(p, rules, work)
-                   : Move<DoubleDifference, kSkipTables>(p, rules, work);
+    return p.small ? Move<WideDifference, kSkipTables, kTrap>(p, rules, work)
+                   : Move<DoubleDifference, kSkipTables, kTrap>(p, rules, work);
 }
 
 }  // namespace
@@ -828,12 +831,16 @@ bool DeepRenderer::EscapeStepsAt(int rowBegin, int rowEnd, std::span<const doubl
 {
     if (!Prepared() || rowEnd <= rowBegin || fx.empty() || fy.empty())
         return true;
-    // The switch is looked at once here, not at every step.
-    return m_bSkipTables ? Walk<true>(rowBegin, rowEnd, fx, fy, out, stats, cancel)
-                         : Walk<false>(rowBegin, rowEnd, fx, fy, out, stats, cancel);
+    // The switches are looked at once here, not at every step.
+    const bool trap = m_trap.side > 0;
+    if (m_bSkipTables)
+        return trap ? Walk<true, true>(rowBegin, rowEnd, fx, fy, out, stats, cancel)
+                    : Walk<true, false>(rowBegin, rowEnd, fx, fy, out, stats, cancel);
+    return trap ? Walk<false, true>(rowBegin, rowEnd, fx, fy, out, stats, cancel)
+                : Walk<false, false>(rowBegin, rowEnd, fx, fy, out, stats, cancel);
 }
 
-template <bool kSkipTables>
+template <bool kSkipTables, bool kTrap>
 bool DeepRenderer::Walk(int rowBegin, int rowEnd, std::span<const double> fx, std::span<const double> fy,
                         const SampleRecords& out, DeepStats* stats, const std::atomic<bool>* cancel) const
 {
@@ -891,12 +898,13 @@ bool DeepRenderer::Walk(int rowBegin, int rowEnd, std::span<const double> fx, st
         for (int w = 0; w < open;) {
             // Several pixels advance in turn, so that the processor
             // overlaps their chains of dependent operations.
-            if (kSkipTables && !walks[w].small && PlainStep(walks[w], rules.maxIter, rules.trap, rules.derivative)) {
+            if (kSkipTables && !walks[w].small &&
+                PlainStep<kTrap>(walks[w], rules.maxIter, rules.trap, rules.derivative)) {
                 ++work;
                 ++w;
                 continue;
             }
-            const int k = Advance<kSkipTables>(walks[w], rules, work);
+            const int k = Advance<kSkipTables, kTrap>(walks[w], rules, work);
             if (k < 0) {
                 ++w;
                 continue;

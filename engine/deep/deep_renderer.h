@@ -137,8 +137,9 @@ private:
     // fixed point, found from the end of the critical orbit.
     static Trap FindTrap(const DeepReferenceOrbit& critical, double cx, double cy);
 
-    // EscapeStepsAt's loop over the pixels, with or without the skip tables.
-    template <bool kSkipTables>
+    // EscapeStepsAt's loop over the pixels, with or without the skip tables
+    // and the trap.
+    template <bool kSkipTables, bool kTrap>
     bool Walk(int rowBegin, int rowEnd, std::span<const double> fx, std::span<const double> fy,
               const SampleRecords& out, DeepStats* stats, const std::atomic<bool>* cancel) const;
 

@@ -1,6 +1,7 @@
 #include "engine/deep/view_window.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include "engine/core/window_steps.h"
@@ -22,12 +23,29 @@ std::string WindowAroundCentre(const CentreOptions& c, std::vector<double>& wind
     std::vector<double> centre;
     double width = 0.0;
     std::optional<double> height;
-    if (!ReadReals(c.centre, 2, centre))
-        return BadValue(c.centreName, c.centre, "RE,IM (two finite numbers)");
-    if (ReadReal(c.width, width) != NumberRead::Good || !(width > 0.0))
-        return BadValue(c.widthName, c.width, "a positive number");
-    if (!c.height.empty() && (ReadReal(c.height, height.emplace()) != NumberRead::Good || !(*height > 0.0)))
-        return BadValue(c.heightName, c.height, "a positive number");
+    std::string tiny;
+    const auto underflow = [&tiny](const char* name, const std::string& value) {
+        return BadValueBecause(name, value, EscapedForMessage(tiny) + " underflows to 0 in double precision");
+    };
+    if (!ReadReals(c.centre, 2, centre, &tiny))
+        return tiny.empty() ? BadValue(c.centreName, c.centre, "RE,IM (two finite numbers)")
+                            : underflow(c.centreName, c.centre);
+    const auto readSize = [&](const char* name, const std::string& text, double& value) -> std::string {
+        const NumberRead read = ReadReal(text, value);
+        if (read == NumberRead::Underflow) {
+            tiny = text;
+            return underflow(name, text);
+        }
+        if (read != NumberRead::Good || !(value > 0.0))
+            return BadValue(name, text, "a positive number");
+        return {};
+    };
+    if (std::string error = readSize(c.widthName, c.width, width); !error.empty())
+        return error;
+    if (!c.height.empty()) {
+        if (std::string error = readSize(c.heightName, c.height, height.emplace()); !error.empty())
+            return error;
+    }
     const PlaneWindow w = WindowAround<DoubleArithmetic>(centre[0], centre[1], width, height);
     window = {w.xMin, w.xMax, w.yMin, w.yMax};
     return {};
@@ -96,6 +114,22 @@ std::string ReadDeepCorners(const char* name, const std::string& text, DeepView&
 
 namespace {
 
+// A message about the window as a whole names the option that gave it, with
+// its value: --window, or of the centre and sizes the one to blame, the
+// centre when it lies further out than the width reaches.
+std::string BadWindow(const ViewReading& r, const std::string& reason)
+{
+    const CentreOptions& c = r.centre;
+    if (!r.windowText.empty() || !c.Given())
+        return BadValueBecause("--window", r.windowText, reason);
+    std::vector<double> centre;
+    double width = 0.0;
+    if (ReadReals(c.centre, 2, centre) && ReadReal(c.width, width) == NumberRead::Good &&
+        std::max(std::fabs(centre[0]), std::fabs(centre[1])) > width)
+        return BadValueBecause(c.centreName, c.centre, reason);
+    return BadValueBecause(c.widthName, c.width, reason);
+}
+
 // Runs the drags in order, each a press and a release of its own through
 // drag(option); after each, problem() says why the window became unusable,
 // or is null.
@@ -104,9 +138,11 @@ std::string ApplyDrags(const ViewReading& pending, Drag drag, Problem problem)
 {
     for (std::size_t n = 0; n < pending.drags.size(); ++n) {
         drag(pending.drags[n]);
-        if (const char* tooLarge = problem())
-            return "--drag: bad value '" + EscapedForMessage(pending.dragTexts[n]) +
-                   "', the zoom makes the window too large: " + tooLarge;
+        if (const char* tooLarge = problem()) {
+            const std::string what =
+                tooLarge == kDeepTooDeep ? std::string("too deep to compute") : std::string("too large: ") + tooLarge;
+            return BadValueBecause("--drag", pending.dragTexts[n], "the zoom makes the window " + what);
+        }
     }
     return {};
 }
@@ -137,8 +173,7 @@ std::string FinishSingleWindow(WindowOfView& o, const ViewReading& pending)
         o.state.m_yMax = static_cast<float>(window[3]);
     }
     if (const char* problem = WindowProblem(o.state))
-        return "--window: bad value '" + EscapedForMessage(pending.windowText) +
-               "', the window is too large: " + problem;
+        return BadWindow(pending, std::string("the window is too large: ") + problem);
     const auto drag = [&](const DragOption& option) {
         if (BeginDragZoom(o.state, option.client, option.pressX, option.pressY))
             EndDragZoom(o.state, option.client, option.releaseX, option.releaseY);
@@ -175,8 +210,7 @@ std::string FinishDoubleWindow(WindowOfView& o, const ViewReading& pending)
     const int width = o.state.m_nWidth;
     const int height = o.state.m_nHeight;
     if (const char* problem = WindowProblem(o.plane, width, height))
-        return "--window: bad value '" + EscapedForMessage(pending.windowText) +
-               "', the window is too large: " + problem;
+        return BadWindow(pending, std::string("the window is too large: ") + problem);
     return ApplyDrags(
         pending, [&](const DragOption& option) { DragPlane<DoubleDrag>(o.plane, option); },
         [&] { return WindowProblem(o.plane, width, height); });
@@ -203,13 +237,13 @@ std::string FinishDeepWindow(WindowOfView& o, const ViewReading& pending)
             return error;
     }
     o.plane = DeepPlane(view);
-    // Decimal windows do not overflow: only their depth is checked, once.
-    ApplyDrags(
-        pending, [&](const DragOption& option) { DragPlane<DeepDrag>(o.plane, option); },
-        []() -> const char* { return nullptr; });
+    // Decimal windows do not overflow: only their depth is checked, before
+    // the drags and after each.
     if (WorkingPrecisionBits(o.plane.digits) == 0)
-        return "--window: the window is too deep to compute";
-    return {};
+        return BadWindow(pending, kDeepTooDeep);
+    return ApplyDrags(
+        pending, [&](const DragOption& option) { DragPlane<DeepDrag>(o.plane, option); },
+        [&]() -> const char* { return WorkingPrecisionBits(o.plane.digits) == 0 ? kDeepTooDeep : nullptr; });
 }
 
 }  // namespace

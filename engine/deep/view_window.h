@@ -40,6 +40,9 @@ bool DeepWindowIsUsable(const DeepView& view);
 inline constexpr const char* kDeepWindowProblem =
     "the window is empty or reversed: XMIN must be below XMAX and YMIN below YMAX";
 
+// Why a deep window may be refused, though every number is good.
+inline constexpr const char* kDeepTooDeep = "the window is too deep to compute";
+
 // The four corners of a deep window in text, as the option name gives them:
 // numbers of the deep precision, the window running left to right and
 // bottom to top.

@@ -80,4 +80,20 @@ std::string EscapedForMessage(const std::string& text)
     return out;
 }
 
+std::string ShortenedForMessage(const std::string& text, std::size_t most)
+{
+    std::string out = EscapedForMessage(text);
+    if (out.size() <= most)
+        return out;
+    // Cut between characters, never inside one of several bytes.
+    const auto continuation = [&out](std::size_t at) { return (static_cast<unsigned char>(out[at]) & 0xC0) == 0x80; };
+    std::size_t headEnd = most / 2;
+    while (headEnd > 0 && continuation(headEnd))
+        --headEnd;
+    std::size_t tailStart = out.size() - most / 2;
+    while (tailStart < out.size() && continuation(tailStart))
+        ++tailStart;
+    return out.substr(0, headEnd) + "..." + out.substr(tailStart);
+}
+
 }  // namespace vexmira

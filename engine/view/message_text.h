@@ -12,6 +12,12 @@ namespace vexmira {
 // accented letters included, stays as it is.
 std::string EscapedForMessage(const std::string& text);
 
+// The same, with a text longer than most bytes cut in the middle to about
+// most ("/home/me/very...long/name.png"), so that a file name or a variable
+// hundreds of bytes long leaves the message readable; both ends stay, as
+// they tell which file it is.
+std::string ShortenedForMessage(const std::string& text, std::size_t most = 120);
+
 }  // namespace vexmira
 
 #endif

@@ -1,5 +1,6 @@
 #include "engine/view/view_options.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <limits>
@@ -74,9 +75,19 @@ bool ReadRange(const std::string& text, int lowest, int highest, int& first, int
            first <= last;
 }
 
+// B may lie past the end of any sequence: it then stands for the end.
 bool ReadFrameRange(const std::string& text, int& first, int& last)
 {
-    return ReadRange(text, 1, kMaxFrames, first, last);
+    const auto parts = Split(text, '-');
+    if (parts.size() != 2 || !ReadInt(parts[0], 1, kMaxFrames, first))
+        return false;
+    if (parts[1].empty() || parts[1].find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    // Beyond the largest sequence (or any integer) it is that sequence's end.
+    if (!ReadInt(parts[1], 0, std::numeric_limits<int>::max(), last))
+        last = kMaxFrames;
+    last = std::min(last, kMaxFrames);
+    return last >= 1 && first <= last;
 }
 
 // Numbers of the plane, read in double and in single precision. A value
@@ -504,7 +515,8 @@ const std::vector<OptionRow>& RunRows()
         {"--stats",
          {},
          {},
-         "print points, iterations, threads and compute time (on\nstderr with -o -)",
+         "print points, samples, iterations, threads and compute time\n(on stderr when the picture goes to standard "
+         "output)",
          {},
          SetFlag<&ViewReading::stats, true>},
         {"--help", {}, {}, "show this text", {}, SetFlag<&ViewReading::help, true>},
@@ -555,6 +567,7 @@ std::string ReadOptionTokens(const std::vector<std::string>& tokens, ViewReading
         const OptionRow* row = FindOption(arg);
         if (row == nullptr)
             return "unknown option '" + EscapedForMessage(arg) + "' (see --help)";
+        reading.typed.push_back(row->name);
         if (row->metavar.empty()) {
             if (attached)
                 return EscapedForMessage(arg) + ": takes no value";
@@ -580,15 +593,26 @@ std::vector<std::string> ViewTextArguments(const std::string& text)
     return args;
 }
 
-std::string CheckCentreOptions(const CentreOptions& c, const std::string& windowText, const char* windowName)
+std::string TypedName(const ViewReading& reading, std::initializer_list<const char*> names)
+{
+    for (const char* name : names) {
+        if (std::find(reading.typed.begin(), reading.typed.end(), name) != reading.typed.end())
+            return name;
+    }
+    return *names.begin();
+}
+
+std::string CheckCentreOptions(const ViewReading& reading, const CentreOptions& c, const std::string& windowText,
+                               const char* windowName)
 {
     if (!c.Given())
         return {};
     if (!windowText.empty())
-        return std::string(c.centreName) + ": give the window either with " + windowName + " or with " + c.centreName +
-               " and " + c.widthName + ", not both";
+        return TypedName(reading, {c.centreName, c.widthName, c.heightName}) + ": give the window either with " +
+               windowName + " or with " + c.centreName + " and " + c.widthName + ", not both";
     if (c.centre.empty())
-        return std::string(c.widthName) + ": needs the window's centre, give " + c.centreName + " RE,IM";
+        return TypedName(reading, {c.widthName, c.heightName}) + ": needs the window's centre, give " + c.centreName +
+               " RE,IM";
     if (c.width.empty())
         return std::string(c.centreName) + ": needs the window's width, give " + c.widthName + " W";
     return {};
@@ -598,7 +622,7 @@ std::string CheckWindowOptions(const ViewReading& reading)
 {
     if (reading.gridGiven && reading.sizeGiven)
         return "--size: give either --grid (intervals) or --size (pixels), not both";
-    return CheckCentreOptions(reading.centre, reading.windowText, "--window");
+    return CheckCentreOptions(reading, reading.centre, reading.windowText, "--window");
 }
 
 void BuildReadPalette(const ViewReading& reading, FractalState& state)

@@ -1,6 +1,7 @@
 #ifndef VEXMIRA_ENGINE_VIEW_VIEW_OPTIONS_H
 #define VEXMIRA_ENGINE_VIEW_VIEW_OPTIONS_H
 
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <string>
@@ -95,7 +96,15 @@ struct ViewReading {
     bool tilesGiven = false;
     int firstTile = 0;  // --tiles: tiles firstTile..lastTile of the pyramid, 0-based
     int lastTile = 0;
+
+    // The options given, by the names of their rows, in the order read: a
+    // message about options that work together names one the user typed.
+    std::vector<std::string> typed;
 };
+
+// The first of names, in the order listed, that reading's options gave;
+// the first of names when none was given.
+std::string TypedName(const ViewReading& reading, std::initializer_list<const char*> names);
 
 // One option: its name, the form of its value (empty for a flag), what an
 // error says a good value looks like, its line of --help, how it is read,
@@ -129,7 +138,8 @@ std::vector<std::string> ViewTextArguments(const std::string& text);
 // What must agree among the window options: --grid or --size, and a window
 // by corners or by centre and width.
 std::string CheckWindowOptions(const ViewReading& reading);
-std::string CheckCentreOptions(const CentreOptions& c, const std::string& windowText, const char* windowName);
+std::string CheckCentreOptions(const ViewReading& reading, const CentreOptions& c, const std::string& windowText,
+                               const char* windowName);
 
 // The palette of state from the colours, base colours and offset read, or
 // the palette's own colours (paletteColours) when they were given.

@@ -1,5 +1,6 @@
 #include "cli/render_options.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,7 @@ const BadInputCase kBadInputs[] = {
      2,
      "a zoom sequence writes one file per frame"},
     {"range_without_frames", {"--frame-range", "1-2", "-o", "OUT"}, 2, "--frame-range: only for a zoom sequence"},
+    {"range_end_zero", {"--frames", "5", "--to", "0,1,0,1", "--frame-range", "2-0", "-o", "OUT"}, 2, "--frame-range"},
     {"range_past_the_end",
      {"--frames", "5", "--to", "0,1,0,1", "--frame-range", "6-8", "-o", "OUT"},
      2,
@@ -192,6 +194,46 @@ const BadInputCase kBadInputs[] = {
      2,
      "--to-width: bad value '-2'"},
     {"max_iter_word", {"--max-iter", "many", "-o", "OUT"}, 2, "--max-iter: bad value 'many', expected a whole number"},
+    // Messages name the option typed, and say underflow where that is why.
+    {"height_without_centre", {"--height", "1", "-o", "OUT"}, 2, "--height: needs the window's centre"},
+    {"to_width_without_frames", {"--to-width", "1", "-o", "OUT"}, 2, "--to-width: only for a zoom sequence"},
+    {"width_with_window",
+     {"--window", "0,1,0,1", "--width", "1", "-o", "OUT"},
+     2,
+     "--width: give the window either with --window"},
+    {"deep_too_deep_names_the_width",
+     {"--precision", "deep", "--center", "0,0", "--width", "1e-999999", "-o", "OUT"},
+     2,
+     "--width: bad value '1e-999999', the window is too deep to compute"},
+    {"deep_drag_too_deep",
+     {"--precision", "deep", "--center", "0,0", "--width", "1e-150500", "--drag", "1000,1000,0,0,1,1", "-o", "OUT"},
+     2,
+     "--drag: bad value '1000,1000,0,0,1,1', the zoom makes the window too deep to compute"},
+    {"deep_to_width_too_deep",
+     {"--precision", "deep", "--frames", "3", "--to-center", "0,0", "--to-width", "1e-999999", "-o", "OUT"},
+     2,
+     "--to-width: bad value '1e-999999', the window is too deep to compute"},
+    {"centre_too_far_single", {"--center", "1e30,0", "--width", "1", "-o", "OUT"}, 2, "--center: bad value '1e30,0'"},
+    {"width_too_large_double",
+     {"--precision", "double", "--center", "0,0", "--width", "1e300", "-o", "OUT"},
+     2,
+     "--width: bad value '1e300', the window is too large"},
+    {"width_underflows_in_double",
+     {"--precision", "double", "--center", "0,0", "--width", "1e-400", "-o", "OUT"},
+     2,
+     "--width: bad value '1e-400', 1e-400 underflows to 0 in double precision"},
+    {"height_underflows_in_double",
+     {"--precision", "double", "--center", "0,0", "--width", "1", "--height", "1e-400", "-o", "OUT"},
+     2,
+     "--height: bad value '1e-400', 1e-400 underflows to 0 in double precision"},
+    {"centre_underflows_in_double",
+     {"--precision", "double", "--center", "0,1e-400", "--width", "1", "-o", "OUT"},
+     2,
+     "--center: bad value '0,1e-400', 1e-400 underflows to 0 in double precision"},
+    {"to_width_underflows",
+     {"--precision", "double", "--frames", "3", "--to-center", "0,0", "--to-width", "1e-400", "-o", "OUT"},
+     2,
+     "--to-width: bad value '1e-400', 1e-400 underflows to 0 in double precision"},
     // Failures to write: status 1, whatever the step that fails.
     {"unwritable_folder", {"-o", "NODIR"}, 1, "cannot write"},
     {"name_too_long", {"-o", "LONGNAME"}, 1, "File name too long"},
@@ -200,6 +242,46 @@ const BadInputCase kBadInputs[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, RenderBadInputTest, ::testing::ValuesIn(kBadInputs),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Every refusal that starts with an option's name names one the user typed,
+// whatever the options given together: combinations of up to three of these
+// pieces, each with -o.
+TEST(RenderOptionsMessageTest, NamesOnlyOptionsThatWereTyped)
+{
+    const std::vector<std::vector<std::string>> pieces = {
+        {"--window", "0,1,0,1"},   {"--window", "1,0,0,1"}, {"--center", "0,0"},
+        {"--center", "1e30,0"},    {"--width", "1"},        {"--width", "1e-400"},
+        {"--width", "1e-999999"},  {"--height", "1"},       {"--height", "0"},
+        {"--to", "0,1,0,1"},       {"--to-center", "0,0"},  {"--to-width", "1e-30"},
+        {"--to-height", "2"},      {"--frames", "3"},       {"--frame-range", "2-9"},
+        {"--precision", "double"}, {"--precision", "deep"}, {"--drag", "100,100,0,0,1,1"},
+        {"--grid", "8x6"},         {"--size", "8x6"},
+    };
+    int refused = 0;
+    const auto check = [&](const std::vector<std::size_t>& chosen) {
+        std::vector<std::string> args = {"-o", "x.png"};
+        for (std::size_t n : chosen)
+            args.insert(args.end(), pieces[n].begin(), pieces[n].end());
+        const ParseResult parsed = ParseRenderOptions(args);
+        if (parsed.error.empty() || parsed.error[0] != '-')
+            return;
+        ++refused;
+        const std::string named = parsed.error.substr(0, parsed.error.find_first_of(": "));
+        std::string given;
+        for (const std::string& a : args)
+            given += a + " ";
+        EXPECT_NE(std::find(args.begin(), args.end(), named), args.end()) << given << "-> " << parsed.error;
+    };
+    for (std::size_t a = 0; a < pieces.size(); ++a) {
+        check({a});
+        for (std::size_t b = a + 1; b < pieces.size(); ++b) {
+            check({a, b});
+            for (std::size_t c = b + 1; c < pieces.size(); ++c)
+                check({a, b, c});
+        }
+    }
+    EXPECT_GT(refused, 500) << "the pieces should give many refusals";
+}
 
 TEST_F(RenderCommandTest, DragZoomsThePictureAsTheViewWould)
 {
@@ -462,6 +544,9 @@ const SameOptionsCase kSameOptions[] = {
      {"--precision", "double", "--frames", "3", "--to", "0.25,0.75,-0.125,0.125"}},
     {"range_end_clamped",
      {"--frames", "12", "--to", "0,1,0,1", "--frame-range", "11-20"},
+     {"--frames", "12", "--to", "0,1,0,1", "--frame-range", "11-12"}},
+    {"range_end_past_any_sequence",
+     {"--frames", "12", "--to", "0,1,0,1", "--frame-range", "11-99999999999999999999"},
      {"--frames", "12", "--to", "0,1,0,1", "--frame-range", "11-12"}},
 };
 

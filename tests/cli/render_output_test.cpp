@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <sys/resource.h>
@@ -206,6 +207,80 @@ TEST_P(RefusedOutputTest, LeavesTheTargetAsItWas)
 INSTANTIATE_TEST_SUITE_P(Cases, RefusedOutputTest, ::testing::ValuesIn(kRefusedOutputs),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Runs the command in a child process as user uid (from root), or as the
+// user running the test when uid is the effective one.
+int RunAs(uid_t uid, const std::vector<std::string>& args, const fs::path& errFile, std::string& err)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // Opened before the user changes, who may not write the test's folder.
+        std::ofstream errStream(errFile);
+        if (uid != geteuid() && (setgid(uid) != 0 || setuid(uid) != 0))
+            _exit(99);
+        std::ostringstream out, errText;
+        const int code = RunRender(args, out, errText);
+        errStream << errText.str() << std::flush;
+        _exit(code);
+    }
+    int wstatus = 0;
+    waitpid(pid, &wstatus, 0);
+    err = FileText(errFile);
+    fs::remove(errFile);
+    return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+}
+
+// A user who is neither root nor nobody.
+constexpr uid_t kSomeUser = 12345;
+
+// Another user's file that anyone may write, in a sticky folder: replacing
+// it is not permitted and writing it in place is what a hardened kernel
+// refuses to a redirection. Refused when the output is opened, before
+// anything is computed, with the file as it was.
+TEST_F(RenderCommandTest, ForeignFileInAStickyFolderIsRefusedAtOnce)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to make files of two other users";
+    const fs::path shared = m_dir / "shared";
+    fs::create_directory(shared);
+    chmod(m_dir.c_str(), 0755);
+    chmod(shared.c_str(), 01777);
+    const fs::path target = shared / "x.png";
+    std::ofstream(target) << "precious";
+    chmod(target.c_str(), 0666);
+    ASSERT_EQ(chown(target.c_str(), kNobody, kNobody), 0);
+    std::string err;
+    const int status = RunAs(kSomeUser, {"--grid", "64x48", "-o", target.string()}, m_dir / "err.txt", err);
+    EXPECT_EQ(status, 1) << err;
+    EXPECT_NE(err.find("Operation not permitted: a file of another user in a sticky folder"), std::string::npos) << err;
+    EXPECT_EQ(FileText(target), "precious");
+}
+
+// A file the user may write in a folder the user may not: written in place,
+// as a shell's redirection would, and cut to the picture's length.
+TEST_F(RenderCommandTest, WritableFileInAReadOnlyFolderIsWrittenInPlace)
+{
+    const uid_t user = geteuid() == 0 ? kSomeUser : geteuid();
+    const fs::path folder = m_dir / "locked";
+    fs::create_directory(folder);
+    const fs::path target = folder / "x.ppm";
+    std::ofstream(target) << std::string(100000, 'x');
+    chmod(m_dir.c_str(), 0755);
+    ASSERT_EQ(chown(target.c_str(), user, user), 0);
+    chmod(folder.c_str(), 0555);
+    struct stat before;
+    ASSERT_EQ(stat(target.c_str(), &before), 0);
+    std::string err;
+    const int status = RunAs(user, {"--grid", "16x12", "-o", target.string()}, m_dir / "err.txt", err);
+    chmod(folder.c_str(), 0755);
+    ASSERT_EQ(status, 0) << err;
+    struct stat after;
+    ASSERT_EQ(stat(target.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    const Ppm ppm = ReadPpm(target);
+    EXPECT_EQ(ppm.width, 17);
+    EXPECT_LT(after.st_size, 2000) << "the old bytes beyond the picture are gone";
+}
+
 // A link of the user's own in a sticky folder is followed as before.
 TEST_F(RenderCommandTest, OwnLinkInAStickyFolderIsFollowed)
 {
@@ -270,10 +345,9 @@ TEST_P(RenderModeTest, ExistingFileKeepsItsPermissionBits)
 }
 
 const ModeCase kModeCases[] = {
-    {"private_file_stays_private", true, 0600, 022, 0600},
-    {"group_writable_file_stays_so", true, 0664, 077, 0664},
-    {"new_file_follows_the_umask", false, 0, 022, 0644},
-    {"new_file_under_a_strict_umask", false, 0, 077, 0600},
+    {"private_file_stays_private", true, 0600, 022, 0600}, {"group_writable_file_stays_so", true, 0664, 077, 0664},
+    {"new_file_follows_the_umask", false, 0, 022, 0644},   {"new_file_under_a_strict_umask", false, 0, 077, 0600},
+    {"set_user_id_bit_dropped", true, 04755, 022, 0755},   {"set_group_id_bit_dropped", true, 02775, 022, 0775},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, RenderModeTest, ::testing::ValuesIn(kModeCases),
@@ -303,7 +377,8 @@ TEST_F(RenderCommandTest, ExecutableRunsAndReportsItsStatus)
     EXPECT_EQ(WEXITSTATUS(std::system((exe + " --help >/dev/null").c_str())), 0);
 }
 
-// The picture goes down a pipe, as to a decoder; stats go to stderr then.
+// The picture goes down a pipe, as to a decoder, named "-" or by the name
+// of standard output; stats go to stderr then.
 TEST_F(RenderCommandTest, StandardOutputCarriesThePicture)
 {
     FractalState s;
@@ -311,23 +386,107 @@ TEST_F(RenderCommandTest, StandardOutputCarriesThePicture)
     s.m_nHeight = 200;
     GridImage grid;
     GridRenderer().Render(s, grid);
-    for (const char* format : {"png", "ppm"}) {
-        const std::string command = std::string(VEXMIRA_RENDER_EXE) + " --grid 300x200 --stats --format " + format +
-                                    " -o - 2>" + (m_dir / "err.txt").string();
-        FILE* pipe = popen(command.c_str(), "r");
-        ASSERT_NE(pipe, nullptr);
-        std::string bytes;
-        EXPECT_TRUE(ReadUntilEnd(fileno(pipe), bytes, std::chrono::steady_clock::now() + kChildDeadline));
-        EXPECT_EQ(WEXITSTATUS(pclose(pipe)), 0);
-        if (std::string(format) == "png") {
-            ExpectPpmShowsGrid(DecodePng(bytes), grid);
-        } else {
-            std::ofstream(m_dir / "copy.ppm", std::ios::binary) << bytes;
-            ExpectPpmShowsGrid(ReadPpm(m_dir / "copy.ppm"), grid);
+    for (const char* name : {"-", "/dev/stdout"}) {
+        for (const char* format : {"png", "ppm"}) {
+            const std::string command = std::string(VEXMIRA_RENDER_EXE) + " --grid 300x200 --stats --format " + format +
+                                        " -o " + name + " 2>" + (m_dir / "err.txt").string();
+            FILE* pipe = popen(command.c_str(), "r");
+            ASSERT_NE(pipe, nullptr);
+            std::string bytes;
+            EXPECT_TRUE(ReadUntilEnd(fileno(pipe), bytes, std::chrono::steady_clock::now() + kChildDeadline));
+            EXPECT_EQ(WEXITSTATUS(pclose(pipe)), 0) << name;
+            if (std::string(format) == "png") {
+                ExpectPpmShowsGrid(DecodePng(bytes), grid);
+                EXPECT_EQ(bytes.substr(bytes.size() - 8, 4), "IEND") << name << ": nothing after the picture";
+            } else {
+                std::ofstream(m_dir / "copy.ppm", std::ios::binary) << bytes;
+                ExpectPpmShowsGrid(ReadPpm(m_dir / "copy.ppm"), grid);
+            }
+            EXPECT_NE(FileText(m_dir / "err.txt").find("points: 60501\n"), std::string::npos) << name;
         }
-        EXPECT_NE(FileText(m_dir / "err.txt").find("points: 60501\n"), std::string::npos);
     }
 }
+
+// -o /dev/stdout with standard output redirected to a file: the file the
+// shell opened gets the picture in place (not a new file by rename, which
+// the statistics would miss), and the statistics go to stderr.
+TEST_F(RenderCommandTest, DevStdoutRedirectedToAFileIsWrittenInPlace)
+{
+    const fs::path out = m_dir / "x.png";
+    std::ofstream(out) << "old";
+    struct stat before;
+    ASSERT_EQ(stat(out.c_str(), &before), 0);
+    const fs::path errFile = m_dir / "err.txt";
+    const std::string outName = out.string();
+    Child child(
+        {"--grid", "64x48", "--stats", "--format", "png", "-o", "/dev/stdout"},
+        [outName] {
+            const int fd = open(outName.c_str(), O_WRONLY | O_TRUNC);
+            dup2(fd, STDOUT_FILENO);
+        },
+        false, errFile);
+    ASSERT_EQ(child.Wait(), 0) << FileText(errFile);
+    struct stat after;
+    ASSERT_EQ(stat(out.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the same file, not a replacement";
+    const std::string bytes = FileText(out);
+    EXPECT_EQ(DecodePng(bytes).width, 65);
+    EXPECT_EQ(bytes.substr(bytes.size() - 8, 4), "IEND") << "nothing after the picture";
+    EXPECT_NE(FileText(errFile).find("points: 3185\n"), std::string::npos) << FileText(errFile);
+}
+
+// What goes to standard output (help, version, statistics) must arrive
+// there: a full disc or a closed pipe gives status 1 and one line.
+struct StdoutFailureCase {
+    const char* name;
+    std::vector<std::string> args;  // "OUT" stands for a file in the test folder
+    bool closedPipe;                // else /dev/full
+};
+
+void PrintTo(const StdoutFailureCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const StdoutFailureCase kStdoutFailures[] = {
+    {"help_to_a_full_disc", {"--help"}, false},
+    {"version_to_a_full_disc", {"--version"}, false},
+    {"stats_to_a_full_disc", {"--grid", "64x48", "--stats", "-o", "OUT"}, false},
+    {"stats_to_a_closed_pipe", {"--grid", "64x48", "--stats", "-o", "OUT"}, true},
+    {"help_to_a_closed_pipe", {"--help"}, true},
+};
+
+class StdoutFailureTest : public RenderCommandTest, public ::testing::WithParamInterface<StdoutFailureCase> {};
+
+TEST_P(StdoutFailureTest, EndsWithStatusOne)
+{
+    const StdoutFailureCase& c = GetParam();
+    std::vector<std::string> args;
+    for (const std::string& a : c.args)
+        args.push_back(a == "OUT" ? (m_dir / "e.png").string() : a);
+    const fs::path errFile = m_dir / "err.txt";
+    const bool closedPipe = c.closedPipe;
+    Child child(
+        args,
+        [closedPipe] {
+            int fds[2];
+            if (closedPipe && pipe(fds) == 0) {
+                dup2(fds[1], STDOUT_FILENO);
+                close(fds[0]);
+                close(fds[1]);
+            } else if (!closedPipe) {
+                dup2(open("/dev/full", O_WRONLY), STDOUT_FILENO);
+            }
+        },
+        false, errFile);
+    EXPECT_EQ(child.Wait(), 1);
+    const std::string message = FileText(errFile);
+    EXPECT_NE(message.find("vexmira-render: cannot write 'standard output': "), std::string::npos) << message;
+    EXPECT_EQ(message.find('\n'), message.size() - 1) << "one line: " << message;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StdoutFailureTest, ::testing::ValuesIn(kStdoutFailures),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace vexmira

@@ -95,6 +95,16 @@ TEST_F(RenderCommandTest, DeepSequenceReachesItsTargetWithDetailInEveryFrame)
     }
 }
 
+// A frame's name that cannot be written is found before the first frame:
+// the status of bad arguments means nothing was written.
+TEST_F(RenderCommandTest, SequenceChecksEveryNameBeforeItsFirstFrame)
+{
+    fs::create_directory(m_dir / "seq-0003.png");
+    EXPECT_EQ(Run({"--grid", "16x12", "--frames", "5", "--to", "0,1,0,1", "-o", (m_dir / "seq.png").string()}), 2);
+    EXPECT_NE(m_err.find("seq-0003.png': it is a folder"), std::string::npos) << m_err;
+    EXPECT_EQ(FilesInDir(), std::vector<fs::path>{m_dir / "seq-0003.png"});
+}
+
 TEST_F(RenderCommandTest, InterruptedSequenceLeavesOnlyCompleteFrames)
 {
     const int size = 400;

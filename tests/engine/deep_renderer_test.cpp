@@ -354,7 +354,7 @@ TEST(DeepRendererTest, AutomaticLimitGrowsWithDepth)
     EXPECT_EQ(AutoMaxIter({"-1.8", "1.8", "-1.2", "1.2", "0.36", "0.1"}), 200);
     EXPECT_EQ(AutoMaxIter({"0", "3.6e-100", "0", "3.6e-100", "0", "1"}), 1200);
     EXPECT_EQ(AutoMaxIter({"0", "3.6e-1000", "5", "5.0000000000000000000000000001", "0", "1"}), 10200);
-    EXPECT_EQ(AutoMaxIter({"0", "1e-200000", "0", "1e-200000", "0", "1"}), 1000000);
+    EXPECT_EQ(AutoMaxIter({"0", "1e-140000", "0", "1e-140000", "0", "1"}), 1000000);
     EXPECT_EQ(AutoMaxIter({"1", "0", "0", "1", "0", "1"}), 200);
 }
 

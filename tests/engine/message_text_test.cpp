@@ -55,5 +55,24 @@ const EscapeCase kEscapeCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, EscapedForMessageTest, ::testing::ValuesIn(kEscapeCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A long name keeps both ends, cut in the middle between characters; a
+// short one is only escaped.
+TEST(ShortenedForMessageTest, LongTextsKeepBothEnds)
+{
+    EXPECT_EQ(ShortenedForMessage("a\nb.png"), "a\\nb.png");
+    const std::string name = "/home/" + std::string(300, 'n') + "/picture.png";
+    const std::string shown = ShortenedForMessage(name);
+    EXPECT_LE(shown.size(), 123u);
+    EXPECT_EQ(shown.substr(0, 6), "/home/");
+    EXPECT_EQ(shown.substr(shown.size() - 12), "/picture.png");
+    EXPECT_NE(shown.find("..."), std::string::npos);
+    // Two-byte letters: no half of one is left at either side of the cut.
+    std::string accents;
+    for (int n = 0; n < 200; ++n)
+        accents += "\xc3\xa9";
+    const std::string cut = ShortenedForMessage("x" + accents);
+    EXPECT_EQ(EscapedForMessage(cut), cut) << "every byte still part of a whole character";
+}
+
 }  // namespace
 }  // namespace vexmira
