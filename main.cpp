@@ -1,10 +1,12 @@
 #include <cstdio>
+#include <memory>
 
 #include <QApplication>
 #include <QFile>
 #include <QStringList>
 
 #include "app/command_line_info.h"
+#include "app/display_guard.h"
 #include "app/profile_store.h"
 #include "app/vexmira_app.h"
 #include "res/resource_ids.h"
@@ -40,7 +42,9 @@ int main(int argc, char** argv)
         return 1;
     }
     int qtArgc = 1;
+    auto guard = std::make_unique<CDisplayGuard>();
     QApplication application(qtArgc, argv);
+    guard.reset();
     QGuiApplication::setDesktopFileName(QStringLiteral("org.example.vexmira"));  // its desktop entry's name
     CVexmiraApp::InstallTranslations();
     CVexmiraApp app([](CVexmiraApp& a, CVexmiraDoc& doc) { return new CMainFrame(a, doc); });

@@ -17,6 +17,7 @@ const char kApplication[] = "Vexmira";
 const char kRecentGroup[] = "Recent File List";
 const char kRecentEntry[] = "Recent File List/File%1";
 const char kPreviewPages[] = "Settings/PreviewPages";
+const char kWindowGrid[] = "Settings/WindowGrid";
 
 QString UserFile(const char* folder)
 {
@@ -73,6 +74,7 @@ ProfileData CProfileStore::Load(int recentFileCount) const
     const uint pages = settings.value(QLatin1String(kPreviewPages)).toString().trimmed().toUInt(&ok);
     if (ok && (pages == 1 || pages == 2))
         data.previewPages = pages;
+    data.windowGrid = settings.value(QLatin1String(kWindowGrid)).toString().trimmed() == QLatin1String("1");
     return data;
 }
 
@@ -87,6 +89,10 @@ void CProfileStore::Save(const ProfileData& data) const
     }
     if (data.previewPages != 0)
         settings.setValue(QLatin1String(kPreviewPages), data.previewPages);
+    if (data.windowGrid)
+        settings.setValue(QLatin1String(kWindowGrid), 1);
+    else
+        settings.remove(QLatin1String(kWindowGrid));
     settings.sync();
 }
 

@@ -61,6 +61,7 @@ public:
     void AddToRecentFileList(const QString& path) override;
 
     quint32 PreviewPages() const { return m_nPreviewPages; }
+    bool WindowGrid() const { return m_bWindowGrid; }
 
     void SetFileDialogs(FileDialogs dialogs);
     QString PromptOpenFileName();
@@ -89,6 +90,7 @@ public slots:
     void OnOpenRecentFile(int index);
     void SaveStdProfileSettings();
     void SetPreviewPages(quint32 pages) { m_nPreviewPages = pages; }
+    void SetWindowGrid(bool on) { m_bWindowGrid = on; }
 
 signals:
     void recentFilesChanged();
@@ -108,6 +110,7 @@ private:
     CProfileStore m_store;
     CRecentFileList m_recentFiles{kRecentFileCount};
     quint32 m_nPreviewPages = 0;
+    bool m_bWindowGrid = false;
     FileDialogs m_fileDialogs;
     std::unique_ptr<CVexmiraDoc> m_pDocument;
     QPointer<QMainWindow> m_pMainWnd;

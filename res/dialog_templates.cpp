@@ -72,7 +72,7 @@ constexpr DialogControlTemplate kSettingsControls[] = {
     {IDC_PRESETS, K::AutoCheckBox, "(Cx,Cy)", 15, 145, 38, 10, no, T},
     {-1, K::GroupBox, "Zoom", 240, 10, 50, 25, no, no},
     {IDC_ZOOM_RESET, K::AutoCheckBox, "Reset", 245, 20, 35, 10, no, T},
-    {-1, K::GroupBox, "No infinito", 240, 45, 48, 65, no, no},
+    {-1, K::GroupBox, "No infinito", 240, 45, 48, 78, no, no},
     {1052, K::AutoRadioButton, "Blanco", 245, 55, 38, 10, G, T},
     {1053, K::AutoRadioButton, "Negro", 245, 65, 35, 10, no, T},
     {1054, K::AutoRadioButton, "Rojo", 245, 75, 31, 10, no, T},
@@ -81,6 +81,7 @@ constexpr DialogControlTemplate kSettingsControls[] = {
     {IDC_SATURATION, K::Trackbar, "", 110, 240, 100, 15, no, T},
     {-1, K::Static, "Saturación", 75, 240, 35, 8, G, no},
     {IDC_SATURATION_VALUE, K::Static, "Static", 210, 240, 19, 8, G, no},
+    {IDC_INSIDE_SWATCH, K::Static, "", 245, 108, 38, 10, G, no},
 };
 
 constexpr DialogControlTemplate kAboutControls[] = {

@@ -85,5 +85,7 @@ inline constexpr int IDC_INSIDE_FIRST = 1052;
 inline constexpr int IDC_INSIDE_LAST = 1056;
 inline constexpr int IDC_SATURATION = 1057;
 inline constexpr int IDC_SATURATION_VALUE = 1058;
+// The inside colour in use, which may be none of the choices.
+inline constexpr int IDC_INSIDE_SWATCH = 1059;
 
 #endif

@@ -31,10 +31,17 @@ constexpr MenuItemResource kEditMenu[] = {
 constexpr MenuItemResource kViewMenu[] = {
     {ID_VIEW_TOOLBAR, "Barra de &herramientas", false},
     {ID_VIEW_STATUS_BAR, "Barra de &estado", false},
+    {ID_SEPARATOR, "", false},
+    {ID_VIEW_WINDOW_GRID, "&Rejilla del tamaño de la ventana", false},
+    {ID_VIEW_FULL_SCREEN, "&Pantalla completa\tF11", false},
+    {ID_SEPARATOR, "", false},
+    {ID_VIEW_ITERATIONS, "&Límite de iteraciones...", false},
+    {ID_VIEW_GO_TO, "&Ir a...", false},
 };
 
 constexpr MenuItemResource kHelpMenu[] = {
     {ID_APP_ABOUT, "&Acerca de Vexmira...", false},
+    {ID_HELP_KEYS, "&Teclas y ratón...", false},
 };
 
 constexpr PopupResource kMainMenu[] = {
@@ -45,12 +52,12 @@ constexpr PopupResource kMainMenu[] = {
 };
 
 constexpr AcceleratorResource kAccelerators[] = {
-    {"Ctrl+N", ID_FILE_NEW},        {"Ctrl+A", ID_FILE_OPEN},   {"Ctrl+G", ID_FILE_SAVE},
-    {"Ctrl+I", ID_FILE_PRINT},      {"Ctrl+Z", ID_EDIT_UNDO},   {"Ctrl+X", ID_EDIT_CUT},
-    {"Ctrl+C", ID_EDIT_COPY},       {"Ctrl+V", ID_EDIT_PASTE},  {"Alt+Backspace", ID_EDIT_UNDO},
-    {"Shift+Del", ID_EDIT_CUT},     {"Ctrl+Ins", ID_EDIT_COPY}, {"Shift+Ins", ID_EDIT_PASTE},
-    {"F6", ID_NEXT_PANE},           {"Shift+F6", ID_PREV_PANE}, {"Ctrl+Y", ID_EDIT_REDO},
-    {"Ctrl+Shift+Z", ID_EDIT_REDO},
+    {"Ctrl+N", ID_FILE_NEW},        {"Ctrl+A", ID_FILE_OPEN},     {"Ctrl+G", ID_FILE_SAVE},
+    {"Ctrl+I", ID_FILE_PRINT},      {"Ctrl+Z", ID_EDIT_UNDO},     {"Ctrl+X", ID_EDIT_CUT},
+    {"Ctrl+C", ID_EDIT_COPY},       {"Ctrl+V", ID_EDIT_PASTE},    {"Alt+Backspace", ID_EDIT_UNDO},
+    {"Shift+Del", ID_EDIT_CUT},     {"Ctrl+Ins", ID_EDIT_COPY},   {"Shift+Ins", ID_EDIT_PASTE},
+    {"F6", ID_NEXT_PANE},           {"Shift+F6", ID_PREV_PANE},   {"Ctrl+Y", ID_EDIT_REDO},
+    {"Ctrl+Shift+Z", ID_EDIT_REDO}, {"F11", ID_VIEW_FULL_SCREEN},
 };
 
 constexpr int kToolbarLayout[] = {

@@ -35,6 +35,13 @@ inline constexpr int ID_PREV_PANE = 57681;
 inline constexpr int ID_VIEW_TOOLBAR = 59392;
 inline constexpr int ID_VIEW_STATUS_BAR = 59393;
 
+// Commands of the program's own beyond the classic framework's.
+inline constexpr int ID_VIEW_FULL_SCREEN = 32900;
+inline constexpr int ID_HELP_KEYS = 32901;
+inline constexpr int ID_VIEW_WINDOW_GRID = 32902;
+inline constexpr int ID_VIEW_ITERATIONS = 32903;
+inline constexpr int ID_VIEW_GO_TO = 32904;
+
 inline constexpr int ID_INDICATOR_CAPS = 59137;
 inline constexpr int ID_INDICATOR_NUM = 59138;
 inline constexpr int ID_INDICATOR_SCRL = 59139;
@@ -101,6 +108,35 @@ inline constexpr int IDS_POINTER_RELATIVE = 30808;
 
 // A picture the engine could not compute (memory ran out).
 inline constexpr int IDS_PICTURE_FAILED = 30809;
+
+// The keys-and-mouse help: its title and its two column headings.
+inline constexpr int IDS_KEYS_TITLE = 30900;
+inline constexpr int IDS_KEYS_INPUT = 30901;
+inline constexpr int IDS_KEYS_ACTION = 30902;
+
+// Pegar's refusals that say what is wrong, and its note of the options left
+// out because they describe no view.
+inline constexpr int IDS_PASTE_UNKNOWN_OPTION = 30903;
+inline constexpr int IDS_PASTE_BAD_VALUE = 30904;
+inline constexpr int IDS_PASTE_MISSING_VALUE = 30905;
+inline constexpr int IDS_PASTE_NO_WINDOW = 30906;
+inline constexpr int IDS_PASTE_WINDOW_TWICE = 30907;
+inline constexpr int IDS_PASTE_BAD_WINDOW = 30908;
+inline constexpr int IDS_PASTE_DROPPED = 30909;
+inline constexpr int IDS_PASTE_HELP = 30910;
+
+// A display named by the environment that cannot be opened.
+inline constexpr int IDS_DISPLAY_UNREACHABLE = 30911;
+
+// "Límite de iteraciones..." and "Ir a...".
+inline constexpr int IDS_ITERATIONS_TITLE = 30912;
+inline constexpr int IDS_ITERATIONS_LABEL = 30913;
+inline constexpr int IDS_ITERATIONS_AUTOMATIC = 30914;
+inline constexpr int IDS_ITERATIONS_BAD = 30915;
+inline constexpr int IDS_GO_TO_TITLE = 30916;
+inline constexpr int IDS_GO_TO_CENTRE = 30917;
+inline constexpr int IDS_GO_TO_WIDTH = 30918;
+inline constexpr int IDS_GO_TO_BAD = 30919;
 
 inline constexpr int AFX_IDP_FAILED_TO_CREATE_DOC = 61700;
 inline constexpr int AFX_IDP_FAILED_TO_START_PRINT = 61702;

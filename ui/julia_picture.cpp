@@ -84,10 +84,10 @@ QImage CJuliaPicture::Map(QSize area, Surface surface) const
     const bool paper = surface == Surface::Paper;
     const int width = area.width() + (paper ? 1 : 0);
     const int height = area.height() + (paper ? 1 : 0);
-    QImage image(width, height, paper ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    QImage image(width, height, QImage::Format_RGB32);
     if (image.isNull())
         return image;
-    image.fill(paper ? Qt::transparent : Qt::black);
+    image.fill(Qt::black);
 
     // The drawing routine walks columns in the outer loop and rows inside, so
     // of all grid points on one pixel the one with the highest column, then
@@ -119,26 +119,24 @@ QImage CJuliaPicture::Map(QSize area, Surface surface) const
                 stripRow[y] = j;
         }
     }
-    int stripWidth = std::min(width, mapping.DeviceX(std::max(m_nStripColumns - 1, 0)) + 1);
-    if (!paper) {
-        // On the screen every grid point fills its whole cell: the pixels
-        // right of and below the one it lands on, up to the next grid point's
-        // pixel. A pixel that no point lands on shows the point (and strip
-        // point) of the nearest pixel to its left, or above it.
-        for (int x = 1; x < width; ++x) {
-            if (sourceColumn[x] < 0) {
-                sourceColumn[x] = sourceColumn[x - 1];
-                stripColumn[x] = stripColumn[x - 1];
-            }
+    // On the screen and on paper alike every grid point fills its whole
+    // cell: the pixels right of and below the one it lands on, up to the
+    // next grid point's pixel. A pixel that no point lands on shows the point
+    // (and strip point) of the nearest pixel to its left, or above it; a
+    // picture larger than its grid is then no lattice of dots.
+    for (int x = 1; x < width; ++x) {
+        if (sourceColumn[x] < 0) {
+            sourceColumn[x] = sourceColumn[x - 1];
+            stripColumn[x] = stripColumn[x - 1];
         }
-        for (int y = 1; y < height; ++y) {
-            if (sourceRow[y] < 0) {
-                sourceRow[y] = sourceRow[y - 1];
-                stripRow[y] = stripRow[y - 1];
-            }
-        }
-        stripWidth = width;
     }
+    for (int y = 1; y < height; ++y) {
+        if (sourceRow[y] < 0) {
+            sourceRow[y] = sourceRow[y - 1];
+            stripRow[y] = stripRow[y - 1];
+        }
+    }
+    const int stripWidth = width;
 
     for (int y = 0; y < height; ++y) {
         if (sourceRow[y] < 0)

@@ -26,9 +26,9 @@ bool SamePicture(const vexmira::FractalState& a, const vexmira::Plane& aPlane, c
 // mapping only reads the kept colours, so repaints and resizes are cheap.
 class CJuliaPicture {
 public:
-    // Screen: black where no grid point lands, the area itself only.
-    // Paper: transparent (paper white) gaps, one more column and row so that
-    // grid column W and row 0 are kept.
+    // Screen: the area itself only. Paper: one more column and row, so that
+    // grid column W and row 0 are kept. On both every grid point fills its
+    // cell.
     enum class Surface { Screen, Paper };
 
     // Whether the kept picture is the one of state, in its own single
@@ -50,7 +50,8 @@ public:
     // The picture as the drawing routine would paint it point by point onto
     // an area of area.width() x area.height() device pixels, grid row 0 at
     // the bottom and, where several grid points fall on one pixel, the last
-    // one painted showing. A null image for an empty area or before a picture
+    // one painted showing; each pixel that no point lands on takes the point
+    // left of it, or above it. A null image for an empty area or before a picture
     // is adopted.
     QImage Map(QSize area, Surface surface) const;
 

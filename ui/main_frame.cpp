@@ -13,6 +13,7 @@
 #include <QMimeData>
 #include <QPixmap>
 #include <QProxyStyle>
+#include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -24,6 +25,7 @@
 #include "res/frame_resources.h"
 #include "res/resource_ids.h"
 #include "res/string_table.h"
+#include "ui/keys_dlg.h"
 #include "ui/print_helper.h"
 #include "ui/vexmira_view.h"
 
@@ -46,8 +48,9 @@ public:
 // Cortar: there is nothing to cut from a picture.
 constexpr int kUnansweredCommands[] = {ID_EDIT_CUT, ID_NEXT_PANE, ID_PREV_PANE};
 
-// Room in the pointer's pane for two coordinates and the width of a deep
-// window, so that the panes to its right do not jump about.
+// Room in the pointer's pane for two coordinates and the width, fixed so that
+// the panes to its right do not jump about; the view shortens coordinates
+// that do not fit.
 constexpr int kPointerPaneChars = 48;
 
 // The key that opens the menu bar without the mouse, as Alt does; desktop
@@ -55,6 +58,8 @@ constexpr int kPointerPaneChars = 48;
 constexpr Qt::Key kMenuBarKey = Qt::Key_F10;
 
 constexpr int kIndicatorPollMs = 250;
+// How long a window manager may take to carry out fullscreen.
+constexpr int kWindowManagerMs = 300;
 constexpr QSize kInitialViewSize(640, 480);
 
 }  // namespace
@@ -137,6 +142,10 @@ void CMainFrame::CreateActions()
         m_actions.value(command)->setCheckable(true);
         m_actions.value(command)->setChecked(true);
     }
+    m_actions.value(ID_VIEW_FULL_SCREEN)->setCheckable(true);
+    m_actions.value(ID_VIEW_WINDOW_GRID)->setCheckable(true);
+    // F11 works in fullscreen too, where the menu bar may be out of reach.
+    addAction(m_actions.value(ID_VIEW_FULL_SCREEN));
 }
 
 void CMainFrame::CreateMenus()
@@ -170,6 +179,67 @@ void CMainFrame::CreateMenus()
     }
     auto* menuBarKey = new QShortcut(QKeySequence(kMenuBarKey), this);
     connect(menuBarKey, &QShortcut::activated, this, &CMainFrame::OnOpenMenuBar);
+    // An action rather than a shortcut, so that the print preview's own Esc
+    // takes over while it shows (it lifts the window's action keys).
+    auto* escape = new QAction(this);
+    escape->setShortcut(QKeySequence(Qt::Key_Escape));
+    addAction(escape);
+    connect(escape, &QAction::triggered, this, &CMainFrame::OnEscape);
+}
+
+void CMainFrame::OnViewFullScreen(bool on)
+{
+    if (on == m_bFullScreen)
+        return;
+    m_bFullScreen = on;
+    m_actions.value(ID_VIEW_FULL_SCREEN)->setChecked(on);
+    if (on) {
+        m_bMaximizedBeforeFullScreen = isMaximized();
+        m_normalGeometry = geometry();
+        showFullScreen();
+        // Without a window manager (a bare X server) nobody answers the
+        // request: the window then covers its screen by itself.
+        QTimer::singleShot(kWindowManagerMs, this, [this] {
+            if (m_bFullScreen && screen() != nullptr && geometry() != screen()->geometry())
+                setGeometry(screen()->geometry());
+        });
+    } else if (m_bMaximizedBeforeFullScreen) {
+        showMaximized();
+    } else {
+        showNormal();
+        QTimer::singleShot(kWindowManagerMs, this, [this] {
+            if (!m_bFullScreen && !isMaximized() && screen() != nullptr && geometry() == screen()->geometry())
+                setGeometry(m_normalGeometry);
+        });
+    }
+}
+
+void CMainFrame::OnEscape()
+{
+    if (m_pView->CancelOpenDrag())
+        return;
+    if (m_pView->RestoreCommitted())
+        return;
+    if (m_bFullScreen)
+        OnViewFullScreen(false);
+}
+
+void CMainFrame::OnHelpKeys()
+{
+    CKeysDlg dialog(this);
+    dialog.exec();
+}
+
+// A window manager may put the window into fullscreen by itself. A bare X
+// server has none: the window state soon reads "normal" again while the
+// window still covers the screen, so only F11 and Esc end fullscreen.
+void CMainFrame::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::WindowStateChange && isFullScreen() && !m_bFullScreen) {
+        m_bFullScreen = true;
+        m_actions.value(ID_VIEW_FULL_SCREEN)->setChecked(true);
+    }
+    QMainWindow::changeEvent(event);
 }
 
 void CMainFrame::OnOpenMenuBar()
@@ -218,6 +288,10 @@ void CMainFrame::CreateStatusBar()
     bar->setObjectName(QStringLiteral("m_wndStatusBar"));
     m_pMessagePane = new QLabel(bar);
     m_pMessagePane->setTextFormat(Qt::PlainText);
+    // A long message is cut at the pane's edge rather than pushing the panes
+    // to its right over each other.
+    m_pMessagePane->setMinimumWidth(1);
+    m_pMessagePane->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     bar->addWidget(m_pMessagePane, 1);
     for (int indicator : StatusIndicators()) {
         if (indicator == ID_SEPARATOR)
@@ -228,8 +302,12 @@ void CMainFrame::CreateStatusBar()
         pane->setAlignment(Qt::AlignCenter);
         pane->setTextFormat(Qt::PlainText);
         if (indicator == ID_INDICATOR_POINTER) {
+            // A fixed room: the view shortens the coordinates to fit it, so
+            // that the text keeps both ends and the panes never move.
             const int room = pane->fontMetrics().horizontalAdvance(QLatin1Char('0')) * kPointerPaneChars;
-            pane->setMinimumWidth(room + 2 * pane->frameWidth() + 6);
+            pane->setFixedWidth(room + 2 * pane->frameWidth() + 6);
+            m_pView->SetPointerRoom(
+                [pane, room](const QString& text) { return pane->fontMetrics().horizontalAdvance(text) <= room; });
             bar->addPermanentWidget(pane);
             m_indicators.insert(indicator, pane);
             continue;
@@ -268,12 +346,25 @@ void CMainFrame::ConnectCommands()
     OnUpdateEditMenu();
     connect(m_pView, &CVexmiraView::pointerTextChanged, m_indicators.value(ID_INDICATOR_POINTER), &QLabel::setText);
     connect(m_pView, &CVexmiraView::progressChanged, this, &CMainFrame::OnPictureProgress);
+    connect(m_pView, &CVexmiraView::statusMessage, this, &CMainFrame::SetMessageText);
     OnUpdateEditMenu();
     connect(m_actions.value(ID_APP_EXIT), &QAction::triggered, &m_app, &CVexmiraApp::OnAppExit);
     connect(m_actions.value(ID_APP_ABOUT), &QAction::triggered, &m_app, &CVexmiraApp::OnAppAbout);
     for (int i = 0; i < m_recentFileActions.size(); ++i)
         connect(m_recentFileActions[i], &QAction::triggered, &m_app, [this, i] { m_app.OnOpenRecentFile(i); });
     connect(m_actions.value(ID_VIEW_STATUS_BAR), &QAction::toggled, statusBar(), &QStatusBar::setVisible);
+    connect(m_actions.value(ID_VIEW_FULL_SCREEN), &QAction::triggered, this, &CMainFrame::OnViewFullScreen);
+    connect(m_actions.value(ID_HELP_KEYS), &QAction::triggered, this, &CMainFrame::OnHelpKeys);
+    connect(m_actions.value(ID_VIEW_ITERATIONS), &QAction::triggered, m_pView, &CVexmiraView::SetIterationLimit);
+    connect(m_actions.value(ID_VIEW_GO_TO), &QAction::triggered, m_pView, &CVexmiraView::GoTo);
+    QAction* windowGrid = m_actions.value(ID_VIEW_WINDOW_GRID);
+    windowGrid->setChecked(m_app.WindowGrid());
+    m_pView->SetGridFollowsWindow(m_app.WindowGrid());
+    connect(windowGrid, &QAction::toggled, this, [this](bool on) {
+        m_pView->SetGridFollowsWindow(on);
+        m_app.SetWindowGrid(on);
+    });
+    connect(m_pView, &CVexmiraView::gridFollowsWindowChanged, windowGrid, &QAction::setChecked);
 
     connect(&m_doc, &CVexmiraDoc::documentChanged, this, [this] {
         OnUpdateFrameTitle();

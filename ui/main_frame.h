@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QMainWindow>
+#include <QRect>
 
 #include "ui/lock_keys.h"
 
@@ -47,9 +48,17 @@ public slots:
     void OnUpdateKeyIndicators();
     // F10: the first drop-down ("&Archivo") opens, highlighted.
     void OnOpenMenuBar();
+    // F11: fullscreen on or off.
+    void OnViewFullScreen(bool on);
+    // Esc, one rule everywhere: cancels the drag in progress; otherwise
+    // restores the committed picture while a preview shows; otherwise leaves
+    // fullscreen.
+    void OnEscape();
+    void OnHelpKeys();
 
 protected:
     bool event(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void CreateActions();
@@ -76,6 +85,10 @@ private:
     QTimer* m_pIndicatorTimer = nullptr;
     std::function<LockKeys()> m_lockKeyReader;
     int m_nOpenMenus = 0;
+    // How the window stood before fullscreen, to go back to it.
+    bool m_bMaximizedBeforeFullScreen = false;
+    bool m_bFullScreen = false;
+    QRect m_normalGeometry;
 };
 
 #endif

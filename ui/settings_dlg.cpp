@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include <QAbstractButton>
+
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +15,8 @@
 #include "app/up_down_ctrl.h"
 #include "engine/core/dialog_number_text.h"
 #include "engine/core/fractal_state.h"
+#include "engine/explorer/explorer_view.h"
+#include "engine/view/plane.h"
 #include "res/resource_ids.h"
 
 namespace {
@@ -46,6 +50,19 @@ const DialogTemplate& SettingsTemplate()
     return *FindDialogTemplate(IDD_SETTINGS);
 }
 
+// A typed C as Pegar reads numbers: every digit of a decimal number, blanks
+// around it ignored; nothing for other text or a number beyond a float.
+std::optional<float> TypedNumber(const QString& text, std::string& digits)
+{
+    digits = text.trimmed().toStdString();
+    if (!vexmira::CheckDecimal(digits).empty())
+        return std::nullopt;
+    const auto value = static_cast<float>(vexmira::NearestDouble(digits));
+    if (!std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
 }  // namespace
 
 CSettingsDlg::CSettingsDlg(QWidget* parent) : QDialog(parent), m_items(*this, SettingsTemplate())
@@ -58,6 +75,27 @@ CSettingsDlg::CSettingsDlg(QWidget* parent) : QDialog(parent), m_items(*this, Se
     for (const TrackbarBinding& binding : kTrackbars) {
         auto* slider = m_items.ItemAs<QSlider>(binding.trackbar);
         connect(slider, &QSlider::valueChanged, this, [this, slider] { OnHScroll(slider); });
+    }
+    // The trackbars' own moves and the palette sizes picked by the user (the
+    // opening's values are set quietly) ask OK to build the palette again.
+    for (const TrackbarBinding& binding : kTrackbars) {
+        connect(m_items.ItemAs<QSlider>(binding.trackbar), &QSlider::valueChanged, this,
+                [this] { m_settings.m_bPaletteTouched = 1; });
+    }
+    for (QRadioButton* radio : m_items.RadioGroup(IDC_COLORS_256))
+        connect(radio, &QAbstractButton::clicked, this, [this] { m_settings.m_bPaletteTouched = 1; });
+    const std::vector<QRadioButton*> inside = m_items.RadioGroup(IDC_INSIDE_FIRST);
+    for (std::size_t n = 0; n < inside.size() && n < vexmira::kInsideColours.size(); ++n) {
+        connect(inside[n], &QAbstractButton::clicked, this, [this, n] {
+            const vexmira::Rgb c = vexmira::kInsideColours[n];
+            ShowInsideColour((c.r << 16) | (c.g << 8) | c.b);
+        });
+    }
+    // C can be typed; |C| follows what is typed.
+    for (const int id : {IDC_EDIT_CX, IDC_EDIT_CY}) {
+        auto* edit = m_items.ItemAs<QLineEdit>(id);
+        edit->setReadOnly(false);
+        connect(edit, &QLineEdit::textEdited, this, &CSettingsDlg::OnCEdited);
     }
     connect(m_items.ItemAs<QPushButton>(IDOK), &QPushButton::clicked, this, &CSettingsDlg::accept);
     connect(m_items.ItemAs<QPushButton>(IDCANCEL), &QPushButton::clicked, this, &CSettingsDlg::reject);
@@ -101,6 +139,33 @@ void CSettingsDlg::OnInitDialog()
 
     // Loading never fails: it writes texts and check states only.
     UpdateData(false);
+    m_openedCx = m_items.ItemAs<QLineEdit>(IDC_EDIT_CX)->text();
+    m_openedCy = m_items.ItemAs<QLineEdit>(IDC_EDIT_CY)->text();
+    ShowInsideColour(m_settings.m_rgbInside);
+}
+
+void CSettingsDlg::ShowInsideColour(std::int32_t rgb)
+{
+    auto* swatch = m_items.ItemAs<QLabel>(IDC_INSIDE_SWATCH);
+    const QColor colour((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+    swatch->setFrameShape(QFrame::Box);
+    swatch->setAutoFillBackground(true);
+    QPalette palette = swatch->palette();
+    palette.setColor(QPalette::Window, colour);
+    swatch->setPalette(palette);
+    swatch->setToolTip(QStringLiteral("%1,%2,%3").arg(colour.red()).arg(colour.green()).arg(colour.blue()));
+}
+
+void CSettingsDlg::OnCEdited()
+{
+    std::string digits;
+    const auto cx = TypedNumber(m_items.ItemAs<QLineEdit>(IDC_EDIT_CX)->text(), digits);
+    const auto cy = TypedNumber(m_items.ItemAs<QLineEdit>(IDC_EDIT_CY)->text(), digits);
+    if (!cx || !cy)
+        return;
+    const float modulus = static_cast<float>(std::hypot(static_cast<double>(*cx), static_cast<double>(*cy)));
+    SetEditText(m_items.ItemAs<QLineEdit>(IDC_EDIT_MODULUS),
+                QString::fromStdString(vexmira::FloatToDialogText(modulus)));
 }
 
 bool CSettingsDlg::UpdateData(bool save)
@@ -116,11 +181,11 @@ bool CSettingsDlg::UpdateData(bool save)
 bool CSettingsDlg::DoDataExchange(DataExchange& dx)
 {
     ExchangeRadio(dx, IDC_RES_640, m_settings.m_nResolution);
-    if (!ExchangeFloatText(dx, IDC_EDIT_CX, m_settings.m_fCx))
+    if (!ExchangeCText(dx, IDC_EDIT_CX, m_settings.m_fCx, m_typedCx))
         return false;
     if (!ExchangeFloatText(dx, IDC_EDIT_MODULUS, m_settings.m_fModulus))
         return false;
-    if (!ExchangeFloatText(dx, IDC_EDIT_CY, m_settings.m_fCy))
+    if (!ExchangeCText(dx, IDC_EDIT_CY, m_settings.m_fCy, m_typedCy))
         return false;
     ExchangeCheck(dx, IDC_FIX, m_settings.m_bFix);
     ExchangeRadio(dx, IDC_COLORS_256, m_settings.m_nColorsChoice);
@@ -183,6 +248,36 @@ bool CSettingsDlg::ExchangeFloatText(DataExchange& dx, int id, float& member)
     return true;
 }
 
+// A C edit as it opened keeps the value exactly (the text shows six digits
+// only); one the arrows wrote is read as before; typed text is read with
+// every digit.
+bool CSettingsDlg::ExchangeCText(DataExchange& dx, int id, float& member, std::string& typed)
+{
+    auto* edit = m_items.ItemAs<QLineEdit>(id);
+    if (!dx.save || !m_bInitialised)
+        return ExchangeFloatText(dx, id, member);
+    dx.lastControl = edit;
+    typed.clear();
+    const QString opened = id == IDC_EDIT_CX ? m_openedCx : m_openedCy;
+    if (edit->text() == opened) {
+        if (vexmira::DialogTextToFloat(edit->text().toStdString()))
+            return true;
+        ShowMessage(this, AFX_IDP_PARSE_REAL);
+        return false;
+    }
+    if (!edit->isModified())
+        return ExchangeFloatText(dx, id, member);
+    std::string digits;
+    const std::optional<float> value = TypedNumber(edit->text(), digits);
+    if (!value) {
+        ShowMessage(this, AFX_IDP_PARSE_REAL);
+        return false;
+    }
+    member = *value;
+    typed = digits;
+    return true;
+}
+
 void CSettingsDlg::OnVScroll(int code, int position, QWidget* control)
 {
     if (code == CUpDownCtrl::kEndScroll)
@@ -198,6 +293,8 @@ void CSettingsDlg::OnVScroll(int code, int position, QWidget* control)
     else
         return;
     SetEditText(upDown->GetBuddy(), QString::fromStdString(vexmira::UpDownText(scale, position)));
+    // The arrows' text replaces whatever was typed.
+    upDown->GetBuddy()->setModified(false);
 }
 
 void CSettingsDlg::OnHScroll(QWidget* control)
@@ -227,6 +324,18 @@ void CSettingsDlg::accept()
         return;
     }
     QDialog::accept();
+}
+
+bool RunSettingsDialog(vexmira::ExplorerView& view, QWidget* owner)
+{
+    CSettingsDlg dialog(owner != nullptr ? owner->window() : nullptr);
+    vexmira::LoadSettings(view.state, dialog.Settings());
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    vexmira::ApplySettings(dialog.Settings(), view.state);
+    vexmira::SettleView(view);
+    vexmira::SetTypedC(view, dialog.TypedCx(), dialog.TypedCy());
+    return true;
 }
 
 bool RunSettingsDialog(vexmira::FractalState& state, QWidget* owner)

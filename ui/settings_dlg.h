@@ -1,7 +1,10 @@
 #ifndef VEXMIRA_UI_SETTINGS_DLG_H
 #define VEXMIRA_UI_SETTINGS_DLG_H
 
+#include <string>
+
 #include <QDialog>
+#include <QString>
 
 #include "app/dialog_template_builder.h"
 #include "engine/core/settings_record.h"
@@ -11,7 +14,8 @@ class QSlider;
 
 namespace vexmira {
 struct FractalState;
-}
+struct ExplorerView;
+}  // namespace vexmira
 
 // The parameters dialog: shows a settings record and, on OK, reads it back
 // from the controls. Whoever shows it fills the record first (LoadSettings)
@@ -37,6 +41,11 @@ public:
 
     void accept() override;
 
+    // The Cx and Cy the user typed, every digit as typed, after an OK that
+    // read them; empty for an edit left as it opened or set by its arrows.
+    const std::string& TypedCx() const { return m_typedCx; }
+    const std::string& TypedCy() const { return m_typedCy; }
+
 protected:
     bool focusNextPrevChild(bool next) override;
 
@@ -54,15 +63,27 @@ private:
     void ExchangeRadio(DataExchange& dx, int firstId, std::int32_t& member);
     void ExchangeCheck(DataExchange& dx, int id, std::int32_t& member);
     bool ExchangeFloatText(DataExchange& dx, int id, float& member);
+    bool ExchangeCText(DataExchange& dx, int id, float& member, std::string& typed);
+    void OnCEdited();
+    void ShowInsideColour(std::int32_t rgb);
 
     vexmira::SettingsRecord m_settings;
     CDialogTemplateBuilder m_items;
     bool m_bInitialised = false;
+    // The texts the Cx and Cy edits opened with: an OK that finds them
+    // unchanged keeps C exactly as it was.
+    QString m_openedCx;
+    QString m_openedCy;
+    std::string m_typedCx;
+    std::string m_typedCy;
 };
 
 // Right click in the view: a dialog owned by the owner's window, filled from
 // state, run modally, and on OK written back into state. Returns whether OK
 // ended it; only then must the caller repaint.
 bool RunSettingsDialog(vexmira::FractalState& state, QWidget* owner);
+// The same for the view: a C typed with more digits than a float holds
+// becomes the deep C when the view is deep.
+bool RunSettingsDialog(vexmira::ExplorerView& view, QWidget* owner);
 
 #endif

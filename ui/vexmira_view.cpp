@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QRubberBand>
 #include <QStyleHints>
 #include <QWheelEvent>
@@ -16,6 +17,9 @@
 #include "app/show_message.h"
 #include "engine/core/drag_zoom.h"
 #include "engine/core/view_moves.h"
+#include "engine/view/drag_fields.h"
+#include "go_to_dlg.h"
+#include "iterations_dlg.h"
 #include "print_job.h"
 #include "res/resource_ids.h"
 #include "res/string_table.h"
@@ -106,6 +110,18 @@ void CVexmiraView::RequestPicture(Wait wait)
         }
         return;
     }
+    // A recent picture (a step back or forth) shows at once.
+    if (std::optional<vexmira::GridImage> kept = m_cache.Find(state, plane)) {
+        if (m_bRequested) {
+            m_pWorker->Cancel();
+            m_bRequested = false;
+        }
+        m_picture.Adopt(state, plane, std::move(*kept));
+        EndBackground();
+        update();
+        emit pictureShown();
+        return;
+    }
     if (!m_bRequested || !SamePicture(m_requested, m_requestedPlane, state, plane)) {
         m_nRequest = m_pWorker->Request(state, plane);
         m_requested = state;
@@ -130,6 +146,7 @@ void CVexmiraView::RequestPicture(Wait wait)
 
 void CVexmiraView::ShowComputed(CPictureWorker::Picture picture)
 {
+    m_cache.Keep(picture.state, picture.plane, picture.grid);
     m_picture.Adopt(picture.state, picture.plane, std::move(picture.grid));
     m_bRequested = false;
     EndBackground();
@@ -200,8 +217,10 @@ void CVexmiraView::paintEvent(QPaintEvent* event)
     const QSize device(qRound(client.width() * ratio), qRound(client.height() * ratio));
     RequestPicture(Wait::Budget);
     if (m_screenImage.size() != device || m_nScreenImageCompute != m_picture.ComputeCount()) {
-        m_screenImage = m_picture.Map(client.size(), CJuliaPicture::Surface::Screen);
-        if (!m_screenImage.isNull() && device != client.size())
+        // A grid that follows the window has a point per device pixel.
+        const QSize mapped = m_bGridFollowsWindow ? device : client.size();
+        m_screenImage = m_picture.Map(mapped, CJuliaPicture::Surface::Screen);
+        if (!m_screenImage.isNull() && device != mapped)
             m_screenImage = m_screenImage.scaled(device, Qt::IgnoreAspectRatio, Qt::FastTransformation);
         m_screenImage.setDevicePixelRatio(ratio);
         m_nScreenImageCompute = m_picture.ComputeCount();
@@ -262,11 +281,17 @@ QString CVexmiraView::PointerText(QPointF p) const
     if (client.isEmpty())
         return QString();
     const QString width = QString::fromStdString(vexmira::WidthText(m_view));
+    const auto fits = [this](const QString& text) { return !m_pointerFits || m_pointerFits(text); };
     if (m_view.IsDeep()) {
         const vexmira::ClientSize size{client.width(), client.height()};
-        if (const auto point = vexmira::PointerPoint(m_view, size, p.x(), p.y(), kMaxPointerDigits)) {
-            return LoadString(IDS_POINTER_POSITION)
-                .arg(QString::fromStdString(point->x), QString::fromStdString(point->y), width);
+        // Every decimal first, then fewer until the text fits its pane.
+        long decimals = kMaxPointerDigits;
+        while (const auto point = vexmira::PointerPoint(m_view, size, p.x(), p.y(), kMaxPointerDigits, decimals)) {
+            const QString text = LoadString(IDS_POINTER_POSITION)
+                                     .arg(QString::fromStdString(point->x), QString::fromStdString(point->y), width);
+            if (fits(text) || decimals == 0)
+                return text;
+            --decimals;
         }
         // Percent of the width from the left edge and of the height from
         // the bottom, as the plane's coordinates run.
@@ -276,12 +301,18 @@ QString CVexmiraView::PointerText(QPointF p) const
     }
     const vexmira::FractalState& state = m_view.state;
     const vexmira::PlanePoint plane = vexmira::PlanePointAt(state, {client.width(), client.height()}, p.x(), p.y());
-    const int xDecimals = DecimalsFor((static_cast<double>(state.m_xMax) - state.m_xMin) / std::max(state.m_nWidth, 1));
-    const int yDecimals =
-        DecimalsFor((static_cast<double>(state.m_yMax) - state.m_yMin) / std::max(state.m_nHeight, 1));
-    // QString::number writes '.' whatever the locale, as the dialog does.
-    return LoadString(IDS_POINTER_POSITION)
-        .arg(QString::number(plane.x, 'f', xDecimals), QString::number(plane.y, 'f', yDecimals), width);
+    int xDecimals = DecimalsFor((static_cast<double>(state.m_xMax) - state.m_xMin) / std::max(state.m_nWidth, 1));
+    int yDecimals = DecimalsFor((static_cast<double>(state.m_yMax) - state.m_yMin) / std::max(state.m_nHeight, 1));
+    for (;;) {
+        // QString::number writes '.' whatever the locale, as the dialog does.
+        const QString text =
+            LoadString(IDS_POINTER_POSITION)
+                .arg(QString::number(plane.x, 'f', xDecimals), QString::number(plane.y, 'f', yDecimals), width);
+        if (fits(text) || (xDecimals == 0 && yDecimals == 0))
+            return text;
+        xDecimals = std::max(xDecimals - 1, 0);
+        yDecimals = std::max(yDecimals - 1, 0);
+    }
 }
 
 // The rectangle is the window that a release here would give, mapped back
@@ -318,12 +349,51 @@ QRect CVexmiraView::BandRect() const
     return m_pBand->geometry().translated(-contentsRect().topLeft());
 }
 
+void CVexmiraView::SetGridFollowsWindow(bool on)
+{
+    m_bGridFollowsWindow = on;
+    if (on && FitGridToWindow()) {
+        RequestPicture(Wait::None);
+        update();
+        if (m_bPointerInside)
+            emit pointerTextChanged(PointerText(m_pointer));
+    }
+}
+
+bool CVexmiraView::FitGridToWindow()
+{
+    const QSize client = ClientSize();
+    if (!m_bGridFollowsWindow || client.isEmpty())
+        return false;
+    const qreal ratio = devicePixelRatioF();
+    const int width = qRound(client.width() * ratio);
+    const int height = qRound(client.height() * ratio);
+    if (m_view.state.m_nWidth == width && m_view.state.m_nHeight == height)
+        return false;
+    m_view.state.m_nWidth = width;
+    m_view.state.m_nHeight = height;
+    // A finer grid may need the deep mode, a coarser one not any more.
+    vexmira::SettleView(m_view);
+    return true;
+}
+
+void CVexmiraView::resizeEvent(QResizeEvent* event)
+{
+    QFrame::resizeEvent(event);
+    SetGridFollowsWindow(m_bGridFollowsWindow);
+}
+
 void CVexmiraView::OpenSettings()
 {
     const vexmira::ExplorerView before = m_view;
-    if (!RunSettingsDialog(m_view.state, this))
+    if (!RunSettingsDialog(m_view, this))
         return;
-    vexmira::SettleView(m_view);
+    // A grid of the dialog is a fixed grid.
+    if (m_bGridFollowsWindow &&
+        (m_view.state.m_nWidth != before.state.m_nWidth || m_view.state.m_nHeight != before.state.m_nHeight)) {
+        m_bGridFollowsWindow = false;
+        emit gridFollowsWindowChanged(false);
+    }
     if (!SameView(before, m_view))
         m_history.Record(before);
     AfterChange();
@@ -340,6 +410,8 @@ void CVexmiraView::TakeStep(const std::function<bool(vexmira::ExplorerView&)>& c
 
 void CVexmiraView::AfterChange()
 {
+    // A step back to a view of another grid keeps the window's.
+    FitGridToWindow();
     // A newer picture cancels the one computing at once, not at the next
     // paint.
     RequestPicture(Wait::None);
@@ -363,9 +435,11 @@ void CVexmiraView::Redo()
         AfterChange();
 }
 
+// While a newer picture computes, Copiar waits for it: what is copied is
+// the view that will be shown, never the one it replaces.
 void CVexmiraView::Copy()
 {
-    if (!m_picture.HasPicture())
+    if (!IsPictureCurrent())
         WaitForPicture();
     if (!m_picture.HasPicture())
         return;
@@ -375,14 +449,62 @@ void CVexmiraView::Copy()
 
 void CVexmiraView::Paste()
 {
-    const PastedView pasted = ReadPastedView(QGuiApplication::clipboard()->text(), m_view.state);
+    const PastedView pasted = ReadPastedView(QGuiApplication::clipboard()->text(), m_view, m_bGridFollowsWindow);
     if (!pasted.view) {
         ShowMessage(this, pasted.refusalText);
         return;
     }
+    if (!pasted.dropped.isEmpty())
+        emit statusMessage(LoadString(IDS_PASTE_DROPPED).arg(pasted.dropped.join(QStringLiteral(", "))));
     CancelDrag();
     TakeStep([&](vexmira::ExplorerView& view) {
         view = *pasted.view;
+        return true;
+    });
+}
+
+bool CVexmiraView::RestoreCommitted()
+{
+    if (!m_previewRestorer)
+        return false;
+    // The restorer may set a new one; it is cleared first.
+    const std::function<void()> restore = std::exchange(m_previewRestorer, nullptr);
+    restore();
+    return true;
+}
+
+bool CVexmiraView::CancelOpenDrag()
+{
+    if (!IsDragging())
+        return false;
+    CancelDrag();
+    return true;
+}
+
+void CVexmiraView::SetIterationLimit()
+{
+    CancelDrag();
+    CIterationsDlg dialog(m_view.state.m_nMaxIter, window());
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const int limit = dialog.Limit();
+    TakeStep([limit](vexmira::ExplorerView& view) {
+        view.state.m_nMaxIter = limit;
+        return true;
+    });
+}
+
+void CVexmiraView::GoTo()
+{
+    CancelDrag();
+    CGoToDlg dialog(m_view, window());
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    TakeStep([&](vexmira::ExplorerView& view) {
+        vexmira::FractalState state = dialog.View().state;
+        vexmira::KeepDrag(state, view.state);
+        view = dialog.View();
+        view.state = state;
         return true;
     });
 }

@@ -18,6 +18,7 @@
 #include "engine/explorer/explorer_view.h"
 #include "engine/view/plane.h"
 #include "julia_picture.h"
+#include "picture_cache.h"
 #include "picture_worker.h"
 #include "view_history.h"
 
@@ -82,11 +83,37 @@ public:
 
     // The plane coordinates under client pixel p, with as many decimals as
     // tell neighbouring grid points apart, and the window's width; past
-    // twenty digits, the pointer's place within the window instead.
+    // twenty digits, the pointer's place within the window instead. Where
+    // the text does not fit the room set below, the coordinates lose
+    // decimals; the width stays whole.
     QString PointerText(QPointF p) const;
+    void SetPointerRoom(std::function<bool(const QString&)> fits) { m_pointerFits = std::move(fits); }
+
+    // "Rejilla del tamaño de la ventana": while on, the grid is the client
+    // area's size in device pixels, set afresh at every resize and after
+    // every step, and never itself a step.
+    void SetGridFollowsWindow(bool on);
+    bool GridFollowsWindow() const { return m_bGridFollowsWindow; }
+
+    // The recent pictures kept for Deshacer and Rehacer.
+    const CPictureCache& Cache() const { return m_cache; }
 
     // Whether the picture shown is the one of the view as it stands.
     bool IsPictureCurrent() const;
+
+    // A live preview (a picture of a view not taken as a step, such as a C
+    // under the pointer elsewhere) shows while restore is set: whoever shows
+    // it sets restore, which puts the committed picture back, and clears it
+    // with nullptr when done. Esc calls RestoreCommitted().
+    void SetPreviewRestorer(std::function<void()> restore) { m_previewRestorer = std::move(restore); }
+    bool IsPreviewShowing() const { return static_cast<bool>(m_previewRestorer); }
+    // Ends the preview; false when none showed.
+    bool RestoreCommitted();
+
+    // Whether a drag is open (the rectangle may not show yet).
+    bool IsDragging() const { return m_view.state.m_bDragging != 0; }
+    // Ends an open drag without zooming; false when none was open.
+    bool CancelOpenDrag();
 
 public slots:
     // "&Deshacer" and "&Rehacer".
@@ -97,6 +124,10 @@ public slots:
     // "&Pegar": a view from the clipboard's text, as one step, or a message
     // that changes nothing.
     void Paste();
+    // "&Límite de iteraciones..." and "&Ir a...": each OK that changes the
+    // view is one step.
+    void SetIterationLimit();
+    void GoTo();
 
 signals:
     // A step was taken, undone or redone: what Undo and Redo can do changed.
@@ -108,6 +139,11 @@ signals:
     void progressChanged(int percent);
     // A new picture is shown.
     void pictureShown();
+    // The grid stopped following the window (a grid of the dialog was
+    // chosen).
+    void gridFollowsWindowChanged(bool on);
+    // A note for the status bar's message pane.
+    void statusMessage(const QString& text);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -122,6 +158,7 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QPointF ClientPoint(const QPointF& widgetPoint) const;
@@ -131,6 +168,8 @@ private:
     // becomes a step of the history and the picture is repainted.
     void TakeStep(const std::function<bool(vexmira::ExplorerView&)>& change);
     void AfterChange();
+    // Sets the grid to the client area in device pixels; whether it changed.
+    bool FitGridToWindow();
     void ShowBand(QPoint releaseAt);
     void HideBand();
     void ShowPointer(QPointF clientPoint);
@@ -148,6 +187,8 @@ private:
     vexmira::ExplorerView m_view;
     CJuliaPicture m_picture;
     CViewHistory m_history;
+    // Recent pictures: a step back or forth to one of them shows it at once.
+    CPictureCache m_cache;
     std::unique_ptr<CPictureWorker> m_pWorker;
     // The newest request and the state and plane it was made for.
     std::uint64_t m_nRequest = 0;
@@ -170,6 +211,9 @@ private:
     int m_nWheelDelta = 0;
     bool m_bPointerInside = false;
     QPointF m_pointer;
+    std::function<void()> m_previewRestorer;
+    std::function<bool(const QString&)> m_pointerFits;
+    bool m_bGridFollowsWindow = false;
 };
 
 #endif

@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QString>
+#include <QStringList>
 
 #include "engine/core/fractal_state.h"
 #include "engine/explorer/explorer_view.h"
@@ -31,13 +32,19 @@ QMimeData* ViewMimeData(const vexmira::FractalState& state, const vexmira::Plane
 // about the output, the run, sequences and the arithmetic are read but left
 // out: every digit is taken (single precision only when the deep mode
 // refuses the text), and the view chooses its arithmetic by depth. A limit
-// that is the automatic one of the pasted window stays automatic. Gives the
-// view, or the string number of the refusal.
+// that is the automatic one of the pasted window stays automatic. A text
+// with --c alone sets C and keeps the current window. Gives the view and the
+// options left out, or the string number of the refusal and its text, which
+// says what is missing or wrong.
 struct PastedView {
     std::optional<vexmira::ExplorerView> view;
+    // The options given that describe no view ("--supersample", ...).
+    QStringList dropped;
     int refusal = 0;
     QString refusalText;
 };
-PastedView ReadPastedView(const QString& text, const vexmira::FractalState& current);
+// With anyGrid (the grid follows the window) a grid the dialog has not is
+// taken too.
+PastedView ReadPastedView(const QString& text, const vexmira::ExplorerView& current, bool anyGrid = false);
 
 #endif

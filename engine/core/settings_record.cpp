@@ -20,6 +20,22 @@ const T* ChoiceIn(const std::array<T, N>& table, std::int32_t index)
     return index >= 0 && static_cast<std::size_t>(index) < N ? &table[static_cast<std::size_t>(index)] : nullptr;
 }
 
+Rgb BaseColour(std::int32_t r, std::int32_t g, std::int32_t b)
+{
+    return Rgb{LowByte(r), LowByte(g), LowByte(b)};
+}
+
+// Whether the record's palette controls hold anything but the state's
+// palette settings.
+bool PaletteDiffers(const SettingsRecord& record, const FractalState& state)
+{
+    const std::int32_t colours = record.m_nColorsChoice == 0 ? 256 : record.m_nColorsChoice == 1 ? 511 : -1;
+    return BaseColour(record.m_posBase1R, record.m_posBase1G, record.m_posBase1B) != state.m_base1 ||
+           BaseColour(record.m_posBase2R, record.m_posBase2G, record.m_posBase2B) != state.m_base2 ||
+           BaseColour(record.m_posBase3R, record.m_posBase3G, record.m_posBase3B) != state.m_base3 ||
+           record.m_posSaturation != state.m_nSaturation || colours != state.m_nColors;
+}
+
 }  // namespace
 
 void LoadSettings(const FractalState& state, SettingsRecord& record)
@@ -54,7 +70,19 @@ void LoadSettings(const FractalState& state, SettingsRecord& record)
         record.m_nColorsChoice = 1;
 
     record.m_nPreset = 0;
-    record.m_nInsideChoice = state.m_nInside;
+    record.m_nInsideChoice = -1;
+    if (const Rgb* own = ChoiceIn(kInsideColours, state.m_nInside); own != nullptr && *own == state.m_inside) {
+        record.m_nInsideChoice = state.m_nInside;
+    } else {
+        for (std::size_t n = 0; n < kInsideColours.size(); ++n) {
+            if (kInsideColours[n] == state.m_inside) {
+                record.m_nInsideChoice = static_cast<std::int32_t>(n);
+                break;
+            }
+        }
+    }
+    record.m_rgbInside = (state.m_inside.r << 16) | (state.m_inside.g << 8) | state.m_inside.b;
+    record.m_bPaletteTouched = 0;
 }
 
 void ApplySettings(const SettingsRecord& record, FractalState& state)
@@ -94,9 +122,11 @@ void ApplySettings(const SettingsRecord& record, FractalState& state)
         }
     }
 
-    state.m_base1 = Rgb{LowByte(record.m_posBase1R), LowByte(record.m_posBase1G), LowByte(record.m_posBase1B)};
-    state.m_base2 = Rgb{LowByte(record.m_posBase2R), LowByte(record.m_posBase2G), LowByte(record.m_posBase2B)};
-    state.m_base3 = Rgb{LowByte(record.m_posBase3R), LowByte(record.m_posBase3G), LowByte(record.m_posBase3B)};
+    if (record.m_bPaletteTouched != 1 && !PaletteDiffers(record, state))
+        return;
+    state.m_base1 = BaseColour(record.m_posBase1R, record.m_posBase1G, record.m_posBase1B);
+    state.m_base2 = BaseColour(record.m_posBase2R, record.m_posBase2G, record.m_posBase2B);
+    state.m_base3 = BaseColour(record.m_posBase3R, record.m_posBase3G, record.m_posBase3B);
     state.m_nSaturation = record.m_posSaturation;
 
     state.m_palette[0] = Rgb{0, 0, 0};

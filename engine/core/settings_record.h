@@ -39,6 +39,13 @@ struct SettingsRecord {
     std::int32_t m_nPreset = -1;
     std::int32_t m_nInsideChoice = -1;
     std::int32_t m_bZoomReset = 0;
+    // The inside colour of the state as the dialog opens (0xRRGGBB), shown
+    // beside the choices, which may hold none of it.
+    std::int32_t m_rgbInside = 0;
+    // Set by the dialog once the user moves a colour trackbar or picks a
+    // palette size: only then does OK build the palette from the base
+    // colours, so that a palette from elsewhere survives an untouched OK.
+    std::int32_t m_bPaletteTouched = 0;
 };
 
 struct GridSize {
@@ -73,12 +80,17 @@ inline constexpr std::array<PresetC, 8> kPresets{{
 
 // State -> record, before the dialog is shown. The modulus opens at 1 with
 // Fix clear and the first preset chosen, whatever was chosen last time; the
-// presets and zoom-reset check boxes keep the record's own values.
+// presets and zoom-reset check boxes keep the record's own values. The
+// inside choice is the table's entry of the state's inside colour, or none
+// (-1) when the colour is none of them.
 void LoadSettings(const FractalState& state, SettingsRecord& record);
 
 // Record -> state, after OK: grid size, C (from the texts, from the modulus
-// with Fix, or from a preset), zoom reset, inside colour, base colours and
-// offset, then the palette is rebuilt. The caller repaints everything.
+// with Fix, or from a preset), zoom reset, the inside colour when one is
+// chosen, and the base colours, offset and palette when the record's
+// palette controls were touched or differ from the state. An untouched
+// record loaded from a state leaves that state as it was. The caller
+// repaints everything.
 void ApplySettings(const SettingsRecord& record, FractalState& state);
 
 }  // namespace vexmira

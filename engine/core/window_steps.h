@@ -65,7 +65,7 @@ std::optional<DragPress<typename A::Stored>> PressAt(const BasicWindow<typename 
 // horizontally by press and release, centred between their heights, two
 // thirds as high as it is wide. A release left of the press runs as the
 // rightward drag from the release to the press, so a window keeps its
-// orientation. Returns false, leaving the window alone, for an empty client
+// orientation, in each axis. Returns false, leaving the window alone, for an empty client
 // area or a release on the press's column.
 template <class A>
 bool ReleaseAt(BasicWindow<typename A::Stored>& window, const DragPress<typename A::Stored>& press, ClientSize client,
@@ -98,7 +98,11 @@ bool ReleaseAt(BasicWindow<typename A::Stored>& window, const DragPress<typename
     const Stored ye = A::Round(PlaneYAt<A>(window, client, ey));
     const Wide w = xe - A::Widen(xStart);
     const Wide hw = A::Widen(A::Round(A::Half(w)));
-    const Wide hh = A::Widen(A::Third(w));
+    // w runs the way the window's x does; the height must run the way its y
+    // does, or a window mirrored in one axis only would turn upside down.
+    Wide hh = A::Widen(A::Third(w));
+    if ((window.xMax < window.xMin) != (window.yMax < window.yMin))
+        hh = (w - w) - hh;
     const Wide cx = A::Widen(xStart) + hw;
     const Wide cy = A::Widen(ye) + A::Half(A::Widen(yStart) - A::Widen(ye));
     window = {A::Round(cx - hw), A::Round(cx + hw), A::Round(cy - hh), A::Round(cy + hh)};

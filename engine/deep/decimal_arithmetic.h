@@ -31,6 +31,10 @@ public:
     {
         return decimal_text::Compare(a.m_text, b.m_text) == 0;
     }
+    friend bool operator<(const DecimalNumber& a, const DecimalNumber& b)
+    {
+        return decimal_text::Compare(a.m_text, b.m_text) < 0;
+    }
 
 private:
     std::string m_text = "0";

@@ -1,5 +1,6 @@
 #include "engine/explorer/explorer_view.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include "engine/core/view_moves.h"
 #include "engine/deep/decimal_text.h"
 #include "engine/deep/deep_renderer.h"
+#include "engine/deep/view_window.h"
 
 namespace vexmira {
 
@@ -114,6 +116,7 @@ bool Move(ExplorerView& view, SingleMove single, DeepMove deep)
         FractalState moved = view.state;
         if (single(moved) && SingleResolves(moved)) {
             view.state = moved;
+            view.exact.reset();
             return true;
         }
         plane = PlaneOf(view.state, Precision::Deep);
@@ -122,6 +125,38 @@ bool Move(ExplorerView& view, SingleMove single, DeepMove deep)
     }
     if (!deep(plane) || !DeepUsable(plane))
         return false;
+    view.exact.reset();
+    SetDeepPlane(view, plane);
+    return true;
+}
+
+// A zoom or pan: in exact decimal on the exact window, rounded once to
+// single precision while that resolves the result; in the deep mode
+// otherwise. A window that decimal cannot take (reversed, or far out) moves
+// in single precision as before.
+template <class SingleMove, class DeepMove>
+bool ExactMove(ExplorerView& view, SingleMove single, DeepMove deep)
+{
+    if (view.deep)
+        return Move(view, single, deep);
+    Plane plane = view.exact ? *view.exact : PlaneOf(view.state, Precision::Deep);
+    if (!DeepUsable(plane))
+        return Move(view, single, deep);
+    if (!deep(plane) || !DeepUsable(plane))
+        return false;
+    FractalState moved = view.state;
+    SetWindowAndC(moved, plane);
+    moved.m_cx = view.state.m_cx;
+    moved.m_cy = view.state.m_cy;
+    if (SingleResolves(moved)) {
+        // A move that rounding loses changes nothing, as before.
+        if (SameWindow(moved, view.state))
+            return false;
+        view.state = moved;
+        view.exact = plane;
+        return true;
+    }
+    view.exact.reset();
     SetDeepPlane(view, plane);
     return true;
 }
@@ -179,6 +214,13 @@ bool SameDeep(const ExplorerView& a, const ExplorerView& b)
 void SettleView(ExplorerView& view)
 {
     FractalState& state = view.state;
+    if (view.exact) {
+        // The exact window holds only while the floats are its rounding.
+        FractalState rounded = state;
+        SetWindowAndC(rounded, *view.exact);
+        if (view.deep || !SameWindow(state, rounded))
+            view.exact.reset();
+    }
     if (view.deep) {
         // The state's floats are the deep plane's, rounded, unless someone
         // has replaced them.
@@ -187,9 +229,13 @@ void SettleView(ExplorerView& view)
         if (!SameWindow(state, rounded)) {
             view.deep.reset();
         } else if (!SameBits(state.m_cx, rounded.m_cx) || !SameBits(state.m_cy, rounded.m_cy)) {
+            // Only the part of C that was replaced: the other keeps its
+            // digits.
             DeepView digits = view.deep->digits;
-            digits.cx = ExactDecimal(state.m_cx);
-            digits.cy = ExactDecimal(state.m_cy);
+            if (!SameBits(state.m_cx, rounded.m_cx))
+                digits.cx = ExactDecimal(state.m_cx);
+            if (!SameBits(state.m_cy, rounded.m_cy))
+                digits.cy = ExactDecimal(state.m_cy);
             const Plane plane = DeepPlane(digits);
             if (DeepUsable(plane))
                 view.deep = plane;
@@ -200,13 +246,33 @@ void SettleView(ExplorerView& view)
     if (view.deep) {
         // The deep window's floats are the state's: single precision takes
         // over again where it resolves them.
-        if (SingleResolves(state))
+        if (SingleResolves(state)) {
+            // The deep window stays as the exact one of the floats.
+            view.exact = view.deep;
             view.deep.reset();
+        }
     } else if (!SingleResolves(state)) {
         const Plane plane = PlaneOf(state, Precision::Deep);
         if (DeepUsable(plane))
             view.deep = plane;
     }
+}
+
+void SetTypedC(ExplorerView& view, const std::string& cx, const std::string& cy)
+{
+    if (!view.deep)
+        return;
+    const auto typedFloat = [](const std::string& text, float value) {
+        return !text.empty() && CheckDecimal(text).empty() && SameBits(static_cast<float>(NearestDouble(text)), value);
+    };
+    DeepView digits = view.deep->digits;
+    if (typedFloat(cx, view.state.m_cx))
+        digits.cx = cx;
+    if (typedFloat(cy, view.state.m_cy))
+        digits.cy = cy;
+    const Plane plane = DeepPlane(digits);
+    if (DeepUsable(plane))
+        view.deep = plane;
 }
 
 void SetDeepPlane(ExplorerView& view, const Plane& plane)
@@ -236,7 +302,7 @@ bool ZoomView(ExplorerView& view, ClientSize client, double px, double py, bool 
 {
     if (client.width <= 0 || client.height <= 0)
         return false;
-    return Move(
+    return ExactMove(
         view, [&](FractalState& state) { return ZoomWindow(state, PlanePointAt(state, client, px, py), zoomIn); },
         [&](Plane& plane) {
             ZoomPlane(plane, DeepPointAt(plane, client, px, py), zoomIn);
@@ -246,7 +312,7 @@ bool ZoomView(ExplorerView& view, ClientSize client, double px, double py, bool 
 
 bool ZoomViewAtCentre(ExplorerView& view, bool zoomIn)
 {
-    return Move(
+    return ExactMove(
         view, [&](FractalState& state) { return ZoomWindow(state, WindowCentre(state), zoomIn); },
         [&](Plane& plane) {
             const DeepView& d = plane.digits;
@@ -262,7 +328,7 @@ bool PanView(ExplorerView& view, int columns, int rows)
 {
     if (columns == 0 && rows == 0)
         return false;
-    return Move(
+    return ExactMove(
         view, [&](FractalState& state) { return PanWindow(state, columns, rows); },
         [&](Plane& plane) {
             const std::string xSpan = XSpan(plane);
@@ -273,6 +339,44 @@ bool PanView(ExplorerView& view, int columns, int rows)
             MapWindow(plane, [&](const std::string& e, bool isX) { return decimal_text::Add(e, isX ? dx : dy); });
             return true;
         });
+}
+
+bool GoToCentre(ExplorerView& view, const std::string& centre, const std::string& width)
+{
+    const std::size_t comma = centre.find(',');
+    if (comma == std::string::npos || centre.find(',', comma + 1) != std::string::npos)
+        return false;
+    const CentreOptions options{"--center", "--width", "--height", centre, width, {}};
+    DeepView digits;
+    if (!DeepWindowAroundCentre(options, digits).empty())
+        return false;
+    digits.cx = view.deep ? view.deep->digits.cx : ExactDecimal(view.state.m_cx);
+    digits.cy = view.deep ? view.deep->digits.cy : ExactDecimal(view.state.m_cy);
+    const Plane plane = DeepPlane(digits);
+    if (!DeepUsable(plane))
+        return false;
+    FractalState rounded = view.state;
+    SetWindowAndC(rounded, plane);
+    for (const float e : {rounded.m_xMin, rounded.m_xMax, rounded.m_yMin, rounded.m_yMax}) {
+        if (!std::isfinite(e))
+            return false;
+    }
+    view.exact.reset();
+    SetDeepPlane(view, plane);
+    return true;
+}
+
+CentreText ViewCentre(const ExplorerView& view)
+{
+    const Plane plane = view.deep ? *view.deep : view.exact ? *view.exact : PlaneOf(view.state, Precision::Deep);
+    const DeepView& d = plane.digits;
+    for (const std::string* n : {&d.xMin, &d.xMax, &d.yMin, &d.yMax}) {
+        if (!CheckDecimal(*n).empty())
+            return {};
+    }
+    return {decimal_text::Normalised(decimal_text::Half(decimal_text::Add(d.xMin, d.xMax))) + "," +
+                decimal_text::Normalised(decimal_text::Half(decimal_text::Add(d.yMin, d.yMax))),
+            decimal_text::Normalised(XSpan(plane))};
 }
 
 std::optional<ClientRect> DragRect(const ExplorerView& view, ClientSize client, int px, int py)
@@ -337,7 +441,8 @@ std::string WidthText(const ExplorerView& view)
     return result + "e" + std::to_string(magnitude);
 }
 
-std::optional<PointText> PointerPoint(const ExplorerView& view, ClientSize client, double px, double py, int maxDigits)
+std::optional<PointText> PointerPoint(const ExplorerView& view, ClientSize client, double px, double py, int maxDigits,
+                                      long maxDecimals)
 {
     if (client.width <= 0 || client.height <= 0)
         return std::nullopt;
@@ -357,7 +462,7 @@ std::optional<PointText> PointerPoint(const ExplorerView& view, ClientSize clien
         const long leading = std::max(decimal_text::Magnitude(value), -decimals);
         if (leading + decimals + 1 > maxDigits)
             return std::nullopt;
-        return decimal_text::Fixed(value, decimals);
+        return decimal_text::Fixed(value, std::min(decimals, std::max(maxDecimals, 0L)));
     };
     const std::optional<std::string> x = text(p.x, XSpan(plane), view.state.m_nWidth);
     const std::optional<std::string> y = text(p.y, YSpan(plane), view.state.m_nHeight);

@@ -18,6 +18,11 @@ namespace vexmira {
 struct ExplorerView {
     FractalState state;
     std::optional<Plane> deep;
+    // In single precision, the exact decimal window that the wheel and the
+    // keys moved to, of which the state's floats are the rounding: those
+    // moves run on it and round once, so that zooming in and out again
+    // gives back the same floats. Empty when the floats are all there is.
+    std::optional<Plane> exact;
 
     bool IsDeep() const { return deep.has_value(); }
 };
@@ -50,13 +55,20 @@ bool SameDeep(const ExplorerView& a, const ExplorerView& b);
 // window's nearest floats are resolved.
 void SettleView(ExplorerView& view);
 
+// C typed with every digit (empty: not typed). While the view is deep and
+// the state's C is a typed number's nearest float, the deep C takes the
+// typed digits; the floats and the arithmetic stay as they are.
+void SetTypedC(ExplorerView& view, const std::string& cx, const std::string& cy);
+
 // Makes plane the view's window and C, rounding the state's floats to it,
 // and settles the arithmetic. The plane must be deep.
 void SetDeepPlane(ExplorerView& view, const Plane& plane);
 
-// The moves of the explorer. Each runs in single precision as before while
-// the result is resolved; otherwise in exact decimal from the window as it
-// stands (a single window's floats taken exactly), and the view turns deep.
+// The moves of the explorer. A drag runs in single precision as before while
+// the result is resolved; the zooms and pans run in exact decimal on the
+// exact window (or a single window's floats taken exactly) and round the
+// result once to single precision while it is resolved. Otherwise the view
+// turns deep.
 // Each returns false, leaving the view alone, when nothing changes or the
 // result would not be a usable window.
 //
@@ -82,6 +94,19 @@ struct ClientRect {
 };
 std::optional<ClientRect> DragRect(const ExplorerView& view, ClientSize client, int px, int py);
 
+// "Ir a...": the window of the given centre ("RE,IM") and width, two thirds
+// as high, every digit kept (deep where single precision does not resolve
+// it); C stays. Returns false, leaving the view alone, for text that is not
+// two numbers and a positive one, or a window the deep mode cannot take.
+bool GoToCentre(ExplorerView& view, const std::string& centre, const std::string& width);
+
+// The window's centre ("RE,IM") and width as exact decimal text.
+struct CentreText {
+    std::string centre;
+    std::string width;
+};
+CentreText ViewCentre(const ExplorerView& view);
+
 // The window's width in two significant digits: "3.6", "0.012", "1.2e-1000".
 std::string WidthText(const ExplorerView& view);
 
@@ -92,7 +117,9 @@ struct PointText {
     std::string x;
     std::string y;
 };
-std::optional<PointText> PointerPoint(const ExplorerView& view, ClientSize client, double px, double py, int maxDigits);
+// At most maxDecimals decimals are shown (fewer digits where room is short).
+std::optional<PointText> PointerPoint(const ExplorerView& view, ClientSize client, double px, double py, int maxDigits,
+                                      long maxDecimals = 1000000);
 
 }  // namespace vexmira
 

@@ -262,7 +262,10 @@ TEST(DesktopPictureHash, ZoomInAndOut)
     const std::vector<std::string> expected = {
         "8a5bdef5cc8bf18d", "17f2891f2bc02b73", "15b3f419be5579e5", "1ca3126fe5d2afa1", "ef3c9771faf8c0ba",
         "5b08bad87d89ec2a", "2151f150bd576d73", "f933560357da4a88", "e3503000f07d3b69", "6bae9926da3ec3db",
-        "2a970b23054875e8", "01eaf62e35da5bee", "87a970930187781a", "5945c7e2c8ae76e8"};
+        "2a970b23054875e8", "01eaf62e35da5bee", "87a970930187781a",
+        // The zooms out run on the exact window and round once to single
+        // precision, no longer rounding at every step: another last window.
+        "a06483331f73a024"};
     EXPECT_EQ(hashes, expected);
 }
 

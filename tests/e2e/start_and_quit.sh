@@ -2,8 +2,8 @@
 # Starts the real program on a virtual display, checks that its window
 # appears with the title of a new document, and ends it with "&Salir" from
 # the keyboard (Alt+A opens "&Archivo", S chooses "&Salir"). The settings go
-# to a temporary folder. Without any display it must say so in Spanish and
-# end with status 1.
+# to a temporary folder. Without any display, or with one that cannot be
+# opened, it must say so in Spanish and end with status 1.
 set -euo pipefail
 program=$1
 source "$(dirname "$0")/clean_session.sh"
@@ -12,6 +12,14 @@ status=0
 message=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program" 2>&1 >/dev/null) || status=$?
 if [ "$status" != 1 ] || [[ "$message" != "vexmira: no se encuentra ninguna pantalla"* ]]; then
     echo "without a display: status $status, message: $message" >&2
+    exit 1
+fi
+
+# A display that no server answers: the same, with the display's name.
+status=0
+message=$(env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=:987 "$program" 2>&1 >/dev/null) || status=$?
+if [ "$status" != 1 ] || [ "$message" != "vexmira: no se puede abrir la pantalla «:987». Compruebe que DISPLAY nombra una pantalla en marcha, o inícielo en una pantalla virtual: xvfb-run vexmira" ]; then
+    echo "with an unreachable display: status $status, message: $message" >&2
     exit 1
 fi
 

@@ -486,5 +486,59 @@ TEST(ViewMoveTest, ZoomKeepsThePointUnderThePointer)
     }
 }
 
+// A window mirrored in one axis only keeps each axis's direction after a
+// drag, in every precision: the zoom shows what the rectangle showed, not
+// its content upside down. The press and release of the report, on the
+// default window mirrored left to right, and its other mirrorings.
+TEST(DragZoomMirrorTest, EachAxisKeepsItsDirection)
+{
+    struct Case {
+        const char* name;
+        Window start;
+    };
+    const Case cases[] = {
+        {"upright", {-1.8f, 1.8f, -1.2f, 1.2f}},
+        {"mirrored in x", {1.8f, -1.8f, -1.2f, 1.2f}},
+        {"mirrored in y", {-1.8f, 1.8f, 1.2f, -1.2f}},
+        {"mirrored in both", {1.8f, -1.8f, 1.2f, -1.2f}},
+    };
+    for (const Case& c : cases) {
+        for (const auto& [press, release] :
+             {std::pair{Point{200, 150}, Point{400, 300}}, {Point{400, 300}, {200, 150}}}) {
+            const bool xUp = c.start.xMin < c.start.xMax;
+            const bool yUp = c.start.yMin < c.start.yMax;
+            FractalState s;
+            s.m_xMin = c.start.xMin;
+            s.m_xMax = c.start.xMax;
+            s.m_yMin = c.start.yMin;
+            s.m_yMax = c.start.yMax;
+            ASSERT_TRUE(BeginDragZoom(s, kClient, press.x, press.y)) << c.name;
+            ASSERT_TRUE(EndDragZoom(s, kClient, release.x, release.y)) << c.name;
+            EXPECT_EQ(s.m_xMin < s.m_xMax, xUp) << c.name;
+            EXPECT_EQ(s.m_yMin < s.m_yMax, yUp) << c.name;
+            // The band's left edge is the plane at pixel 200, its top the
+            // middle of rows 150 and 300 raised by a third of the width.
+            EXPECT_NEAR(s.m_xMin, c.start.xMin + (c.start.xMax - c.start.xMin) * 200.0 / 640.0, 1e-6) << c.name;
+            const double middle = c.start.yMax - (c.start.yMax - c.start.yMin) * 225.0 / 480.0;
+            EXPECT_NEAR((s.m_yMin + s.m_yMax) / 2.0, middle, 1e-6) << c.name;
+
+            Plane plane(c.start.xMin, c.start.xMax, c.start.yMin, c.start.yMax, 0.36, 0.1);
+            DoubleDrag doubleDrag;
+            ASSERT_TRUE(BeginDragZoom(plane, doubleDrag, kClient, press.x, press.y));
+            ASSERT_TRUE(EndDragZoom(plane, doubleDrag, kClient, release.x, release.y));
+            EXPECT_EQ(plane.xMin < plane.xMax, xUp) << c.name << " in double";
+            EXPECT_EQ(plane.yMin < plane.yMax, yUp) << c.name << " in double";
+
+            Plane deep =
+                ConvertPlane(Plane(c.start.xMin, c.start.xMax, c.start.yMin, c.start.yMax, 0.36, 0.1), Precision::Deep);
+            DeepDrag deepDrag;
+            ASSERT_TRUE(BeginDragZoom(deep, deepDrag, kClient, press.x, press.y));
+            ASSERT_TRUE(EndDragZoom(deep, deepDrag, kClient, release.x, release.y));
+            EXPECT_EQ(decimal_text::Compare(deep.digits.xMin, deep.digits.xMax) < 0, xUp) << c.name << " deep";
+            EXPECT_EQ(decimal_text::Compare(deep.digits.yMin, deep.digits.yMax) < 0, yUp) << c.name << " deep";
+        }
+    }
+}
+
 }  // namespace
 }  // namespace vexmira

@@ -39,9 +39,18 @@ TEST(ExplorerViewTest, SinglePrecisionUntilItNoLongerResolvesThenExactDecimal)
         const bool moved = ZoomWindow(single, WindowCentre(single), true);
         ASSERT_TRUE(ZoomViewAtCentre(view, true));
         if (!view.IsDeep()) {
-            // Byte for byte the single-precision move, and resolved.
+            // The exact window's rounding, resolved; the first step from the
+            // floats is byte for byte the single-precision move.
             ASSERT_TRUE(moved);
-            EXPECT_EQ(0, std::memcmp(&single, &view.state, sizeof single));
+            ASSERT_TRUE(view.exact.has_value());
+            FractalState rounded = view.state;
+            SetWindowAndC(rounded, *view.exact);
+            rounded.m_cx = view.state.m_cx;
+            rounded.m_cy = view.state.m_cy;
+            EXPECT_EQ(0, std::memcmp(&rounded, &view.state, sizeof rounded));
+            if (singleSteps == 0) {
+                EXPECT_EQ(0, std::memcmp(&single, &view.state, sizeof single));
+            }
             EXPECT_TRUE(SingleResolves(view.state));
             EXPECT_EQ(PictureMaxIter(view), 200);
             ++singleSteps;
@@ -51,8 +60,10 @@ TEST(ExplorerViewTest, SinglePrecisionUntilItNoLongerResolvesThenExactDecimal)
     }
     ASSERT_TRUE(view.IsDeep());
     EXPECT_GT(singleSteps, 10);
-    // The deep window is the exact halving of the last single window.
-    const Plane exact = PlaneOf(before.state, Precision::Deep);
+    // The deep window is the exact halving of the last exact window.
+    ASSERT_TRUE(before.exact.has_value());
+    Plane exact = *before.exact;
+    exact.digits.cx = ExactDecimal(before.state.m_cx);
     const std::string centre = decimal_text::Half(decimal_text::Add(exact.digits.xMin, exact.digits.xMax));
     EXPECT_EQ(
         decimal_text::Compare(view.deep->digits.xMin, decimal_text::Half(decimal_text::Add(exact.digits.xMin, centre))),
@@ -124,6 +135,48 @@ TEST(ExplorerViewTest, DeepPanAndWheelAreExact)
     EXPECT_TRUE(SameDigits(view.deep->digits, start));
 }
 
+// The wheel in single precision: twenty notches in about a pointer, then
+// twenty out about the same pointer, give back the very floats (once they
+// left 9,644 pixels of the picture changed), as do the keys; each step is
+// the rounding of an exact window, never of a rounded one.
+TEST(ExplorerViewTest, SingleWheelInAndOutReturnsTheSameWindow)
+{
+    struct Case {
+        const char* name;
+        double px;
+        double py;
+    };
+    const Case cases[] = {
+        {"an uneven pixel", 211.0, 133.0}, {"a fraction of a pixel", 517.25, 401.5}, {"the corner", 0.0, 0.0}};
+    for (const Case& c : cases) {
+        ExplorerView view;
+        const FractalState start = view.state;
+        for (int n = 0; n < 20; ++n)
+            ASSERT_TRUE(ZoomView(view, kClient, c.px, c.py, true)) << c.name;
+        // Twenty notches reach past single precision: the way back runs
+        // through the deep mode.
+        EXPECT_TRUE(view.IsDeep()) << c.name;
+        for (int n = 0; n < 20; ++n)
+            ASSERT_TRUE(ZoomView(view, kClient, c.px, c.py, false)) << c.name;
+        EXPECT_EQ(0, std::memcmp(&view.state, &start, sizeof start)) << c.name;
+    }
+    ExplorerView keys;
+    const FractalState start = keys.state;
+    for (int n = 0; n < 12; ++n) {
+        ASSERT_TRUE(ZoomViewAtCentre(keys, true));
+        ASSERT_TRUE(PanView(keys, 1, -1));
+    }
+    for (int n = 0; n < 12; ++n) {
+        ASSERT_TRUE(PanView(keys, -1, 1));
+        ASSERT_TRUE(ZoomViewAtCentre(keys, false));
+    }
+    EXPECT_EQ(0, std::memcmp(&keys.state, &start, sizeof start));
+    // A drag leaves the exact window: what follows starts from its floats.
+    ASSERT_TRUE(BeginDragZoom(keys.state, kClient, 100, 100));
+    ASSERT_TRUE(EndDragZoom(keys, kClient, 300, 200));
+    EXPECT_FALSE(keys.exact.has_value());
+}
+
 TEST(ExplorerViewTest, SettleFollowsChangesMadeToTheState)
 {
     ExplorerView deep;
@@ -137,6 +190,15 @@ TEST(ExplorerViewTest, SettleFollowsChangesMadeToTheState)
     ASSERT_TRUE(newC.IsDeep());
     EXPECT_EQ(newC.deep->digits.cx, ExactDecimal(-0.8f));
     EXPECT_EQ(newC.deep->digits.xMin, deep.deep->digits.xMin);
+    // Cy, untouched, keeps its digits, also digits beyond a float's.
+    ExplorerView typed = deep;
+    typed.deep->digits.cy = "0.1000000000000000000000000001";
+    typed.deep = DeepPlane(typed.deep->digits);
+    typed.state.m_cx = -0.8f;
+    SettleView(typed);
+    ASSERT_TRUE(typed.IsDeep());
+    EXPECT_EQ(typed.deep->digits.cy, "0.1000000000000000000000000001");
+    EXPECT_EQ(typed.deep->digits.cx, ExactDecimal(-0.8f));
 
     // A new window (the dialog's zoom reset) ends the deep mode.
     ExplorerView reset = deep;

@@ -76,7 +76,10 @@ TEST(LoadSettingsTest, FreshViewFillsTheRecord)
     EXPECT_EQ(r.m_bFix, 0);
     EXPECT_EQ(r.m_nColorsChoice, 0);
     EXPECT_EQ(r.m_nPreset, 0);
-    EXPECT_EQ(r.m_nInsideChoice, 0);
+    // The fresh view's pure white is none of the dialog's inside colours.
+    EXPECT_EQ(r.m_nInsideChoice, -1);
+    EXPECT_EQ(r.m_rgbInside, 0xFFFFFF);
+    EXPECT_EQ(r.m_bPaletteTouched, 0);
     EXPECT_EQ(r.m_bPresets, 0);
     EXPECT_EQ(r.m_bZoomReset, 0);
 }
@@ -88,6 +91,7 @@ TEST(LoadSettingsTest, ChoicesFollowTheStateAndTheLastChoicesAreForgotten)
     s.m_nHeight = 768;
     s.m_nColors = 511;
     s.m_nInside = 3;
+    s.m_inside = kInsideColours[3];
     s.m_nSaturation = 77;
     s.m_base2 = Rgb{1, 2, 3};
     SettingsRecord r;
@@ -107,6 +111,33 @@ TEST(LoadSettingsTest, ChoicesFollowTheStateAndTheLastChoicesAreForgotten)
     EXPECT_EQ(r.m_nPreset, 0);
 }
 
+// The inside choice is the table's entry of the colour shown, whatever index
+// the state keeps beside it.
+TEST(LoadSettingsTest, InsideChoiceFollowsTheColour)
+{
+    struct Case {
+        const char* name;
+        std::int32_t index;
+        Rgb colour;
+        std::int32_t choice;
+    };
+    const Case cases[] = {
+        {"index and colour agree", 2, kInsideColours[2], 2},
+        {"colour of another entry", 0, kInsideColours[4], 4},
+        {"colour of no entry", 1, Rgb{1, 2, 3}, -1},
+        {"index out of range", 9, Rgb{255, 255, 255}, -1},
+    };
+    for (const Case& c : cases) {
+        FractalState s;
+        s.m_nInside = c.index;
+        s.m_inside = c.colour;
+        SettingsRecord r;
+        LoadSettings(s, r);
+        EXPECT_EQ(r.m_nInsideChoice, c.choice) << c.name;
+        EXPECT_EQ(r.m_rgbInside, (c.colour.r << 16) | (c.colour.g << 8) | c.colour.b) << c.name;
+    }
+}
+
 TEST(LoadSettingsTest, UnknownGridWidthLeavesTheResolutionUnchecked)
 {
     FractalState s;
@@ -116,8 +147,8 @@ TEST(LoadSettingsTest, UnknownGridWidthLeavesTheResolutionUnchecked)
     EXPECT_EQ(r.m_nResolution, -1);
 }
 
-// LoadSettings then ApplySettings gives back the state, except that the
-// inside colour takes the table's colour for its index.
+// LoadSettings then ApplySettings gives back the state exactly: an OK that
+// changes nothing changes nothing.
 struct RoundTripCase {
     const char* name;
     std::function<void(FractalState&)> setUp;
@@ -141,6 +172,16 @@ const RoundTripCase kRoundTripCases[] = {
          s.m_palette[0] = Rgb{0, 0, 0};
          BuildPalette511(s, 30);
      }},
+    {"inside_colour_of_no_choice",
+     [](FractalState& s) {
+         s.m_inside = Rgb{10, 20, 30};
+         s.m_nInside = 1;
+     }},
+    {"palette_not_built_from_the_base_colours",
+     [](FractalState& s) {
+         for (int n = 1; n < s.m_nColors; ++n)
+             s.m_palette[static_cast<std::size_t>(n)] = Rgb{static_cast<std::uint8_t>(n), 7, 9};
+     }},
     {"other_colours_and_c",
      [](FractalState& s) {
          s.m_nWidth = 1024;
@@ -162,8 +203,7 @@ TEST_P(SettingsRoundTripTest, AcceptingTheLoadedRecordKeepsTheState)
 {
     FractalState s;
     GetParam().setUp(s);
-    FractalState expected = s;
-    expected.m_inside = kInsideColours[static_cast<std::size_t>(s.m_nInside)];
+    const FractalState expected = s;
     SettingsRecord r;
     LoadSettings(s, r);
     ApplySettings(r, s);
@@ -183,13 +223,11 @@ struct ApplyCase {
     std::function<void(FractalState&)> expect;
 };
 
-// An untouched OK on a fresh view applies inside colour 0 of the table,
-// which is not the fresh state's pure white.
+// An untouched OK on a fresh view leaves it as it is, pure white inside
+// included.
 FractalState AfterUntouchedOk()
 {
-    FractalState s;
-    s.m_inside = Rgb{200, 200, 200};
-    return s;
+    return FractalState();
 }
 
 void PrintTo(const ApplyCase& c, std::ostream* os)
@@ -361,6 +399,39 @@ TEST(ApplySettingsTest, UncheckedPaletteSizeKeepsTheEntriesButBlackensEntryZero)
     EXPECT_EQ(s.m_palette[0], (Rgb{0, 0, 0}));
     EXPECT_EQ(s.m_palette[1], entry1);
     EXPECT_EQ(s.m_nColors, 256);
+}
+
+// A palette that the base colours do not give (one loaded from elsewhere)
+// survives an OK unless a palette control was touched.
+TEST(ApplySettingsTest, PaletteIsRebuiltOnlyWhenAPaletteControlWasTouched)
+{
+    FractalState loaded;
+    loaded.m_palette[5] = Rgb{1, 2, 3};
+    struct Case {
+        const char* name;
+        std::function<void(SettingsRecord&)> edit;
+        bool rebuilt;
+    };
+    const Case cases[] = {
+        {"untouched", [](SettingsRecord&) {}, false},
+        {"other dialog groups",
+         [](SettingsRecord& r) {
+             r.m_nResolution = 2;
+             r.m_nInsideChoice = 1;
+         },
+         false},
+        {"trackbar moved and back", [](SettingsRecord& r) { r.m_bPaletteTouched = 1; }, true},
+        {"trackbar moved", [](SettingsRecord& r) { r.m_posBase2G = 3; }, true},
+        {"palette size picked", [](SettingsRecord& r) { r.m_nColorsChoice = 1; }, true},
+    };
+    for (const Case& c : cases) {
+        FractalState s = loaded;
+        SettingsRecord r;
+        LoadSettings(s, r);
+        c.edit(r);
+        ApplySettings(r, s);
+        EXPECT_EQ(s.m_palette[5] != (Rgb{1, 2, 3}), c.rebuilt) << c.name;
+    }
 }
 
 TEST(SettingsCycleTest, ComputedCyMovesToItsSixDigitValueOnTheNextUntouchedOk)

@@ -34,13 +34,14 @@ inline QImage PaintPointByPoint(const vexmira::FractalState& state, QSize image,
     return target;
 }
 
-// The screen picture: painted point by point, then every pixel that no grid
-// point landed on takes the colour of its left neighbour, and a row that no
-// grid point landed on is the row above it, so each point fills its cell.
-inline QImage FilledPicture(const vexmira::FractalState& state, QSize client)
+// The screen and paper picture: painted point by point, then every pixel that
+// no grid point landed on takes the colour of its left neighbour, and a row
+// that no grid point landed on is the row above it, so each point fills its
+// cell. Paper has one more column and row than its area (image).
+inline QImage FilledPicture(const vexmira::FractalState& state, QSize client, QSize size = QSize())
 {
     constexpr QRgb kUnpainted = qRgba(0, 0, 0, 0);  // every painted point is opaque
-    QImage image = PaintPointByPoint(state, client, client, kUnpainted);
+    QImage image = PaintPointByPoint(state, size.isValid() ? size : client, client, kUnpainted);
     for (int y = 0; y < image.height(); ++y)
         for (int x = 1; x < image.width(); ++x)
             if (image.pixel(x, y) == kUnpainted)

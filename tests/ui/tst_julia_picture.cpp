@@ -7,6 +7,7 @@
 #include "engine/render/grid_renderer.h"
 #include "picture_reference.h"
 #include "ui/julia_picture.h"
+#include "ui/picture_cache.h"
 #include "ui/picture_mapping.h"
 
 namespace {
@@ -25,6 +26,7 @@ class JuliaPictureTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void cacheKeepsRecentPicturesWithinItsBudget();
     void mappingPlacesGridPoints_data();
     void mappingPlacesGridPoints();
     void mapEqualsPaintingEveryPoint_data();
@@ -102,12 +104,13 @@ void JuliaPictureTest::mapEqualsPaintingEveryPoint()
     QCOMPARE(screen.size(), area);
     QCOMPARE(screen.convertToFormat(QImage::Format_ARGB32_Premultiplied), FilledPicture(state, area));
 
-    // On paper grid column W and row 0 are not clipped, and gaps stay blank.
+    // On paper grid column W and row 0 are not clipped, and every point
+    // fills its cell as on the screen: no dots with paper between them.
     const QSize paperSize = area + QSize(1, 1);
     const QImage paper = picture.Map(area, CJuliaPicture::Surface::Paper);
     QCOMPARE(paper.size(), paperSize);
-    QCOMPARE(paper.convertToFormat(QImage::Format_ARGB32_Premultiplied),
-             PaintPointByPoint(state, paperSize, area, qRgba(0, 0, 0, 0)));
+    QVERIFY(!paper.hasAlphaChannel());
+    QCOMPARE(paper.convertToFormat(QImage::Format_ARGB32_Premultiplied), FilledPicture(state, area, paperSize));
 }
 
 using StateChange = void (*)(vexmira::FractalState&);
@@ -186,6 +189,41 @@ void JuliaPictureTest::emptyAreaGivesNoImage()
         ComputePicture(picture, state);
     QVERIFY(picture.Map(area, CJuliaPicture::Surface::Screen).isNull());
     QVERIFY(picture.Map(area, CJuliaPicture::Surface::Paper).isNull());
+}
+
+// The least recently used picture goes first when the budget is full; a
+// picture found again counts as used.
+void JuliaPictureTest::cacheKeepsRecentPicturesWithinItsBudget()
+{
+    vexmira::GridImage grid;
+    grid.columns = 10;
+    grid.rows = 10;
+    grid.pixels.assign(100, 7);
+    const auto stateWith = [](float cx) {
+        vexmira::FractalState s;
+        s.m_cx = cx;
+        return s;
+    };
+    const auto plane = [](const vexmira::FractalState& s) { return vexmira::PlaneOf(s, vexmira::Precision::Single); };
+    const std::size_t one = 400 + sizeof(vexmira::FractalState);
+    CPictureCache cache(3 * one);
+    for (const float cx : {0.1f, 0.2f, 0.3f})
+        cache.Keep(stateWith(cx), plane(stateWith(cx)), grid);
+    QCOMPARE(cache.Count(), std::size_t(3));
+    QCOMPARE(cache.Bytes(), 3 * one);
+    QVERIFY(cache.Find(stateWith(0.1f), plane(stateWith(0.1f))).has_value());
+    cache.Keep(stateWith(0.4f), plane(stateWith(0.4f)), grid);
+    QCOMPARE(cache.Count(), std::size_t(3));
+    QVERIFY2(!cache.Find(stateWith(0.2f), plane(stateWith(0.2f))), "the least recently used goes first");
+    const std::optional<vexmira::GridImage> kept = cache.Find(stateWith(0.1f), plane(stateWith(0.1f)));
+    QVERIFY(kept && kept->pixels == grid.pixels);
+    // A deep plane is another picture than the single one of the same state.
+    QVERIFY(!cache.Find(stateWith(0.1f), vexmira::PlaneOf(stateWith(0.1f), vexmira::Precision::Deep)));
+    // Larger than the whole budget: not kept, nothing dropped.
+    vexmira::GridImage huge = grid;
+    huge.pixels.assign(4 * one, 1);
+    cache.Keep(stateWith(0.5f), plane(stateWith(0.5f)), huge);
+    QCOMPARE(cache.Count(), std::size_t(3));
 }
 
 QTEST_GUILESS_MAIN(JuliaPictureTest)

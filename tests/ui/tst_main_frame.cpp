@@ -2,12 +2,19 @@
 #include <memory>
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRadioButton>
 #include <QScreen>
+#include <QSet>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
@@ -15,8 +22,13 @@
 
 #include "app/vexmira_app.h"
 #include "app/vexmira_doc.h"
+#include "engine/core/fractal_state.h"
+#include "res/dialog_templates.h"
 #include "res/resource_ids.h"
+#include "tests/qt_test_helpers/modal_dialog_driver.h"
+#include "ui/keys_dlg.h"
 #include "ui/main_frame.h"
+#include "ui/settings_dlg.h"
 #include "ui/vexmira_view.h"
 
 class MainFrameTest : public QObject {
@@ -53,6 +65,13 @@ private slots:
     void pointerPaneShowsThePlanePoint();
     void toolbarHasItsTitle();
     void messagePaneShowsTheProgressThenPreparado();
+    void mnemonicsAreUniqueWithinEachMenu();
+    void gridFollowsTheWindowWhileItsItemIsChecked();
+    void pointerPaneFitsAtTheDefaultSize_data();
+    void pointerPaneFitsAtTheDefaultSize();
+    void f11TogglesFullScreenAndEscLeavesIt();
+    void escCancelsTheDragThenThePreviewThenFullScreen();
+    void keysHelpListsEveryAnsweredShortcut();
 
 private:
     QMenu* Popup(const QString& title) const;
@@ -196,8 +215,16 @@ void MainFrameTest::menusHoldTheirItems_data()
                                             "&Salir"};
     QTest::newRow("Editar") << "&Editar" << QStringList{"&Deshacer\tCtrl+Z", "&Rehacer\tCtrl+Y", "-",
                                                         "Cor&tar\tCtrl+X",   "&Copiar\tCtrl+C",  "&Pegar\tCtrl+V"};
-    QTest::newRow("Ver") << "&Ver" << QStringList{"Barra de &herramientas", "Barra de &estado"};
-    QTest::newRow("Ayuda") << "Ay&uda" << QStringList{"&Acerca de Vexmira..."};
+    QTest::newRow("Ver") << "&Ver"
+                         << QStringList{"Barra de &herramientas",
+                                        "Barra de &estado",
+                                        "-",
+                                        QString::fromUtf8("&Rejilla del tamaño de la ventana"),
+                                        "&Pantalla completa\tF11",
+                                        "-",
+                                        QString::fromUtf8("&Límite de iteraciones..."),
+                                        "&Ir a..."};
+    QTest::newRow("Ayuda") << "Ay&uda" << QStringList{"&Acerca de Vexmira...", QString::fromUtf8("&Teclas y ratón...")};
 }
 
 void MainFrameTest::menusHoldTheirItems()
@@ -213,6 +240,210 @@ void MainFrameTest::menusHoldTheirItems()
     }
     QCOMPARE(shown, items);
     QCOMPARE(m_frame->menuBar()->actions().size(), 4);
+}
+
+void MainFrameTest::pointerPaneFitsAtTheDefaultSize_data()
+{
+    QTest::addColumn<QString>("width");
+    for (const char* width : {"3.6", "1e-12", "1e-16", "1e-40"})
+        QTest::newRow(width) << QString::fromLatin1(width);
+}
+
+// At the default size the pointer's pane shows its whole text, the width
+// whole at its end, and the panes never overlap, also while a long message
+// shows beside them.
+void MainFrameTest::pointerPaneFitsAtTheDefaultSize()
+{
+    QFETCH(QString, width);
+    CVexmiraView* view = m_frame->View();
+    QGuiApplication::clipboard()->setText(
+        QStringLiteral(
+            "--grid 640x480 --c 0.36,0.1 --center -0.4961205903660413112345,0.1234567890123456789 --width ") +
+        width);
+    view->Paste();
+    QTest::mouseMove(view, view->contentsRect().topLeft() + QPoint(20, 20));
+    QTest::mouseMove(view, view->contentsRect().topLeft() + QPoint(211, 133));
+    QTRY_VERIFY(!m_frame->IndicatorText(ID_INDICATOR_POINTER).isEmpty());
+    QLabel* pane = nullptr;
+    for (QLabel* label : m_frame->statusBar()->findChildren<QLabel*>()) {
+        if (label->text() == m_frame->IndicatorText(ID_INDICATOR_POINTER) && !label->text().isEmpty())
+            pane = label;
+    }
+    QVERIFY(pane != nullptr);
+    const QString text = pane->text();
+    QVERIFY2(text.endsWith(QStringLiteral("ancho ") + width), qPrintable(text));
+    QVERIFY2(pane->fontMetrics().horizontalAdvance(text) <= pane->contentsRect().width(), qPrintable(text));
+    QVERIFY2(text.startsWith(QStringLiteral("x = ")), qPrintable(text));
+
+    m_frame->statusBar()->findChildren<QLabel*>().first()->setText(
+        QStringLiteral("Calculando la imagen: 99 % y un texto largo que no cabe en el panel de mensajes"));
+    m_frame->statusBar()->layout()->activate();
+    QList<QRect> panes;
+    for (QLabel* label : m_frame->statusBar()->findChildren<QLabel*>()) {
+        if (label->isVisible())
+            panes << label->geometry();
+    }
+    for (int a = 0; a < panes.size(); ++a) {
+        QVERIFY(panes[a].right() < m_frame->statusBar()->width());
+        for (int b = a + 1; b < panes.size(); ++b)
+            QVERIFY2(!panes[a].intersects(panes[b]), "two panes of the status bar overlap");
+    }
+}
+
+// The grid is the client area in device pixels while the item is checked:
+// resizing is no step, a step back keeps the window's grid, a grid of the
+// dialog turns the item off, and the choice is kept between runs.
+void MainFrameTest::gridFollowsTheWindowWhileItsItemIsChecked()
+{
+    CVexmiraView* view = m_frame->View();
+    QAction* item = m_frame->Action(ID_VIEW_WINDOW_GRID);
+    QVERIFY(item->isCheckable());
+    QVERIFY(!item->isChecked());
+    m_frame->resize(m_frame->size() + QSize(101, 37));
+    QTRY_COMPARE(view->ClientSize(), QSize(741, 517));
+    QCOMPARE(view->State().m_nWidth, 640);
+
+    item->trigger();
+    QCOMPARE(view->State().m_nWidth, 741);
+    QCOMPARE(view->State().m_nHeight, 517);
+    QVERIFY(!view->CanUndo());
+    m_frame->resize(m_frame->size() - QSize(200, 100));
+    QTRY_COMPARE(view->State().m_nWidth, 541);
+    QCOMPARE(view->State().m_nHeight, 417);
+    QVERIFY(!view->CanUndo());
+    QVERIFY(!m_frame->windowTitle().contains(QLatin1Char('*')));
+
+    QTest::keyClick(view, Qt::Key_Plus);
+    m_frame->resize(m_frame->size() + QSize(10, 10));
+    QTRY_COMPARE(view->State().m_nWidth, 551);
+    view->Undo();
+    QCOMPARE(view->State().m_nWidth, 551);
+    QCOMPARE(view->State().m_xMin, vexmira::kDefaultXMin);
+    view->WaitForPicture();
+    QCOMPARE(view->Picture().Grid().columns, 552);
+    QVERIFY(QGuiApplication::clipboard() != nullptr);
+    view->Copy();
+    QVERIFY2(QGuiApplication::clipboard()->text().contains(QStringLiteral("--grid 551x427")),
+             qPrintable(QGuiApplication::clipboard()->text()));
+
+    m_app->SaveStdProfileSettings();
+    QSettings saved(m_app->ProfileStore().FileName(), QSettings::IniFormat);
+    QCOMPARE(saved.value(QStringLiteral("Settings/WindowGrid")).toString(), QStringLiteral("1"));
+
+    // The dialog's 800x600 is a fixed grid again.
+    ModalDialogDriver<CSettingsDlg> driver([](CSettingsDlg& dialog) {
+        QTest::mouseClick(qobject_cast<QRadioButton*>(dialog.Item(IDC_RES_800)), Qt::LeftButton);
+        dialog.accept();
+    });
+    QTest::mouseClick(view, Qt::RightButton, Qt::NoModifier, view->contentsRect().topLeft() + QPoint(20, 20));
+    QCOMPARE(driver.Shown(), 1);
+    QVERIFY(!item->isChecked());
+    QCOMPARE(view->State().m_nWidth, 800);
+    m_frame->resize(m_frame->size() + QSize(30, 30));
+    QTRY_COMPARE(view->ClientSize().width(), 581);
+    QCOMPARE(view->State().m_nWidth, 800);
+    m_app->SaveStdProfileSettings();
+    saved.sync();
+    QVERIFY(!saved.contains(QStringLiteral("Settings/WindowGrid")));
+}
+
+// A mnemonic letter reaches one item of its menu only.
+void MainFrameTest::mnemonicsAreUniqueWithinEachMenu()
+{
+    for (QAction* popup : m_frame->menuBar()->actions()) {
+        QSet<QChar> letters;
+        for (QAction* action : popup->menu()->actions()) {
+            const QString text = action->text();
+            const qsizetype amp = text.indexOf(QLatin1Char('&'));
+            if (action->isSeparator() || amp < 0 || amp + 1 >= text.size())
+                continue;
+            const QChar letter = text.at(amp + 1).toLower();
+            QVERIFY2(!letters.contains(letter), qPrintable(popup->text() + QStringLiteral(": ") + text));
+            letters.insert(letter);
+        }
+    }
+}
+
+void MainFrameTest::f11TogglesFullScreenAndEscLeavesIt()
+{
+    QAction* item = m_frame->Action(ID_VIEW_FULL_SCREEN);
+    QVERIFY(item->isCheckable());
+    QVERIFY(item->shortcuts().contains(QKeySequence(Qt::Key_F11)));
+    QTest::keyClick(m_frame->View(), Qt::Key_F11);
+    QTRY_VERIFY(m_frame->isFullScreen());
+    QVERIFY(item->isChecked());
+    QTest::keyClick(m_frame->View(), Qt::Key_F11);
+    QTRY_VERIFY(!m_frame->isFullScreen());
+    QVERIFY(!item->isChecked());
+    item->trigger();
+    QTRY_VERIFY(m_frame->isFullScreen());
+    QTest::keyClick(m_frame->View(), Qt::Key_Escape);
+    QTRY_VERIFY(!m_frame->isFullScreen());
+    QVERIFY(!item->isChecked());
+}
+
+// Esc does one thing at a time, the first that applies: the drag, the
+// preview, fullscreen.
+void MainFrameTest::escCancelsTheDragThenThePreviewThenFullScreen()
+{
+    CVexmiraView* view = m_frame->View();
+    m_frame->OnViewFullScreen(true);
+    QTRY_VERIFY(m_frame->isFullScreen());
+    int restored = 0;
+    view->SetPreviewRestorer([&] { ++restored; });
+    const QPoint at = view->contentsRect().topLeft() + QPoint(100, 100);
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseMove(view, at + QPoint(120, 80));
+    QVERIFY(view->IsDragging());
+    QVERIFY(!view->BandRect().isEmpty());
+
+    QTest::keyClick(view, Qt::Key_Escape);
+    QVERIFY(!view->IsDragging());
+    QVERIFY(view->BandRect().isEmpty());
+    QCOMPARE(restored, 0);
+    QVERIFY(m_frame->isFullScreen());
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, at + QPoint(120, 80));
+    QVERIFY(!view->CanUndo());
+
+    QTest::keyClick(view, Qt::Key_Escape);
+    QCOMPARE(restored, 1);
+    QVERIFY(!view->IsPreviewShowing());
+    QVERIFY(m_frame->isFullScreen());
+
+    QTest::keyClick(view, Qt::Key_Escape);
+    QTRY_VERIFY(!m_frame->isFullScreen());
+    QCOMPARE(restored, 1);
+}
+
+// Every shortcut that does something is in the table, by its Spanish name.
+void MainFrameTest::keysHelpListsEveryAnsweredShortcut()
+{
+    QStringList listed;
+    ModalDialogDriver<CKeysDlg> driver([&](CKeysDlg& dialog) {
+        QTableWidget* table = dialog.Table();
+        QCOMPARE(table->columnCount(), 2);
+        for (int row = 0; row < table->rowCount(); ++row) {
+            QVERIFY(!table->item(row, 1)->text().isEmpty());
+            listed << table->item(row, 0)->text().split(QStringLiteral(", "));
+        }
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+    });
+    m_frame->Action(ID_HELP_KEYS)->trigger();
+    QCOMPARE(driver.Shown(), 1);
+    const QString all = listed.join(QLatin1Char('|'));
+    for (QAction* action : m_frame->findChildren<QAction*>()) {
+        if (!action->isEnabled() || action->menu() != nullptr)
+            continue;
+        for (const QKeySequence& keys : action->shortcuts()) {
+            QString spanish = keys.toString(QKeySequence::PortableText);
+            spanish.replace(QStringLiteral("Shift"), QString::fromUtf8("Mayús"))
+                .replace(QStringLiteral("Backspace"), QStringLiteral("Retroceso"))
+                .replace(QStringLiteral("Ins"), QStringLiteral("Insert"));
+            QVERIFY2(listed.contains(spanish) || all.contains(spanish), qPrintable(spanish));
+        }
+    }
+    for (const char* input : {"Esc", "F10, Alt", "Rueda adelante / atrás", "Arrastrar con el botón izquierdo"})
+        QVERIFY2(all.contains(QString::fromUtf8(input).split(QStringLiteral(", ")).first()), input);
 }
 
 void MainFrameTest::editCommandsAndPaneKeysStayDisabled()

@@ -49,7 +49,7 @@ QImage Rasterise(const QString& pdf)
     return QImage(png).convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
-// Every printed grid point carries its exact colour, and the gaps stay paper.
+// Every printed pixel carries its grid point's exact colour.
 void ComparePrinted(const QImage& printed, const QImage& picture)
 {
     QCOMPARE(printed.size(), picture.size());
@@ -134,11 +134,14 @@ void PrintTest::printsThePictureAtTheTopLeft_data()
     QTest::addColumn<QSize>("client");
     QTest::newRow("same size as the grid") << QSize(640, 480);
     QTest::newRow("smaller, uneven") << QSize(321, 187);
+    // A window larger than the grid: each point prints as its block, not as
+    // a dot between paper stripes.
+    QTest::newRow("larger, uneven") << QSize(1001, 703);
 }
 
 // The page carries the screen mapping with the client size counted in printer
 // pixels, at the top left of the printable area, grid column W and row 0
-// included, and gaps left as paper.
+// included, each grid point filling its cell.
 void PrintTest::printsThePictureAtTheTopLeft()
 {
     QFETCH(QSize, client);
@@ -155,7 +158,7 @@ void PrintTest::printsThePictureAtTheTopLeft()
     const QImage page = Rasterise(file);
     QVERIFY(!page.isNull());
     const QSize pictureSize = client + QSize(1, 1);
-    const QImage expected = PaintPointByPoint(f.view->State(), pictureSize, client, qRgba(0, 0, 0, 0));
+    const QImage expected = FilledPicture(f.view->State(), client, pictureSize);
     const QImage printed = page.copy(QRect(QPoint(kMarginPixels, kMarginPixels), pictureSize));
     ComparePrinted(printed, expected);
     // The picture turned by half a turn looks much the same; the palette strip
@@ -381,7 +384,7 @@ void PrintTest::largeWindowIsScaledOntoThePage()
     const QImage page = Rasterise(file);
     QVERIFY(!page.isNull());
     const QSize pictureSize = area + QSize(1, 1);
-    const QImage expected = PaintPointByPoint(f.view->State(), pictureSize, area, qRgba(0, 0, 0, 0));
+    const QImage expected = FilledPicture(f.view->State(), area, pictureSize);
     ComparePrinted(page.copy(QRect(QPoint(kMarginPixels, kMarginPixels), pictureSize)), expected);
     QImage rest = page;
     QPainter painter(&rest);

@@ -17,12 +17,14 @@
 
 #include "app/show_message.h"
 #include "app/up_down_ctrl.h"
+#include "engine/core/dialog_number_text.h"
 #include "engine/core/fractal_state.h"
 #include "engine/core/settings_record.h"
 #include "res/dialog_templates.h"
 #include "tests/qt_test_helpers/modal_dialog_driver.h"
 #include "tests/qt_test_helpers/ui_test_helpers.h"
 #include "ui/settings_dlg.h"
+#include "ui/view_history.h"
 
 namespace {
 
@@ -91,7 +93,11 @@ private slots:
     void radioGroupsCountOnlyTheirButtons_data();
     void radioGroupsCountOnlyTheirButtons();
     void unknownRadioMemberLeavesTheGroupUnchecked();
-    void untouchedOkReReadsTheSixDigitTexts();
+    void untouchedOkKeepsCExactly();
+    void typedCIsReadWithEveryDigit_data();
+    void typedCIsReadWithEveryDigit();
+    void untouchedOkChangesNothing();
+    void insideColourAndPaletteChangeOnlyWhenPicked();
     void notANumberCyFailsOkUntilItsArrowIsClicked();
     void cancelAfterAFailedOkAppliesNothing();
     void runSettingsDialogAppliesOnlyOnOk_data();
@@ -121,7 +127,10 @@ void SettingsDlgTest::opensShowingTheLoadedRecord()
     QCOMPARE(d.Item<QLineEdit>(IDC_EDIT_CX)->text(), QStringLiteral("0.36"));
     QCOMPARE(d.Item<QLineEdit>(IDC_EDIT_CY)->text(), QStringLiteral("0.1"));
     QCOMPARE(d.Item<QLineEdit>(IDC_EDIT_MODULUS)->text(), QStringLiteral("1"));
-    QVERIFY(d.Item<QLineEdit>(IDC_EDIT_CX)->isReadOnly());
+    // C is typed; the modulus only moves with its arrows.
+    QVERIFY(!d.Item<QLineEdit>(IDC_EDIT_CX)->isReadOnly());
+    QVERIFY(!d.Item<QLineEdit>(IDC_EDIT_CY)->isReadOnly());
+    QVERIFY(d.Item<QLineEdit>(IDC_EDIT_MODULUS)->isReadOnly());
     QCOMPARE(d.Item<CUpDownCtrl>(IDC_SPIN_CX)->GetPos(), 2360);
     QCOMPARE(d.Item<CUpDownCtrl>(IDC_SPIN_CY)->GetPos(), 2100);
     QCOMPARE(d.Item<CUpDownCtrl>(IDC_SPIN_MODULUS)->GetPos(), 1000);
@@ -137,7 +146,11 @@ void SettingsDlgTest::opensShowingTheLoadedRecord()
     QCOMPARE(d.Item<QRadioButton>(IDC_PRESET_FIRST)->text(), QStringLiteral("(0.36,0.1)"));
     QVERIFY(d.Item<QRadioButton>(IDC_RES_640)->isChecked());
     QVERIFY(d.Item<QRadioButton>(IDC_COLORS_256)->isChecked());
-    QVERIFY(d.Item<QRadioButton>(IDC_INSIDE_FIRST)->isChecked());
+    // The fresh view's pure white inside is none of the choices: the swatch
+    // shows it.
+    for (int id = IDC_INSIDE_FIRST; id <= IDC_INSIDE_LAST; ++id)
+        QVERIFY(!d.Item<QRadioButton>(id)->isChecked());
+    QCOMPARE(d.Item<QLabel>(IDC_INSIDE_SWATCH)->palette().color(QPalette::Window), QColor(255, 255, 255));
     QVERIFY(!d.Item<QCheckBox>(IDC_FIX)->isChecked());
     QVERIFY(!d.Item<QCheckBox>(IDC_PRESETS)->isChecked());
     QVERIFY(!d.Item<QCheckBox>(IDC_ZOOM_RESET)->isChecked());
@@ -147,7 +160,7 @@ void SettingsDlgTest::layoutFollowsTheTemplateInDialogUnits()
 {
     OpenDialog d;
     const DialogTemplate& t = *FindDialogTemplate(IDD_SETTINGS);
-    QCOMPARE(t.controls.size(), std::size_t(70));
+    QCOMPARE(t.controls.size(), std::size_t(71));
     const DialogUnits units = DialogUnits::ForFont(d.dialog.font());
     QVERIFY(units.baseX > 0 && units.baseY > 0);
     QCOMPARE(d.dialog.size(), QSize(units.X(307), units.Y(266)));
@@ -212,7 +225,7 @@ void SettingsDlgTest::radioGroupsFollowTheGroupFlags()
     // Checking one preset leaves the other groups alone.
     QTest::mouseClick(d.Item<QRadioButton>(1046), Qt::LeftButton);
     QVERIFY(d.Item<QRadioButton>(IDC_RES_640)->isChecked());
-    QVERIFY(d.Item<QRadioButton>(IDC_INSIDE_FIRST)->isChecked());
+    QVERIFY(!d.Item<QRadioButton>(IDC_INSIDE_FIRST)->isChecked());
     QVERIFY(!d.Item<QRadioButton>(IDC_PRESET_FIRST)->isChecked());
 }
 
@@ -279,9 +292,9 @@ void SettingsDlgTest::arrowKeysInTheBuddyMoveAndStopAtTheEnd()
     QCOMPARE(edit->text(), QStringLiteral("2.000"));
     QTest::keyClick(edit, Qt::Key_Down);
     QCOMPARE(edit->text(), QStringLiteral("1.999"));
-    QTest::keyClick(edit, Qt::Key_A);
-    // The edit takes no typing.
-    QCOMPARE(edit->text(), QStringLiteral("1.999"));
+    // Typing goes into the edit, where the arrows left the cursor.
+    QTest::keyClick(edit, Qt::Key_Minus);
+    QCOMPARE(edit->text(), QStringLiteral("-1.999"));
 }
 
 // Held, the arrow's repeats grow with the time held (the control's own
@@ -386,9 +399,10 @@ void SettingsDlgTest::radioGroupsCountOnlyTheirButtons_data()
     QTest::addColumn<bool>("presetsChecked");
     QTest::addColumn<int>("preset");
     QTest::addColumn<int>("inside");
-    QTest::newRow("preset 4 without the check box") << 1045 << false << 4 << 0;
-    QTest::newRow("preset 4 with the check box") << 1045 << true << 4 << 0;
-    QTest::newRow("last preset") << 1048 << true << 7 << 0;
+    // The fresh view's white inside is none of the choices.
+    QTest::newRow("preset 4 without the check box") << 1045 << false << 4 << -1;
+    QTest::newRow("preset 4 with the check box") << 1045 << true << 4 << -1;
+    QTest::newRow("last preset") << 1048 << true << 7 << -1;
     QTest::newRow("inside Azul") << 1056 << false << 0 << 4;
     QTest::newRow("inside Negro") << 1053 << true << 0 << 1;
 }
@@ -435,14 +449,17 @@ void SettingsDlgTest::unknownRadioMemberLeavesTheGroupUnchecked()
     QCOMPARE(dialog.Settings().m_nResolution, 2);
 }
 
-void SettingsDlgTest::untouchedOkReReadsTheSixDigitTexts()
+// The edits show six digits, but an OK that finds them as they opened keeps
+// C exactly.
+void SettingsDlgTest::untouchedOkKeepsCExactly()
 {
     OpenDialog d(StateWithC(0.36f, 0.8660254f));
     QCOMPARE(d.Item<QLineEdit>(IDC_EDIT_CY)->text(), QStringLiteral("0.866025"));
     QTest::mouseClick(d.Item<QPushButton>(IDOK), Qt::LeftButton);
     QCOMPARE(d.dialog.result(), int(QDialog::Accepted));
     QCOMPARE(d.dialog.Settings().m_fCx, 0.36f);
-    QCOMPARE(d.dialog.Settings().m_fCy, 0.866025f);
+    QCOMPARE(d.dialog.Settings().m_fCy, 0.8660254f);
+    QVERIFY(d.dialog.TypedCy().empty());
     QCOMPARE(d.dialog.Settings().m_fModulus, 1.0f);
     QCOMPARE(d.dialog.Settings().m_posBase1R, 128);
 }
@@ -530,7 +547,98 @@ void SettingsDlgTest::runSettingsDialogAppliesOnlyOnOk()
     QCOMPARE(driver.Shown(), 1);
     QCOMPARE(parentSeen, &owner);
     QCOMPARE(state.m_nColors, accepted ? 511 : 256);
-    QCOMPARE(state.m_inside, accepted ? (vexmira::Rgb{200, 200, 200}) : (vexmira::Rgb{255, 255, 255}));
+    QCOMPARE(state.m_inside, (vexmira::Rgb{255, 255, 255}));
+}
+
+void SettingsDlgTest::typedCIsReadWithEveryDigit_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<float>("cx");
+    QTest::newRow("short") << QStringLiteral("-0.8") << true << -0.8f;
+    QTest::newRow("blanks around") << QStringLiteral("  0.25 ") << true << 0.25f;
+    QTest::newRow("forty digits") << QStringLiteral("-0.7436438870371587522196767681514803731640") << true
+                                  << -0.74364388703715875f;
+    QTest::newRow("exponent") << QStringLiteral("1.5e-3") << true << 0.0015f;
+    QTest::newRow("word") << QStringLiteral("abc") << false << 0.36f;
+    QTest::newRow("two points") << QStringLiteral("0.1.2") << false << 0.36f;
+    QTest::newRow("beyond a float") << QStringLiteral("1e60") << false << 0.36f;
+    QTest::newRow("empty") << QString() << false << 0.36f;
+}
+
+// Cx typed like Pegar reads numbers: every digit kept for the deep C, the
+// float its nearest; other text gets the dialog's refusal and changes
+// nothing. |C| follows the typing.
+void SettingsDlgTest::typedCIsReadWithEveryDigit()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, accepted);
+    QFETCH(float, cx);
+    MessageCatcher messages;
+    OpenDialog d;
+    QVERIFY(QTest::qWaitForWindowActive(&d.dialog));
+    auto* edit = d.Item<QLineEdit>(IDC_EDIT_CX);
+    edit->setFocus();
+    edit->selectAll();
+    if (text.isEmpty())
+        QTest::keyClick(edit, Qt::Key_Delete);
+    else
+        QTest::keyClicks(edit, text);
+    if (accepted) {
+        const double modulus = std::hypot(static_cast<double>(cx), 0.1);
+        QCOMPARE(d.Item<QLineEdit>(IDC_EDIT_MODULUS)->text(),
+                 QString::fromStdString(vexmira::FloatToDialogText(static_cast<float>(modulus))));
+    }
+    QTest::mouseClick(d.Item<QPushButton>(IDOK), Qt::LeftButton);
+    QCOMPARE(d.dialog.result(), int(accepted ? QDialog::Accepted : QDialog::Rejected));
+    QCOMPARE(messages.texts, accepted ? QStringList() : QStringList{QStringLiteral("Introduzca un número.")});
+    QCOMPARE(d.dialog.Settings().m_fCx, cx);
+    if (accepted)
+        QCOMPARE(QString::fromStdString(d.dialog.TypedCx()), text.trimmed());
+    else
+        QCOMPARE(QApplication::focusWidget(), edit);
+    d.dialog.reject();
+}
+
+// On every kind of state, an OK with nothing touched gives the state back
+// bit for bit: inside colour, palette and C included.
+void SettingsDlgTest::untouchedOkChangesNothing()
+{
+    vexmira::FractalState states[3];
+    states[1].m_inside = vexmira::Rgb{10, 20, 30};
+    states[1].m_cx = 0.123456789f;
+    states[2].m_palette[7] = vexmira::Rgb{1, 2, 3};  // a palette from elsewhere
+    states[2].m_nInside = 3;
+    states[2].m_inside = vexmira::kInsideColours[3];
+    for (vexmira::FractalState& state : states) {
+        const vexmira::FractalState before = state;
+        ModalDialogDriver<CSettingsDlg> driver([](CSettingsDlg& dialog) {
+            QTest::mouseClick(qobject_cast<QPushButton*>(dialog.Item(IDOK)), Qt::LeftButton);
+        });
+        QVERIFY(RunSettingsDialog(state, nullptr));
+        QVERIFY(SameView(state, before));
+    }
+}
+
+// Picking an inside colour shows it and applies it; touching a trackbar
+// rebuilds the palette even when it ends where it began.
+void SettingsDlgTest::insideColourAndPaletteChangeOnlyWhenPicked()
+{
+    vexmira::FractalState state;
+    state.m_palette[7] = vexmira::Rgb{1, 2, 3};
+    ModalDialogDriver<CSettingsDlg> driver([](CSettingsDlg& dialog) {
+        QTest::mouseClick(qobject_cast<QRadioButton*>(dialog.Item(IDC_INSIDE_FIRST + 2)), Qt::LeftButton);
+        QCOMPARE(qobject_cast<QLabel*>(dialog.Item(IDC_INSIDE_SWATCH))->palette().color(QPalette::Window),
+                 QColor(150, 0, 0));
+        auto* slider = qobject_cast<QSlider*>(dialog.Item(IDC_BASE2_R));
+        QTest::keyClick(slider, Qt::Key_Right);
+        QTest::keyClick(slider, Qt::Key_Left);
+        QTest::mouseClick(qobject_cast<QPushButton*>(dialog.Item(IDOK)), Qt::LeftButton);
+    });
+    QVERIFY(RunSettingsDialog(state, nullptr));
+    QCOMPARE(state.m_inside, (vexmira::Rgb{150, 0, 0}));
+    QCOMPARE(state.m_nInside, 2);
+    QCOMPARE(state.m_palette[7], vexmira::FractalState().m_palette[7]);
 }
 
 void SettingsDlgTest::everyGroupEditedAppliesOnlyOnOk_data()

@@ -2,11 +2,13 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRadioButton>
@@ -21,10 +23,13 @@
 #include "engine/explorer/explorer_view.h"
 #include "engine/render/grid_renderer.h"
 #include "picture_reference.h"
+#include "res/dialog_templates.h"
 #include "res/resource_ids.h"
 #include "tests/qt_test_helpers/modal_dialog_driver.h"
 #include "tests/qt_test_helpers/ui_test_helpers.h"
 #include "tests/support/watchdog.h"
+#include "ui/go_to_dlg.h"
+#include "ui/iterations_dlg.h"
 #include "ui/settings_dlg.h"
 #include "ui/vexmira_view.h"
 
@@ -174,6 +179,10 @@ private slots:
     void eachStepIsUndoneAndRedoneExactly();
     void newStepDropsTheRedoSteps();
     void dialogOkWithoutChangesIsNoStep();
+    void typedCKeepsEveryDigitInADeepView();
+    void iterationLimitReadsANumberOrAutomatic_data();
+    void iterationLimitReadsANumberOrAutomatic();
+    void iterationLimitAndGoToAreOneStepEach();
     void bandShowsTheWindowOfTheRelease_data();
     void bandShowsTheWindowOfTheRelease();
     void escapeCancelsTheDrag();
@@ -192,6 +201,7 @@ private slots:
     void progressRisesThenEnds();
     void deletingTheViewDuringAComputationEnds();
     void printingWaitsForTheExactPicture();
+    void undoAndRedoShowKeptPicturesAtOnce();
 };
 
 void VexmiraViewTest::initTestCase()
@@ -659,21 +669,155 @@ void VexmiraViewTest::newStepDropsTheRedoSteps()
     QCOMPARE(view.CanRedo(), true);
 }
 
+// Twenty steps back and forth show their pictures without computing: the
+// picture is current as soon as Deshacer or Rehacer returns, even with every
+// picture left to the background.
+void VexmiraViewTest::undoAndRedoShowKeptPicturesAtOnce()
+{
+    CVexmiraView view;
+    SetClientSize(view, QSize(160, 120));
+    view.State().m_nWidth = 160;
+    view.State().m_nHeight = 120;
+    WaitForPicture(view, "the first picture");
+    constexpr int kSteps = 20;
+    for (int n = 0; n < kSteps; ++n) {
+        QTest::keyClick(&view, n % 3 == 2 ? Qt::Key_Right : Qt::Key_Plus);
+        WaitForPicture(view, "a step's picture");
+    }
+    QCOMPARE(view.Cache().Count(), std::size_t(kSteps + 1));
+    const BackgroundOnly background;
+    QSignalSpy shown(&view, &CVexmiraView::pictureShown);
+    for (int n = 0; n < kSteps; ++n) {
+        view.Undo();
+        QVERIFY2(view.IsPictureCurrent(), "Deshacer must show a kept picture at once");
+        QVERIFY(!view.IsComputing());
+    }
+    for (int n = 0; n < kSteps; ++n) {
+        view.Redo();
+        QVERIFY2(view.IsPictureCurrent(), "Rehacer must show a kept picture at once");
+    }
+    QCOMPARE(shown.count(), 2 * kSteps);
+    // Kept pictures are the computed ones, byte for byte.
+    vexmira::GridImage fresh;
+    vexmira::GridRenderer().Render(view.State(), fresh);
+    QVERIFY(view.Picture().Grid().pixels == fresh.pixels);
+}
+
+void VexmiraViewTest::iterationLimitReadsANumberOrAutomatic_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("limit");  // -1: refused
+    QTest::newRow("empty is automatic") << QString() << 200;
+    QTest::newRow("the word") << QString::fromUtf8(" Automático ") << 200;
+    QTest::newRow("a number") << QStringLiteral("5000") << 5000;
+    QTest::newRow("the largest") << QStringLiteral("1000000") << 1000000;
+    QTest::newRow("too large") << QStringLiteral("1000001") << -1;
+    QTest::newRow("zero") << QStringLiteral("0") << -1;
+    QTest::newRow("negative") << QStringLiteral("-5") << -1;
+    QTest::newRow("a fraction") << QStringLiteral("2.5") << -1;
+    QTest::newRow("a word") << QStringLiteral("mil") << -1;
+}
+
+void VexmiraViewTest::iterationLimitReadsANumberOrAutomatic()
+{
+    QFETCH(QString, text);
+    QFETCH(int, limit);
+    const std::optional<int> read = CIterationsDlg::ReadLimit(text);
+    QCOMPARE(read.value_or(-1), limit);
+}
+
+// Each OK is one step, undone as one; a refused entry keeps the dialog open
+// with its message and changes nothing.
+void VexmiraViewTest::iterationLimitAndGoToAreOneStepEach()
+{
+    MessageCatcher messages;
+    CVexmiraView view;
+    SetClientSize(view, QSize(160, 120));
+    view.show();
+    {
+        ModalDialogDriver<CIterationsDlg> driver([](CIterationsDlg& dialog) {
+            QCOMPARE(dialog.Edit()->text(), QString());
+            dialog.Edit()->setText(QStringLiteral("0"));
+            dialog.accept();
+            QVERIFY(dialog.isVisible());
+            dialog.Edit()->setText(QStringLiteral("750"));
+            dialog.accept();
+        });
+        view.SetIterationLimit();
+        QCOMPARE(driver.Shown(), 1);
+    }
+    QCOMPARE(messages.texts.size(), 1);
+    QCOMPARE(view.State().m_nMaxIter, 750);
+    QVERIFY(view.CanUndo());
+
+    const QString centre = QStringLiteral("-0.74364388703715875221967676815148,0.1318259042053119704943");
+    {
+        ModalDialogDriver<CGoToDlg> driver([&](CGoToDlg& dialog) {
+            QCOMPARE(dialog.CentreEdit()->text(), QStringLiteral("0,0"));
+            QCOMPARE(dialog.WidthEdit()->text(), QStringLiteral("3.599999904632568359375"));
+            dialog.CentreEdit()->setText(QStringLiteral("1,2,3"));
+            dialog.accept();
+            QVERIFY(dialog.isVisible());
+            dialog.CentreEdit()->setText(centre);
+            dialog.WidthEdit()->setText(QStringLiteral("1e-25"));
+            dialog.accept();
+        });
+        view.GoTo();
+        QCOMPARE(driver.Shown(), 1);
+    }
+    QCOMPARE(messages.texts.size(), 2);
+    QVERIFY(view.View().IsDeep());
+    const vexmira::CentreText now = vexmira::ViewCentre(view.View());
+    QCOMPARE(QString::fromStdString(now.centre), centre);
+    QCOMPARE(QString::fromStdString(now.width), QStringLiteral("1e-25"));
+    QCOMPARE(view.State().m_nMaxIter, 750);
+    view.Undo();
+    QVERIFY(!view.View().IsDeep());
+    QCOMPARE(view.State().m_nMaxIter, 750);
+    view.Undo();
+    QCOMPARE(view.State().m_nMaxIter, 200);
+    QVERIFY(!view.CanUndo());
+}
+
 void VexmiraViewTest::dialogOkWithoutChangesIsNoStep()
 {
     CVexmiraView view;
     SetClientSize(view, QSize(320, 240));
     view.show();
     const std::unique_ptr<ModalDialogDriver<CSettingsDlg>> closer(DialogCloser(true));
-    // The first OK turns the fresh white inside into the dialog's "Blanco"
-    // (200, 200, 200): a step. The second changes nothing: none.
+    // The fresh white inside is none of the dialog's colours: an OK leaves
+    // it, and the view, as they are.
     SendMouse(view, QEvent::MouseButtonPress, Qt::RightButton, QPoint(10, 10));
-    QVERIFY(view.CanUndo());
     SendMouse(view, QEvent::MouseButtonPress, Qt::RightButton, QPoint(10, 10));
     QCOMPARE(closer->Shown(), 2);
-    view.Undo();
     QVERIFY(!view.CanUndo());
     QCOMPARE(view.State().m_inside, (vexmira::Rgb{255, 255, 255}));
+}
+
+// Cx typed with forty digits into a deep view becomes its deep C digit for
+// digit; an untouched OK afterwards keeps them.
+void VexmiraViewTest::typedCKeepsEveryDigitInADeepView()
+{
+    CVexmiraView view;
+    SetClientSize(view, QSize(160, 120));
+    QGuiApplication::clipboard()->setText(QStringLiteral("--grid 640x480 --c 0.36,0.1 --center 0.1,0.6 --width 1e-20"));
+    view.Paste();
+    QVERIFY(view.View().IsDeep());
+    const std::string cy = view.View().deep->digits.cy;
+    const QString digits = QStringLiteral("-0.7436438870371587522196767681514803731640");
+    ModalDialogDriver<CSettingsDlg> typer([&](CSettingsDlg& dialog) {
+        auto* edit = qobject_cast<QLineEdit*>(dialog.Item(IDC_EDIT_CX));
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, digits);
+        dialog.accept();
+    });
+    SendMouse(view, QEvent::MouseButtonPress, Qt::RightButton, QPoint(10, 10));
+    QCOMPARE(typer.Shown(), 1);
+    QVERIFY(view.View().IsDeep());
+    QCOMPARE(QString::fromStdString(view.View().deep->digits.cx), digits);
+    QCOMPARE(view.View().deep->digits.cy, cy);
+    QVERIFY(view.CanUndo());
 }
 
 void VexmiraViewTest::bandShowsTheWindowOfTheRelease_data()

@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -66,9 +67,11 @@ private slots:
     void initTestCase();
     void copyGivesThePictureAndTheTextThatRendersIt_data();
     void copyGivesThePictureAndTheTextThatRendersIt();
-    void copyDuringAComputationTakesThePictureShown();
+    void copyDuringAComputationTakesTheNewView();
     void pasteAppliesAViewOrRefuses_data();
     void pasteAppliesAViewOrRefuses();
+    void pasteWithCAloneKeepsTheWindow();
+    void pasteNotesTheOptionsLeftOut();
     void pasteChoosesArithmeticAndLimit_data();
     void pasteChoosesArithmeticAndLimit();
     void deepViewKeepsEveryDigitThroughPasteAndCopy();
@@ -124,12 +127,13 @@ void ViewClipboardTest::copyGivesThePictureAndTheTextThatRendersIt()
     QVERIFY(fromText.pixels == grid.pixels);
 }
 
-void ViewClipboardTest::copyDuringAComputationTakesThePictureShown()
+// Copiar while a newer picture computes waits for it and copies it with its
+// own view: what will be shown, never the picture it replaces.
+void ViewClipboardTest::copyDuringAComputationTakesTheNewView()
 {
     CVexmiraView view;
-    SetClientSize(view, QSize(640, 480));
+    SetClientSize(view, QSize(320, 240));
     view.WaitForPicture();
-    const vexmira::FractalState shown = view.State();
     CVexmiraView::SetWaitBudget(std::chrono::milliseconds(0));
     view.State().m_cx = 0.0f;
     view.State().m_cy = 0.0f;
@@ -138,11 +142,12 @@ void ViewClipboardTest::copyDuringAComputationTakesThePictureShown()
     CVexmiraView::SetWaitBudget(std::chrono::seconds(60));
     QVERIFY(view.IsComputing());
     view.Copy();
+    QVERIFY(!view.IsComputing());
+    const vexmira::FractalState next = view.State();
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    QCOMPARE(data->text(), ViewOptionsText(shown));
+    QCOMPARE(data->text(), ViewOptionsText(next));
     QCOMPARE(qvariant_cast<QImage>(data->imageData()).convertToFormat(QImage::Format_RGB32),
-             GridPictureImage(EngineGrid(shown)));
-    QTRY_VERIFY_WITH_TIMEOUT(!view.IsComputing(), 120000);
+             GridPictureImage(EngineGrid(next)));
 }
 
 void ViewClipboardTest::pasteAppliesAViewOrRefuses_data()
@@ -167,10 +172,28 @@ void ViewClipboardTest::pasteAppliesAViewOrRefuses_data()
                "800x600 y 1024x768.");
     QTest::newRow("words") << QStringLiteral("hola, mundo") << notAView;
     QTest::newRow("empty") << QString() << notAView;
-    QTest::newRow("no window") << QStringLiteral("--c 0.1,0.2 --grid 640x480") << notAView;
-    QTest::newRow("a bad number") << QStringLiteral("--window -1,1,-1,uno") << notAView;
-    QTest::newRow("an unknown option") << other + QStringLiteral(" --sabor fresa") << notAView;
-    QTest::newRow("help") << other + QStringLiteral(" --help") << notAView;
+    // Each refusal says what is missing or wrong, in one line.
+    QTest::newRow("no window")
+        << QStringLiteral("--c 0.1,0.2 --grid 640x480")
+        << QString::fromUtf8(
+               "Al texto del portapapeles le falta la ventana: --window, o --center y --width (con --c "
+               "solo cambia C).");
+    QTest::newRow("a bad number")
+        << QStringLiteral("--window -1,1,-1,uno")
+        << QString::fromUtf8("El valor «-1,1,-1,uno» de --window en el texto del portapapeles no es válido.");
+    QTest::newRow("colours the dialog has not")
+        << other + QStringLiteral(" --colors 300")
+        << QString::fromUtf8("El valor «300» de --colors en el texto del portapapeles no es válido.");
+    QTest::newRow("a missing value") << other + QStringLiteral(" --offset")
+                                     << QString::fromUtf8("Al texto del portapapeles le falta el valor de --offset.");
+    QTest::newRow("an unknown option")
+        << other + QStringLiteral(" --sabor fresa")
+        << QString::fromUtf8("El texto del portapapeles tiene una opción que Vexmira no conoce: --sabor.");
+    QTest::newRow("help") << other + QStringLiteral(" --help")
+                          << QString::fromUtf8("El texto del portapapeles pide la ayuda (--help), no una vista.");
+    QTest::newRow("the window twice")
+        << other + QStringLiteral(" --center 0,0 --width 1")
+        << QString::fromUtf8("El texto del portapapeles da la ventana o la cuadrícula de dos maneras a la vez.");
 }
 
 void ViewClipboardTest::pasteAppliesAViewOrRefuses()
@@ -198,6 +221,60 @@ void ViewClipboardTest::pasteAppliesAViewOrRefuses()
     view.Undo();
     QVERIFY(!view.CanUndo());
     QVERIFY(SamePicture(view.State(), before));
+}
+
+// The README's style, --c alone: C changes, the window and all else stay,
+// as one step; in a deep view every digit of C is kept.
+void ViewClipboardTest::pasteWithCAloneKeepsTheWindow()
+{
+    MessageCatcher messages;
+    CVexmiraView view;
+    SetClientSize(view, QSize(160, 120));
+    QTest::keyClick(&view, Qt::Key_Plus);
+    const vexmira::FractalState zoomed = view.State();
+    PutText(QStringLiteral("--c -0.8,0.4"));
+    view.Paste();
+    QVERIFY(messages.texts.isEmpty());
+    QCOMPARE(view.State().m_cx, -0.8f);
+    QCOMPARE(view.State().m_cy, 0.4f);
+    QCOMPARE(view.State().m_xMin, zoomed.m_xMin);
+    QCOMPARE(view.State().m_yMax, zoomed.m_yMax);
+    QCOMPARE(view.State().m_nWidth, zoomed.m_nWidth);
+    view.Undo();
+    QVERIFY(SamePicture(view.State(), zoomed));
+
+    PutText(QStringLiteral("--grid 640x480 --center 0.1,0.6 --width 1e-20"));
+    view.Paste();
+    QVERIFY(view.View().IsDeep());
+    const std::string window = view.View().deep->digits.xMin;
+    PutText(QStringLiteral("--c -0.74364388703715875221967676815148,0.1318259042053"));
+    view.Paste();
+    QVERIFY(messages.texts.isEmpty());
+    QVERIFY(view.View().IsDeep());
+    QCOMPARE(view.View().deep->digits.cx, std::string("-0.74364388703715875221967676815148"));
+    QCOMPARE(view.View().deep->digits.cy, std::string("0.1318259042053"));
+    QCOMPARE(view.View().deep->digits.xMin, window);
+}
+
+// Options that describe no view are left out with a note for the status
+// bar, naming them.
+void ViewClipboardTest::pasteNotesTheOptionsLeftOut()
+{
+    MessageCatcher messages;
+    CVexmiraView view;
+    SetClientSize(view, QSize(160, 120));
+    QSignalSpy notes(&view, &CVexmiraView::statusMessage);
+    PutText(ViewOptionsText(OtherView()) + QStringLiteral(" --supersample 4 --no-strip -o x.png"));
+    view.Paste();
+    QVERIFY(messages.texts.isEmpty());
+    QVERIFY(SamePicture(view.State(), OtherView()));
+    QCOMPARE(notes.count(), 1);
+    QCOMPARE(notes.first().first().toString(),
+             QString::fromUtf8("Pegado sin --supersample, --no-strip, -o, que no describen la vista."));
+    PutText(ViewOptionsText(vexmira::FractalState()));
+    view.Paste();
+    // A copied view's own "--supersample 1" changes nothing: no note.
+    QCOMPARE(notes.count(), 1);
 }
 
 // Pegar reads every digit first and falls back to single precision only
