@@ -13,6 +13,7 @@
 #include "engine/deep/decimal_text.h"
 #include "engine/deep/deep_renderer.h"
 #include "engine/deep/plane_drag.h"
+#include "engine/deep/plane_sequence.h"
 #include "engine/view/double_arithmetic.h"
 #include "engine/view/message_text.h"
 #include "engine/view/option_values.h"
@@ -251,6 +252,102 @@ std::string FinishPalette(RenderOptions& o, const PendingOptions& pending)
     return {};
 }
 
+// Which axis of the grid of a single or double plane (width x height steps,
+// either way round) has two neighbouring points that are one number in the plane's precision,
+// as the renderer computes them: 'x', 'y', or 0 when every point is apart.
+// Such a picture repeats columns or rows, or is flat.
+char CoincidingAxis(const Plane& plane, int width, int height)
+{
+    if (plane.precision == Precision::Deep)
+        return 0;
+    if (plane.precision == Precision::Single) {
+        const auto xMin = static_cast<float>(plane.xMin);
+        const auto yMin = static_cast<float>(plane.yMin);
+        const GridSteps steps = ComputeGridSteps(xMin, static_cast<float>(plane.xMax), yMin,
+                                                 static_cast<float>(plane.yMax), width, height, 256);
+        for (int i = 1; i <= width; ++i) {
+            if (StartX(xMin, steps, i) == StartX(xMin, steps, i - 1))
+                return 'x';
+        }
+        for (int j = 1; j <= height; ++j) {
+            if (StartY(yMin, steps, j) == StartY(yMin, steps, j - 1))
+                return 'y';
+        }
+        return 0;
+    }
+    const DoubleGridSteps steps = ComputeGridSteps(plane, width, height);
+    for (int i = 1; i <= width; ++i) {
+        if (StartX(plane, steps, i) == StartX(plane, steps, i - 1))
+            return 'x';
+    }
+    for (int j = 1; j <= height; ++j) {
+        if (StartY(plane, steps, j) == StartY(plane, steps, j - 1))
+            return 'y';
+    }
+    return 0;
+}
+
+// Why the grid of plane cannot be drawn in its precision, naming the
+// precision that would draw it: exact is the window in double as typed (or
+// as the sequence computes the frame), before single precision rounds it.
+std::string CoincidingPointsProblem(const Plane& plane, const Plane& exact, int width, int height)
+{
+    Plane inDouble = exact;
+    inDouble.precision = Precision::Double;
+    const bool doubleDraws = plane.precision == Precision::Single && CoincidingAxis(inDouble, width, height) == 0;
+    return std::string("neighbouring points of the grid coincide in ") +
+           (plane.precision == Precision::Single ? "single" : "double") + " precision, give --precision " +
+           (doubleDraws ? "double" : "deep");
+}
+
+// Every picture to draw, the first window and each frame of a sequence,
+// must have its grid points apart in the chosen precision: checked before
+// anything is written.
+std::string FinishGridPoints(RenderOptions& o, const PendingOptions& pending)
+{
+    if (o.plane.precision == Precision::Deep)
+        return {};
+    const int width = o.state.m_nWidth;
+    const int height = o.state.m_nHeight;
+    if (const char axis = CoincidingAxis(o.plane, width, height); axis != 0) {
+        Plane exact = o.plane;
+        std::vector<double> window = pending.windowDouble;
+        if (pending.centre.Given() && !WindowAroundCentre(pending.centre, window).empty())
+            window.clear();
+        if (window.size() == 4 && pending.drags.empty())
+            exact = Plane{window[0], window[1], window[2], window[3], o.plane.cx, o.plane.cy};
+        const std::string reason = CoincidingPointsProblem(o.plane, exact, width, height);
+        const CentreOptions& c = pending.centre;
+        if (!pending.drags.empty())
+            return BadValueBecause("--drag", pending.dragTexts.back(),
+                                   "the zoom makes the window too small: " + reason);
+        if (!pending.windowText.empty() || !c.Given())
+            return BadValueBecause("--window", pending.windowText, "the window is too small: " + reason);
+        if (axis == 'y' && !c.height.empty())
+            return BadValueBecause(c.heightName, c.height, reason);
+        return BadValueBecause(c.widthName, c.width, reason);
+    }
+    if (o.frames == 0)
+        return {};
+    const char* name = pending.toText.empty() ? pending.toCentre.widthName : "--to";
+    const std::string& text = pending.toText.empty() ? pending.toCentre.width : pending.toText;
+    const PlaneSequence sequence(o.plane, o.target, o.frames);
+    FractalState state = o.state;
+    for (int frame = o.firstFrame; frame <= o.lastFrame; ++frame) {
+        const Plane exact = sequence.Frame(frame - 1);
+        Plane plane = exact;
+        if (plane.precision == Precision::Single) {
+            SetWindowAndC(state, exact);
+            plane = PlaneOf(state, Precision::Single);
+        }
+        if (CoincidingAxis(plane, width, height) != 0)
+            return BadValueBecause(name, text,
+                                   "frame " + std::to_string(frame) + " of " + std::to_string(o.frames) +
+                                       " is too small: " + CoincidingPointsProblem(plane, exact, width, height));
+    }
+    return {};
+}
+
 // The iteration limit of --max-iter auto, the deep precision's default.
 void FinishMaxIter(RenderOptions& o, const PendingOptions& pending)
 {
@@ -273,7 +370,8 @@ ParseResult ParseRenderOptions(const std::vector<std::string>& args)
         o.target = Plane{o.toWindow[0], o.toWindow[1], o.toWindow[2], o.toWindow[3], 0.0, 0.0};
     // Each step settles part of o from what o read.
     const PendingOptions& pending = o;
-    for (const auto finish : {FinishOutput, FinishSequence, FinishWindow, FinishTarget, FinishPieces, FinishPalette}) {
+    for (const auto finish :
+         {FinishOutput, FinishSequence, FinishWindow, FinishTarget, FinishPieces, FinishGridPoints, FinishPalette}) {
         result.error = finish(o, pending);
         if (!result.error.empty())
             return result;
