@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include "engine/deep/gmp_memory.h"
 #include "interrupt_cleanup.h"
 #include "render_command.h"
 #include "res/licence_notice.h"
@@ -14,6 +15,7 @@ int main(int argc, char** argv)
 {
     vexmira::OpenClosedStandardDescriptors();
     vexmira::InstallInterruptCleanup();
+    vexmira::ThrowOnGmpAllocationFailure();
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args == std::vector<std::string>{"--version"}) {
         std::cout << "vexmira-render 1.0\n" << kLicenceNotice << '\n';

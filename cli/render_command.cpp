@@ -15,6 +15,7 @@
 #include <optional>
 #include <ostream>
 #include <span>
+#include <stdexcept>
 #include <system_error>
 #include <thread>
 
@@ -571,6 +572,12 @@ int RunRender(const std::vector<std::string>& args, std::ostream& out, std::ostr
         return status == 0 ? FlushedOutput(out, err, status) : status;
     } catch (const std::bad_alloc&) {
         err << "vexmira-render: out of memory\n";
+    } catch (const std::length_error&) {
+        err << "vexmira-render: out of memory\n";
+    } catch (const std::invalid_argument& e) {
+        // The deep renderer's refusal, in practice memory for its reference
+        // orbits.
+        err << "vexmira-render: " << e.what() << '\n';
     } catch (const std::system_error& e) {
         err << "vexmira-render: cannot start a thread: " << e.code().message() << '\n';
     }

@@ -3,14 +3,17 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <fstream>
 
 #include "engine/core/drag_zoom.h"
 #include "engine/core/julia_renderer.h"
+#include "engine/core/palette_file.h"
 #include "engine/core/window_steps.h"
 #include "engine/deep/decimal_arithmetic.h"
 #include "engine/deep/decimal_text.h"
 #include "engine/deep/deep_renderer.h"
 #include "engine/deep/plane_drag.h"
+#include "engine/deep/plane_sequence.h"
 #include "engine/view/double_arithmetic.h"
 #include "engine/view/message_text.h"
 #include "engine/view/option_values.h"
@@ -169,6 +172,10 @@ std::string FinishWindow(RenderOptions& o, const ViewReading& pending)
         return error;
     o.state = window.state;
     o.plane = window.plane;
+    // The distance to the map needs the derivative with respect to c, which
+    // the escape loops carry for Julia sets only.
+    if (o.plane.set == FractalSet::Mandelbrot && o.state.m_colouring == ColouringKind::Distance)
+        return "--coloring: distance is drawn for Julia sets only, not with --set mandelbrot (use smooth)";
     return {};
 }
 
@@ -245,6 +252,129 @@ std::string FinishTarget(RenderOptions& o, const PendingOptions& pending)
     return {};
 }
 
+// The colours of --palette's file.
+std::string FinishPalette(RenderOptions& o, const PendingOptions& pending)
+{
+    if (pending.palettePath.empty())
+        return {};
+    if (!pending.paletteColours.empty())
+        return "--palette: give either a palette file or --palette-colors, not both";
+    const std::string name = "--palette: '" + EscapedForMessage(pending.palettePath) + "': ";
+    std::ifstream file(pending.palettePath, std::ios::binary);
+    if (!file)
+        return name + "cannot be read";
+    // No palette file comes near this: a bound on what is read.
+    constexpr std::size_t kMaxPaletteBytes = 1 << 20;
+    std::string text(kMaxPaletteBytes + 1, '\0');
+    file.read(text.data(), static_cast<std::streamsize>(text.size()));
+    if (file.bad())
+        return name + "cannot be read";
+    text.resize(static_cast<std::size_t>(file.gcount()));
+    if (text.size() > kMaxPaletteBytes)
+        return name + "too large for a palette file";
+    std::vector<Rgb> colours;
+    if (std::string error = ReadPaletteText(text, o.colours, colours); !error.empty())
+        return name + EscapedForMessage(error);
+    o.paletteColours = std::move(colours);
+    return {};
+}
+
+// Which axis of the grid of a single or double plane (width x height steps,
+// either way round) has two neighbouring points that are one number in the plane's precision,
+// as the renderer computes them: 'x', 'y', or 0 when every point is apart.
+// Such a picture repeats columns or rows, or is flat.
+char CoincidingAxis(const Plane& plane, int width, int height)
+{
+    if (plane.precision == Precision::Deep)
+        return 0;
+    if (plane.precision == Precision::Single) {
+        const auto xMin = static_cast<float>(plane.xMin);
+        const auto yMin = static_cast<float>(plane.yMin);
+        const GridSteps steps = ComputeGridSteps(xMin, static_cast<float>(plane.xMax), yMin,
+                                                 static_cast<float>(plane.yMax), width, height, 256);
+        for (int i = 1; i <= width; ++i) {
+            if (StartX(xMin, steps, i) == StartX(xMin, steps, i - 1))
+                return 'x';
+        }
+        for (int j = 1; j <= height; ++j) {
+            if (StartY(yMin, steps, j) == StartY(yMin, steps, j - 1))
+                return 'y';
+        }
+        return 0;
+    }
+    const DoubleGridSteps steps = ComputeGridSteps(plane, width, height);
+    for (int i = 1; i <= width; ++i) {
+        if (StartX(plane, steps, i) == StartX(plane, steps, i - 1))
+            return 'x';
+    }
+    for (int j = 1; j <= height; ++j) {
+        if (StartY(plane, steps, j) == StartY(plane, steps, j - 1))
+            return 'y';
+    }
+    return 0;
+}
+
+// Why the grid of plane cannot be drawn in its precision, naming the
+// precision that would draw it: exact is the window in double as typed (or
+// as the sequence computes the frame), before single precision rounds it.
+std::string CoincidingPointsProblem(const Plane& plane, const Plane& exact, int width, int height)
+{
+    Plane inDouble = exact;
+    inDouble.precision = Precision::Double;
+    const bool doubleDraws = plane.precision == Precision::Single && CoincidingAxis(inDouble, width, height) == 0;
+    return std::string("neighbouring points of the grid coincide in ") +
+           (plane.precision == Precision::Single ? "single" : "double") + " precision, give --precision " +
+           (doubleDraws ? "double" : "deep");
+}
+
+// Every picture to draw, the first window and each frame of a sequence,
+// must have its grid points apart in the chosen precision: checked before
+// anything is written.
+std::string FinishGridPoints(RenderOptions& o, const PendingOptions& pending)
+{
+    if (o.plane.precision == Precision::Deep)
+        return {};
+    const int width = o.state.m_nWidth;
+    const int height = o.state.m_nHeight;
+    if (const char axis = CoincidingAxis(o.plane, width, height); axis != 0) {
+        Plane exact = o.plane;
+        std::vector<double> window = pending.windowDouble;
+        if (pending.centre.Given() && !WindowAroundCentre(pending.centre, window).empty())
+            window.clear();
+        if (window.size() == 4 && pending.drags.empty())
+            exact = Plane{window[0], window[1], window[2], window[3], o.plane.cx, o.plane.cy};
+        const std::string reason = CoincidingPointsProblem(o.plane, exact, width, height);
+        const CentreOptions& c = pending.centre;
+        if (!pending.drags.empty())
+            return BadValueBecause("--drag", pending.dragTexts.back(),
+                                   "the zoom makes the window too small: " + reason);
+        if (!pending.windowText.empty() || !c.Given())
+            return BadValueBecause("--window", pending.windowText, "the window is too small: " + reason);
+        if (axis == 'y' && !c.height.empty())
+            return BadValueBecause(c.heightName, c.height, reason);
+        return BadValueBecause(c.widthName, c.width, reason);
+    }
+    if (o.frames == 0)
+        return {};
+    const char* name = pending.toText.empty() ? pending.toCentre.widthName : "--to";
+    const std::string& text = pending.toText.empty() ? pending.toCentre.width : pending.toText;
+    const PlaneSequence sequence(o.plane, o.target, o.frames);
+    FractalState state = o.state;
+    for (int frame = o.firstFrame; frame <= o.lastFrame; ++frame) {
+        const Plane exact = sequence.Frame(frame - 1);
+        Plane plane = exact;
+        if (plane.precision == Precision::Single) {
+            SetWindowAndC(state, exact);
+            plane = PlaneOf(state, Precision::Single);
+        }
+        if (CoincidingAxis(plane, width, height) != 0)
+            return BadValueBecause(name, text,
+                                   "frame " + std::to_string(frame) + " of " + std::to_string(o.frames) +
+                                       " is too small: " + CoincidingPointsProblem(plane, exact, width, height));
+    }
+    return {};
+}
+
 // The iteration limit of --max-iter auto, the deep precision's default.
 void FinishMaxIter(RenderOptions& o, const PendingOptions& pending)
 {
@@ -267,7 +397,8 @@ ParseResult ParseRenderOptions(const std::vector<std::string>& args)
         o.target = Plane{o.toWindow[0], o.toWindow[1], o.toWindow[2], o.toWindow[3], 0.0, 0.0};
     // Each step settles part of o from what o read.
     const PendingOptions& pending = o;
-    for (const auto finish : {FinishOutput, FinishSequence, FinishWindow, FinishTarget, FinishPieces}) {
+    for (const auto finish :
+         {FinishOutput, FinishSequence, FinishWindow, FinishTarget, FinishPieces, FinishGridPoints, FinishPalette}) {
         result.error = finish(o, pending);
         if (!result.error.empty())
             return result;

@@ -581,11 +581,9 @@ bool DeepMapRenderer::Walk(int rowBegin, int rowEnd, std::span<const double> fx,
             if (out.escapeNorm != nullptr)
                 out.escapeNorm[index] = escapeNorm;
             // The derivative with respect to c is not carried through the
-            // skips: a colouring that reads it sees none.
-            if (out.derivativeRe != nullptr)
-                out.derivativeRe[index] = 0.0;
-            if (out.derivativeIm != nullptr)
-                out.derivativeIm[index] = 0.0;
+            // skips: the map is never drawn with a colouring that reads it.
+            if (out.derivativeLog2 != nullptr)
+                out.derivativeLog2[index] = 0.0;
             iterations += k == 0 ? static_cast<std::uint64_t>(m_nMaxIter) : static_cast<std::uint64_t>(k);
             if (next < total) {
                 start(next++, walks[w]);

@@ -532,6 +532,11 @@ struct PixelWalk {
     double dr;
     double di;
     long long index;  // in the records being filled
+    // |dz/dz0|^2 as derivative * 2^derivativeExp, the mantissa kept within
+    // [2^-32, 2^32]: only carried when the records ask for it.
+    double derivative;
+    std::int64_t derivativeExp;
+    double escapeNorm;  // |z|^2 at the escape
 };
 
 namespace {
@@ -589,6 +594,14 @@ struct WideDifference {
     static Value Plus(const DeepReferenceOrbit& orbit, int m, const Delta& d) { return Add(orbit.Z(m), d); }
     static Size SizeOf(const Delta& d) { return Norm(d); }
     static bool Smaller(const Size& a, const Size& b) { return Less(a, b); }
+    static double NormOf(const Value& z)
+    {
+        double re = 0.0;
+        double im = 0.0;
+        ToDouble(z, re, im);
+        return re * re + im * im;
+    }
+    static FloatExpReal WideNorm(const Value& z) { return Norm(z); }
     // Differences this small (or references this large) are never looked
     // at for the trap: pixels reach it in doubles.
     static bool Trapped(const Value&, const DeepRenderer::Trap&) { return false; }
@@ -645,6 +658,8 @@ struct DoubleDifference {
     static Size SizeOf(const Delta& d) { return d.re * d.re + d.im * d.im; }
     static Size SizeOf(const Value& z) { return z.size; }
     static bool Smaller(Size a, Size b) { return a < b; }
+    static double NormOf(const Value& z) { return z.size; }
+    static FloatExpReal WideNorm(const Value& z) { return {z.size, 0}; }
     static bool Escaped(const Value& z) { return z.size > 10000.0; }
     static bool Trapped(const Value& z, const DeepRenderer::Trap& trap) { return InTrap(trap, z.re, z.im); }
     // A block's radius is never above that of its first step: where the
@@ -685,7 +700,24 @@ struct WalkRules {
     const DeepReferenceOrbit* critical;
     int maxIter;
     const DeepRenderer::Trap& trap;
+    bool derivative;  // carry |dz/dz0|
 };
+
+// The derivative's size squared times factor * 2^factorExp: the size of 2 z
+// on a step, of a skip's coefficient on a skip. The mantissa goes back into
+// [2^-32, 2^32] when it leaves it, so that no factor a difference of any
+// depth brings can take it out of a double's range.
+[[gnu::always_inline]] inline void ScaleDerivative(PixelWalk& p, double factor, std::int64_t factorExp)
+{
+    p.derivative *= factor;
+    p.derivativeExp += factorExp;
+    if (!(p.derivative >= 0x1p-32 && p.derivative <= 0x1p32) && p.derivative > 0.0 &&
+        p.derivative < std::numeric_limits<double>::infinity()) {
+        const int e = Exponent(p.derivative);
+        p.derivative *= Pow2(-e);
+        p.derivativeExp += e;
+    }
+}
 
 // One move of a pixel whose difference is held as Difference: a step, a
 // skip over a block of steps (unless kSkipTables is false), or a move onto
@@ -700,8 +732,10 @@ template <class Difference, bool kSkipTables, bool kTrap>
     const int m = p.m;
     const Delta d = Difference::Of(p);
     const typename Difference::Value z = Difference::Plus(orbit, m, d);
-    if (p.n > 0 && Difference::Escaped(z))
+    if (p.n > 0 && Difference::Escaped(z)) {
+        p.escapeNorm = Difference::NormOf(z);
         return p.n;
+    }
     if (kTrap && Difference::Trapped(z, rules.trap))
         return 0;
     if (p.n >= rules.maxIter)
@@ -725,12 +759,22 @@ template <class Difference, bool kSkipTables, bool kTrap>
             return Difference::Fits(size, skip);
         });
         if (level >= 0) {
-            const FloatExpComplex next = Mul(orbit.SkipAt(level, m >> level)->a, Difference::Wide(d));
+            const FloatExpComplex& a = orbit.SkipAt(level, m >> level)->a;
+            if (rules.derivative) {
+                const FloatExpReal size = Norm(a);
+                ScaleDerivative(p, size.mantissa, size.exp);
+            }
+            const FloatExpComplex next = Mul(a, Difference::Wide(d));
             p.m += 1 << level;
             p.n += 1 << level;
             KeepWide(p, next, orbit.Huge(p.m));
             return -1;
         }
+    }
+    if (rules.derivative) {
+        // |2 z|^2 = 4 |z|^2.
+        const FloatExpReal size = Difference::WideNorm(z);
+        ScaleDerivative(p, size.mantissa, size.exp + 2);
     }
     const Delta next = Difference::Step(orbit, m, d);
     ++p.m;
@@ -746,7 +790,7 @@ template <class Difference, bool kSkipTables, bool kTrap>
 // doubles), which Move then takes. The step is the one Move would take,
 // operation for operation, so the results do not change.
 template <bool kTrap>
-[[gnu::always_inline]] inline bool PlainStep(PixelWalk& p, int maxIter, const DeepRenderer::Trap& trap)
+[[gnu::always_inline]] inline bool PlainStep(PixelWalk& p, int maxIter, const DeepRenderer::Trap& trap, bool derivative)
 {
     const DeepReferenceOrbit::PlainStep& s = p.orbit->PlainSteps()[p.m];
     const double dr = p.dr;
@@ -762,6 +806,10 @@ template <bool kTrap>
                        (nSize < kSmallNorm) | (nSize >= kLargeNorm);
     if (other || (kTrap && InTrap(trap, re, im)))
         return false;
+    if (derivative) {
+        // |2 z|^2 = 4 |z|^2, as Move's step.
+        ScaleDerivative(p, zSize, 2);
+    }
     p.dr = nr;
     p.di = ni;
     ++p.m;
@@ -796,7 +844,11 @@ template <bool kSkipTables, bool kTrap>
 bool DeepRenderer::Walk(int rowBegin, int rowEnd, std::span<const double> fx, std::span<const double> fy,
                         const SampleRecords& out, DeepStats* stats, const std::atomic<bool>* cancel) const
 {
-    const WalkRules rules{m_critical.get(), m_nMaxIter, m_trap};
+    const WalkRules rules{m_critical.get(), m_nMaxIter, m_trap, out.derivativeLog2 != nullptr};
+    // The derivative's records are measured in grid steps: the geometric
+    // mean of the two.
+    const double log2Step =
+        static_cast<double>(m_stepExp) + 0.5 * (std::log2(std::fabs(m_stepX)) + std::log2(std::fabs(m_stepY)));
     const long long columns = static_cast<long long>(m_nWidth + 1) * static_cast<long long>(fx.size());
     const long long total = columns * (rowEnd - rowBegin) * static_cast<long long>(fy.size());
     long long next = 0;
@@ -821,6 +873,9 @@ bool DeepRenderer::Walk(int rowBegin, int rowEnd, std::span<const double> fx, st
         if (!p.small)
             ToDouble(p.delta, p.dr, p.di);
         p.index = index;
+        p.derivative = 1.0;
+        p.derivativeExp = 0;
+        p.escapeNorm = 0.0;
     };
 
     // Four pixels in turn: about a tenth faster than one at a time (measured).
@@ -843,7 +898,8 @@ bool DeepRenderer::Walk(int rowBegin, int rowEnd, std::span<const double> fx, st
         for (int w = 0; w < open;) {
             // Several pixels advance in turn, so that the processor
             // overlaps their chains of dependent operations.
-            if (kSkipTables && !walks[w].small && PlainStep<kTrap>(walks[w], rules.maxIter, rules.trap)) {
+            if (kSkipTables && !walks[w].small &&
+                PlainStep<kTrap>(walks[w], rules.maxIter, rules.trap, rules.derivative)) {
                 ++work;
                 ++w;
                 continue;
@@ -853,7 +909,15 @@ bool DeepRenderer::Walk(int rowBegin, int rowEnd, std::span<const double> fx, st
                 ++w;
                 continue;
             }
-            out.steps[walks[w].index] = k;
+            const PixelWalk& done = walks[w];
+            out.steps[done.index] = k;
+            if (out.escapeNorm != nullptr)
+                out.escapeNorm[done.index] = k == 0 ? 0.0 : done.escapeNorm;
+            if (out.derivativeLog2 != nullptr) {
+                out.derivativeLog2[done.index] =
+                    k == 0 ? 0.0
+                           : 0.5 * (static_cast<double>(done.derivativeExp) + std::log2(done.derivative)) + log2Step;
+            }
             iterations += k == 0 ? static_cast<std::uint64_t>(m_nMaxIter) : static_cast<std::uint64_t>(k);
             if (next < total) {
                 start(next++, walks[w]);

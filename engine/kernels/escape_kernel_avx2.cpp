@@ -35,6 +35,11 @@ struct Avx2 {
 
     static Count NoCount() { return _mm256_setzero_si256(); }
 
+    static __m256d Keep(Live live, __m256d old, __m256d value)
+    {
+        return _mm256_blendv_pd(old, value, _mm256_castsi256_pd(live));
+    }
+
     static void Test(Live& live, Count& count, __m256d sum, __m256d limit)
     {
         // A live lane holds -1 as an integer: counted in integers, off the

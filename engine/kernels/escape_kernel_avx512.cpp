@@ -32,6 +32,7 @@ struct Avx512 {
     static Live AllInside() { return 0xFF; }
     static Live InsideFromBits(unsigned bits) { return static_cast<Live>(bits); }
     static Count NoCount() { return _mm256_setzero_si256(); }
+    static __m512d Keep(Live live, __m512d old, __m512d value) { return _mm512_mask_mov_pd(old, live, value); }
 
     // "Not greater" keeps a lane whose sum is not a number, as the
     // reference does.

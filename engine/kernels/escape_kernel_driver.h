@@ -24,6 +24,8 @@
 //                         compiler's own generic ones split the widest
 //                         vectors in halves)
 //   Live AllInside(), Live InsideFromBits(unsigned bits), Count NoCount()
+//   Doubles Keep(Live, Doubles old, Doubles value)
+//                         value in the lanes still inside, old elsewhere
 //   void Test(Live&, Count&, Doubles sum, Doubles limit)
 //                         counts the step of every lane that was inside and
 //                         drops the lanes whose sum is greater than the limit
@@ -57,8 +59,10 @@ struct PointCursor {
 // Band is EscapeBand (the real part rounded to single precision after each
 // step) or EscapeBandDouble (nothing rounded). kMap: the Mandelbrot set,
 // each lane's start values its own constant c and its orbit starting at 0;
-// the Julia loop's vectors hold no constants of their own.
-template <class Isa, class Band, bool kMap>
+// the Julia loop's vectors hold no constants of their own. kNorm and
+// kDerivative: the records' fields beyond the step are carried, each at the
+// cost of a few operations per step, only when they are asked for.
+template <class Isa, class Band, bool kMap, bool kNorm, bool kDerivative>
 struct Driver {
     using Doubles = typename Isa::Doubles;
     using Floats = decltype(Isa::Narrow(Doubles{}));
@@ -75,6 +79,8 @@ struct Driver {
         Doubles cy;
         typename Isa::Live live;
         typename Isa::Count count;
+        Doubles norm;     // |z|^2 when the lane left the disc
+        Doubles product;  // of |z|^2 over the steps before that
     };
 
     struct Constants {
@@ -112,6 +118,10 @@ struct Driver {
         v.yy = y * y;
         v.live = live;
         v.count = Isa::NoCount();
+        if constexpr (kNorm)
+            v.norm = Doubles{};
+        if constexpr (kDerivative)
+            v.product = Broadcast(1.0);
     }
 
     // The same operations in the same order as EscapeStepReference (or
@@ -127,10 +137,18 @@ struct Driver {
             cx = v.cx;
             cy = v.cy;
         }
-        const Doubles xn = v.x * v.x - v.yy + cx;
+        const Doubles xx = v.x * v.x;
+        const Doubles xn = xx - v.yy + cx;
         const Doubles yn = c.two * v.x * v.y + cy;
         const Doubles yy = yn * yn;
-        Isa::Test(v.live, v.count, xn * xn + yy, c.limit);
+        const Doubles sum = xn * xn + yy;
+        // The lanes still inside before this step's test: their records
+        // follow the step, those of lanes already out stay as they left.
+        if constexpr (kDerivative)
+            v.product = Isa::Keep(v.live, v.product, v.product * (xx + v.yy));
+        if constexpr (kNorm)
+            v.norm = Isa::Keep(v.live, v.norm, sum);
+        Isa::Test(v.live, v.count, sum, c.limit);
         if constexpr (kRealPartSingle)
             v.x = Isa::Widen(Isa::Narrow(xn));
         else
@@ -187,21 +205,36 @@ struct Driver {
         return true;
     }
 
-    VEXMIRA_DRIVER_INLINE static void Flush(const Lanes& l, std::int32_t* steps)
+    VEXMIRA_DRIVER_INLINE static void Flush(const Lanes& l, const SampleRecords& records, double log2Step)
     {
-        std::int32_t* out = steps + l.first;
-        if (l.valid == (1u << kLanes) - 1) {
+        std::int32_t* out = records.steps + l.first;
+        if (l.valid == (1u << kLanes) - 1 && !kNorm && !kDerivative) {
             Isa::StoreSteps(l.v.live, l.v.count, out);
             return;
         }
         std::int32_t values[kLanes];
         Isa::StoreSteps(l.v.live, l.v.count, values);
-        for (int lane = 0; lane < kLanes && ((l.valid >> lane) & 1) != 0; ++lane)
+        double norms[kLanes];
+        double products[kLanes];
+        if constexpr (kNorm)
+            __builtin_memcpy(norms, &l.v.norm, sizeof norms);
+        if constexpr (kDerivative)
+            __builtin_memcpy(products, &l.v.product, sizeof products);
+        for (int lane = 0; lane < kLanes && ((l.valid >> lane) & 1) != 0; ++lane) {
             out[lane] = values[lane];
+            const bool escaped = values[lane] != 0;
+            if constexpr (kNorm)
+                records.escapeNorm[l.first + lane] = escaped ? norms[lane] : 0.0;
+            if constexpr (kDerivative) {
+                records.derivativeLog2[l.first + lane] =
+                    escaped ? DerivativeLog2(products[lane], values[lane], log2Step) : 0.0;
+            }
+        }
     }
 
     // Returns 1 when the lanes ran out of points to take.
-    VEXMIRA_DRIVER_INLINE static int Service(Lanes& l, PointCursor<Band>& cursor, int maxIter, std::int32_t* steps)
+    VEXMIRA_DRIVER_INLINE static int Service(Lanes& l, PointCursor<Band>& cursor, int maxIter,
+                                             const SampleRecords& records)
     {
         if (Isa::AnyInside(l.v.live) && l.k != maxIter) {
             ++l.k;
@@ -209,14 +242,14 @@ struct Driver {
         }
         if (l.valid == 0)
             return 0;
-        Flush(l, steps);
+        Flush(l, records, cursor.band->log2Step);
         return Fill(l, cursor) ? 0 : 1;
     }
 
     // Every vector is named by a constant index, so the compiler keeps them
     // in registers.
     template <int... V>
-    static void Run(const Band& band, std::int32_t* steps, std::integer_sequence<int, V...>)
+    static void Run(const Band& band, const SampleRecords& records, std::integer_sequence<int, V...>)
     {
         const Constants c{Broadcast(band.cx), Broadcast(band.cy), Broadcast(10000.0), Broadcast(2.0)};
         const int maxIter = band.maxIter;
@@ -225,27 +258,50 @@ struct Driver {
         int open = (0 + ... + static_cast<int>(Fill(lanes[V], cursor)));
         while (open > 0) {
             (Step(lanes[V].v, c), ...);
-            open -= (0 + ... + Service(lanes[V], cursor, maxIter, steps));
+            open -= (0 + ... + Service(lanes[V], cursor, maxIter, records));
         }
     }
 };
 
+template <class Isa, class Band, bool kMap, bool kNorm, bool kDerivative>
+void RunDriver(const Band& band, const SampleRecords& records)
+{
+    using Loop = Driver<Isa, Band, kMap, kNorm, kDerivative>;
+    Loop::Run(band, records, std::make_integer_sequence<int, Loop::kVectors>());
+}
+
 template <class Isa, class Band>
-void RunEscapeKernel(const Band& band, std::int32_t* steps)
+void RunEscapeKernel(const Band& band, const SampleRecords& records)
 {
     if (band.maxIter <= 0) {
         // No step at all: every point counts as inside, as in the reference.
         const long long points = static_cast<long long>(band.columns) * band.rows;
-        for (long long n = 0; n < points; ++n)
-            steps[n] = 0;
+        for (long long n = 0; n < points; ++n) {
+            records.steps[n] = 0;
+            if (records.escapeNorm != nullptr)
+                records.escapeNorm[n] = 0.0;
+            if (records.derivativeLog2 != nullptr)
+                records.derivativeLog2[n] = 0.0;
+        }
         return;
     }
+    const bool norm = records.escapeNorm != nullptr;
     if (band.map) {
-        using Loop = Driver<Isa, Band, true>;
-        Loop::Run(band, steps, std::make_integer_sequence<int, Loop::kVectors>());
+        // The map's derivative is taken with respect to c, which this
+        // product does not give: its callers never ask for it.
+        if (norm)
+            RunDriver<Isa, Band, true, true, false>(band, records);
+        else
+            RunDriver<Isa, Band, true, false, false>(band, records);
+    } else if (records.derivativeLog2 != nullptr) {
+        if (norm)
+            RunDriver<Isa, Band, false, true, true>(band, records);
+        else
+            RunDriver<Isa, Band, false, false, true>(band, records);
+    } else if (norm) {
+        RunDriver<Isa, Band, false, true, false>(band, records);
     } else {
-        using Loop = Driver<Isa, Band, false>;
-        Loop::Run(band, steps, std::make_integer_sequence<int, Loop::kVectors>());
+        RunDriver<Isa, Band, false, false, false>(band, records);
     }
 }
 
@@ -259,11 +315,11 @@ void RunEscapeKernel(const Band& band, std::int32_t* steps)
 #define VEXMIRA_ESCAPE_KERNEL_ENTRIES(Name)                                                 \
     void EscapeKernel##Name(const EscapeBand& band, const SampleRecords& out)               \
     {                                                                                       \
-        escape_driver::RunEscapeKernel<Name>(band, out.steps);                              \
+        escape_driver::RunEscapeKernel<Name>(band, out);                                    \
     }                                                                                       \
     void EscapeKernel##Name##Double(const EscapeBandDouble& band, const SampleRecords& out) \
     {                                                                                       \
-        escape_driver::RunEscapeKernel<Name>(band, out.steps);                              \
+        escape_driver::RunEscapeKernel<Name>(band, out);                                    \
     }
 
 #endif

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <cstddef>
 
 #include "engine/core/julia_renderer.h"
@@ -5,27 +6,132 @@
 
 namespace vexmira {
 
-void EscapeKernelScalar(const EscapeBand& band, const SampleRecords& out)
+double DerivativeLog2(double normProduct, int steps, double log2Step)
 {
+    // |dz_n| = 2^n prod |z_k|, so log2 |dz_n| = n + log2(prod |z_k|^2) / 2.
+    return static_cast<double>(steps) + 0.5 * std::log2(normProduct) + log2Step;
+}
+
+EscapeRecord EscapeRecordReference(float x0, double y0, float cx, float cy, int maxIter, double log2Step)
+{
+    float x = x0;
+    double y = y0;
+    double product = 1.0;
+    for (int k = 1; k <= maxIter; ++k) {
+        const double xd = x;
+        const double xx = xd * xd;
+        const double yy = y * y;
+        const double xn = xx - yy + static_cast<double>(cx);
+        const double yn = 2.0 * xd * y + static_cast<double>(cy);
+        product = product * (xx + yy);
+        const double norm = xn * xn + yn * yn;
+        if (norm > 10000.0)
+            return {k, norm, DerivativeLog2(product, k, log2Step)};
+        x = static_cast<float>(xn);
+        y = yn;
+    }
+    return {};
+}
+
+EscapeRecord EscapeRecordReferenceDouble(double x0, double y0, double cx, double cy, int maxIter, double log2Step)
+{
+    double x = x0;
+    double y = y0;
+    double product = 1.0;
+    for (int k = 1; k <= maxIter; ++k) {
+        const double xx = x * x;
+        const double yy = y * y;
+        const double xn = xx - yy + cx;
+        const double yn = 2.0 * x * y + cy;
+        product = product * (xx + yy);
+        const double norm = xn * xn + yn * yn;
+        if (norm > 10000.0)
+            return {k, norm, DerivativeLog2(product, k, log2Step)};
+        x = xn;
+        y = yn;
+    }
+    return {};
+}
+
+EscapeRecord MapEscapeRecordReference(float cx, double cy, int maxIter)
+{
+    float x = 0.0f;
+    double y = 0.0;
+    for (int k = 1; k <= maxIter; ++k) {
+        const double xd = x;
+        const double xn = xd * xd - y * y + static_cast<double>(cx);
+        const double yn = 2.0 * xd * y + cy;
+        const double norm = xn * xn + yn * yn;
+        if (norm > 10000.0)
+            return {k, norm, 0.0};
+        x = static_cast<float>(xn);
+        y = yn;
+    }
+    return {};
+}
+
+EscapeRecord MapEscapeRecordReferenceDouble(double cx, double cy, int maxIter)
+{
+    EscapeRecord r = EscapeRecordReferenceDouble(0.0, 0.0, cx, cy, maxIter, 0.0);
+    r.derivativeLog2 = 0.0;
+    return r;
+}
+
+namespace {
+
+// The step alone stays on the plain loops, which the bands colouring keeps
+// as fast as they were; any other field takes the whole record.
+template <class Band, class Step, class Record>
+void RunScalar(const Band& band, const SampleRecords& out, Step step, Record record)
+{
+    const bool whole = out.escapeNorm != nullptr || out.derivativeLog2 != nullptr;
     for (int j = 0; j < band.rows; ++j) {
-        std::int32_t* row = out.steps + static_cast<std::size_t>(j) * band.columns;
+        const std::size_t rowStart = static_cast<std::size_t>(j) * band.columns;
         for (int i = 0; i < band.columns; ++i) {
-            row[i] = band.map ? MapEscapeStepReference(band.startX[i], band.startY[j], band.maxIter)
-                              : EscapeStepReference(band.startX[i], band.startY[j], band.cx, band.cy, band.maxIter);
+            const std::size_t at = rowStart + i;
+            if (!whole) {
+                out.steps[at] = step(band.startX[i], band.startY[j], band.cx, band.cy, band.maxIter);
+                continue;
+            }
+            const EscapeRecord r =
+                record(band.startX[i], band.startY[j], band.cx, band.cy, band.maxIter, band.log2Step);
+            out.steps[at] = r.step;
+            if (out.escapeNorm != nullptr)
+                out.escapeNorm[at] = r.norm;
+            if (out.derivativeLog2 != nullptr)
+                out.derivativeLog2[at] = r.derivativeLog2;
         }
     }
 }
 
+}  // namespace
+
+void EscapeKernelScalar(const EscapeBand& band, const SampleRecords& out)
+{
+    if (band.map) {
+        RunScalar(
+            band, out,
+            [](float x, double y, float, float, int maxIter) { return MapEscapeStepReference(x, y, maxIter); },
+            [](float x, double y, float, float, int maxIter, double) {
+                return MapEscapeRecordReference(x, y, maxIter);
+            });
+        return;
+    }
+    RunScalar(band, out, EscapeStepReference, EscapeRecordReference);
+}
+
 void EscapeKernelScalarDouble(const EscapeBandDouble& band, const SampleRecords& out)
 {
-    for (int j = 0; j < band.rows; ++j) {
-        std::int32_t* row = out.steps + static_cast<std::size_t>(j) * band.columns;
-        for (int i = 0; i < band.columns; ++i) {
-            row[i] = band.map
-                         ? MapEscapeStepReferenceDouble(band.startX[i], band.startY[j], band.maxIter)
-                         : EscapeStepReferenceDouble(band.startX[i], band.startY[j], band.cx, band.cy, band.maxIter);
-        }
+    if (band.map) {
+        RunScalar(
+            band, out,
+            [](double x, double y, double, double, int maxIter) { return MapEscapeStepReferenceDouble(x, y, maxIter); },
+            [](double x, double y, double, double, int maxIter, double) {
+                return MapEscapeRecordReferenceDouble(x, y, maxIter);
+            });
+        return;
     }
+    RunScalar(band, out, EscapeStepReferenceDouble, EscapeRecordReferenceDouble);
 }
 
 }  // namespace vexmira

@@ -22,6 +22,8 @@ struct EscapeBand {
     // The Mandelbrot set instead: each point is its own constant c (its
     // start values) and its orbit starts at 0; cx and cy are not read.
     bool map = false;
+    // Log2 of the grid step, which the derivative's record is measured in.
+    double log2Step = 0.0;
 };
 
 // The same for the double mode: start values, C and every step in double,
@@ -35,14 +37,40 @@ struct EscapeBandDouble {
     double cy = 0.0;
     int maxIter = 0;
     bool map = false;  // as in EscapeBand
+    double log2Step = 0.0;
 };
 
 // Writes the record of every point of the band to out, row by row: its
 // escape step as EscapeStepReference, or EscapeStepReferenceDouble for the
-// double mode, gives it (0 for a point that stays inside); for a band of
-// the map, as MapEscapeStepReference and MapEscapeStepReferenceDouble do.
+// double mode, gives it (0 for a point that stays inside), and the fields
+// whose arrays out holds, as EscapeRecordReference(Double) gives them; for a
+// band of the map, as MapEscapeStepReference and MapEscapeStepReferenceDouble
+// do (the map's bands never ask for the derivative).
 using EscapeKernelFn = void (*)(const EscapeBand& band, const SampleRecords& out);
 using EscapeKernelDoubleFn = void (*)(const EscapeBandDouble& band, const SampleRecords& out);
+
+// The derivative's record from what the loops carry: the product of |z|^2
+// over the steps before the escape, the escape step and the band's log2Step.
+// Kept out of line: the vector kernels' files call it without compiling it
+// for their own instruction set.
+double DerivativeLog2(double normProduct, int steps, double log2Step);
+
+// One point's whole record, as every kernel must write it: the escape step,
+// |z|^2 at the escape and DerivativeLog2 (both 0 for a point inside). The
+// derivative's size is carried as the product of |z_k|^2 over the steps
+// before the escape, each taken after the step that made z_k (the real part
+// rounded to single precision in the single mode), multiplied in order
+// from 1.
+struct EscapeRecord {
+    int step = 0;
+    double norm = 0.0;
+    double derivativeLog2 = 0.0;
+};
+EscapeRecord EscapeRecordReference(float x0, double y0, float cx, float cy, int maxIter, double log2Step);
+EscapeRecord EscapeRecordReferenceDouble(double x0, double y0, double cx, double cy, int maxIter, double log2Step);
+// The map's records: the step and |z|^2 at escape (no derivative).
+EscapeRecord MapEscapeRecordReference(float cx, double cy, int maxIter);
+EscapeRecord MapEscapeRecordReferenceDouble(double cx, double cy, int maxIter);
 
 enum class KernelId { Scalar, Avx2, Avx512 };
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <bit>
+#include <cmath>
 #include <cstddef>
 #include <stdexcept>
 
@@ -31,6 +32,24 @@ double SampleOffset(int a, int n)
     return (a + 0.5) / n - 0.5;
 }
 
+// Log2 of the geometric mean of the grid's two steps, in the plane's own
+// arithmetic; the deep renderer measures its derivatives itself.
+double Log2GridStep(const Plane& plane, int width, int height)
+{
+    if (plane.precision == Precision::Single) {
+        const GridSteps steps =
+            ComputeGridSteps(static_cast<float>(plane.xMin), static_cast<float>(plane.xMax),
+                             static_cast<float>(plane.yMin), static_cast<float>(plane.yMax), width, height, 256);
+        return 0.5 * (std::log2(std::fabs(static_cast<double>(steps.dx))) +
+                      std::log2(std::fabs(static_cast<double>(steps.dy))));
+    }
+    if (plane.precision == Precision::Double) {
+        const DoubleGridSteps steps = ComputeGridSteps(plane, width, height);
+        return 0.5 * (std::log2(std::fabs(steps.dx)) + std::log2(std::fabs(steps.dy)));
+    }
+    return 0.0;
+}
+
 }  // namespace
 
 const char* RenderCancelled::what() const noexcept
@@ -47,7 +66,9 @@ GridRenderer::~GridRenderer() = default;
 
 void GridRenderer::SetColouring(std::unique_ptr<Colouring> colouring)
 {
+    m_bOwnColouring = colouring != nullptr;
     m_pColouring = colouring ? std::move(colouring) : std::make_unique<BandsColouring>();
+    m_colouringKind = ColouringKind::Bands;
 }
 
 void GridRenderer::SetThreadCount(int threads)
@@ -197,8 +218,7 @@ void GridRenderer::PrepareScratch(std::size_t samplesPerTask, bool withSteps)
     for (Scratch& scratch : m_scratch) {
         grow(scratch.steps, withSteps);
         grow(scratch.escapeNorm, Wants(fields, SampleField::EscapeNorm));
-        grow(scratch.derivativeRe, Wants(fields, SampleField::Derivative));
-        grow(scratch.derivativeIm, Wants(fields, SampleField::Derivative));
+        grow(scratch.derivativeLog2, Wants(fields, SampleField::Derivative));
     }
 }
 
@@ -209,15 +229,19 @@ SampleRecords GridRenderer::ScratchRecords(int thread, std::int32_t* steps)
     const auto wanted = [](std::vector<double>& buffer, bool wants) { return wants ? buffer.data() : nullptr; };
     return {steps != nullptr ? steps : scratch.steps.data(),
             wanted(scratch.escapeNorm, Wants(fields, SampleField::EscapeNorm)),
-            wanted(scratch.derivativeRe, Wants(fields, SampleField::Derivative)),
-            wanted(scratch.derivativeIm, Wants(fields, SampleField::Derivative))};
+            wanted(scratch.derivativeLog2, Wants(fields, SampleField::Derivative))};
 }
 
 void GridRenderer::Prepare(const FractalState& state, const Plane& plane, int rowBegin, int rowEnd)
 {
     if (!m_pool)
         m_pool = std::make_unique<WorkerPool>(m_nThreads);
+    if (!m_bOwnColouring && state.m_colouring != m_colouringKind) {
+        m_pColouring = MakeColouring(state.m_colouring);
+        m_colouringKind = state.m_colouring;
+    }
     m_pColouring->Prepare(state);
+    m_log2Step = Log2GridStep(plane, state.m_nWidth, state.m_nHeight);
     if (plane.precision == Precision::Deep) {
         PrepareDeep(plane, state.m_nWidth, state.m_nHeight, state.m_nMaxIter);
     } else {
@@ -243,7 +267,8 @@ bool GridRenderer::ComputeSamples(const Plane& plane, int columns, int maxIter, 
                                   static_cast<float>(plane.cx),
                                   static_cast<float>(plane.cy),
                                   maxIter,
-                                  plane.set == FractalSet::Mandelbrot};
+                                  plane.set == FractalSet::Mandelbrot,
+                                  m_log2Step};
             m_pKernel->run(band, out);
             break;
         }
@@ -255,7 +280,8 @@ bool GridRenderer::ComputeSamples(const Plane& plane, int columns, int maxIter, 
                                         plane.cx,
                                         plane.cy,
                                         maxIter,
-                                        plane.set == FractalSet::Mandelbrot};
+                                        plane.set == FractalSet::Mandelbrot,
+                                        m_log2Step};
             m_pKernel->runDouble(band, out);
             break;
         }

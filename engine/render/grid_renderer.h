@@ -99,7 +99,9 @@ public:
     void SetSupersample(int n) { m_nSupersample = n < 1 ? 1 : n; }
     int Supersample() const { return m_nSupersample; }
 
-    // How samples become colours; null: the palette's bands (the start).
+    // How samples become colours. Null (the start): the colouring the
+    // state names (m_colouring), made anew whenever that changes; any other
+    // is kept for every state until the next call.
     void SetColouring(std::unique_ptr<Colouring> colouring);
     const Colouring& GetColouring() const { return *m_pColouring; }
 
@@ -148,6 +150,11 @@ private:
     const std::atomic<bool>* m_pCancel = nullptr;
 
     std::unique_ptr<Colouring> m_pColouring;
+    bool m_bOwnColouring = false;  // set by SetColouring, not the state's
+    ColouringKind m_colouringKind = ColouringKind::Bands;
+    // Log2 of the current picture's grid step (the geometric mean of the
+    // two), which the derivative's records are measured in.
+    double m_log2Step = 0.0;
     OrbitProgress m_orbitProgress;
 
     // Start values of the sample columns, kept while the window's width, the
@@ -190,8 +197,7 @@ private:
     struct Scratch {
         std::vector<std::int32_t> steps;
         std::vector<double> escapeNorm;
-        std::vector<double> derivativeRe;
-        std::vector<double> derivativeIm;
+        std::vector<double> derivativeLog2;
     };
     std::vector<Scratch> m_scratch;
 

@@ -4,8 +4,10 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 #include "engine/core/palette.h"
+#include "engine/core/palette_file.h"
 #include "engine/view/message_text.h"
 #include "engine/view/option_values.h"
 
@@ -138,6 +140,12 @@ bool SetFlag(const std::string&, ViewReading& r)
 }
 
 const std::string kColourForm = "R,G,B from 0 to 255";
+
+constexpr std::pair<const char*, ColouringKind> kColouringNames[] = {
+    {"bands", ColouringKind::Bands},
+    {"smooth", ColouringKind::Smooth},
+    {"distance", ColouringKind::Distance},
+};
 const std::string kPositive = "a positive number";
 const std::string kCentreForm = "RE,IM (two numbers)";
 const std::string kWindowForm = "XMIN,XMAX,YMIN,YMAX (four finite numbers)";
@@ -332,6 +340,54 @@ const std::vector<OptionRow>& PictureRows()
          {},
          ReadStateColour<&FractalState::m_inside>,
          WriteColour<&FractalState::m_inside>},
+        {"--coloring",
+         "bands|smooth|distance",
+         "bands, smooth or distance",
+         "how escaping points take their colours (default bands): the\n"
+         "palette's bands by escape step; smooth, the continuous escape\n"
+         "count through the palette; distance, the distance to the set,\n"
+         "points within a grid step of it in the inside colour",
+         {},
+         [](const std::string& v, ViewReading& r) {
+             for (const auto& [name, kind] : kColouringNames) {
+                 if (v == name) {
+                     r.state.m_colouring = kind;
+                     return true;
+                 }
+             }
+             return false;
+         },
+         [](const ViewOptions& view) -> std::optional<std::string> {
+             if (view.state.m_colouring == ColouringKind::Bands)
+                 return std::nullopt;
+             for (const auto& [name, kind] : kColouringNames) {
+                 if (kind == view.state.m_colouring)
+                     return std::string(name);
+             }
+             return std::nullopt;
+         }},
+        {"--palette",
+         "FILE",
+         "a file name",
+         "the palette from a file instead of the base colours: a Fractint\n"
+         ".map (lines of R G B) or a GIMP .ggr gradient; a view text\n"
+         "carries its colours as --palette-colors",
+         {},
+         [](const std::string& v, ViewReading& r) {
+             r.palettePath = v;
+             return !v.empty();
+         }},
+        {"--palette-colors",
+         "LIST",
+         "256 or 511 colours as rrggbb, separated by commas",
+         "the palette's colours themselves, rrggbb,rrggbb,... (256 or 511)",
+         {},
+         [](const std::string& v, ViewReading& r) { return ReadPaletteList(v, r.paletteColours); },
+         [](const ViewOptions& view) -> std::optional<std::string> {
+             if (view.state.m_bPaletteFile == 0)
+                 return std::nullopt;
+             return PaletteListText(view.state);
+         }},
         {"--max-iter",
          "N|auto",
          WholeNumber(1, kMaxIterLimit) + ", or auto",
@@ -620,6 +676,9 @@ void BuildReadPalette(const ViewReading& reading, FractalState& state)
         BuildPalette256(state, reading.offset);
     else
         BuildPalette511(state, reading.offset);
+    state.m_bPaletteFile = 0;
+    if (!reading.paletteColours.empty())
+        SetFilePalette(state, reading.paletteColours);
 }
 
 std::string OptionsUsage()

@@ -71,6 +71,10 @@ struct ViewReading {
     CentreOptions centre{"--center", "--width", "--height", {}, {}, {}};
     std::vector<DragOption> drags;
     std::vector<std::string> dragTexts;
+    // --palette names a file for the caller to read (the engine opens no
+    // files); --palette-colors gives the colours themselves.
+    std::string palettePath;
+    std::vector<Rgb> paletteColours;
 
     // The output and the run, which a view text may carry but which decide
     // nothing of the picture.
@@ -140,7 +144,8 @@ std::string CheckWindowOptions(const ViewReading& reading);
 std::string CheckCentreOptions(const ViewReading& reading, const CentreOptions& c, const std::string& windowText,
                                const char* windowName);
 
-// The palette of state from the colours, base colours and offset read.
+// The palette of state from the colours, base colours and offset read, or
+// the palette's own colours (paletteColours) when they were given.
 void BuildReadPalette(const ViewReading& reading, FractalState& state);
 
 // The option lines of --help, each option with its value and explanation.

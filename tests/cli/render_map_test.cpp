@@ -14,15 +14,17 @@ namespace {
 
 class RenderMapTest : public RenderCommandTest, public ::testing::WithParamInterface<const char*> {};
 
-// The map in every precision: its PNG Comment gives the same picture again
-// and names the set; the map is not the Julia set of the same window.
+// The map in every precision, smoothly coloured: its PNG Comment gives the
+// same picture again and names the set; the map is not the Julia set of the
+// same window.
 TEST_P(RenderMapTest, MapCommentGivesTheSamePictureAgain)
 {
     const std::string png = (m_dir / "map.png").string();
-    ASSERT_EQ(
-        Run({"--set", "mandelbrot", "--precision", GetParam(), "--grid", "60x40", "--center", "-0.75,0.1", "--width",
-             "0.5", "--max-iter", "auto", "--supersample", "2", "--drag", "60,40,10,10,40,30", "-o", png}),
-        0)
+    ASSERT_EQ(Run({"--set",      "mandelbrot", "--precision",       GetParam(), "--grid",
+                   "60x40",      "--center",   "-0.75,0.1",         "--width",  "0.5",
+                   "--max-iter", "auto",       "--supersample",     "2",        "--coloring",
+                   "smooth",     "--drag",     "60,40,10,10,40,30", "-o",       png}),
+              0)
         << m_err;
     const std::string comment = PngText(FileText(png), "Comment");
     EXPECT_NE(comment.find("--set mandelbrot"), std::string::npos) << comment;
@@ -107,6 +109,9 @@ const BadCase kBadCases[] = {
     {"to-c with the map", {"--set", "mandelbrot", "--frames", "3", "--to-c", "0,1"}, "--to-c: C moves only"},
     {"to-c not a number", {"--frames", "3", "--to-c", "0,x"}, "--to-c: bad value '0,x'"},
     {"to-c one number", {"--precision", "deep", "--frames", "3", "--to-c", "1"}, "--to-c: bad value '1'"},
+    {"distance on the map",
+     {"--set", "mandelbrot", "--coloring", "distance"},
+     "--coloring: distance is drawn for Julia"},
 };
 
 class RenderMapBadTest : public RenderCommandTest, public ::testing::WithParamInterface<BadCase> {};

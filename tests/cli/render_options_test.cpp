@@ -234,6 +234,40 @@ const BadInputCase kBadInputs[] = {
      {"--precision", "double", "--frames", "3", "--to-center", "0,0", "--to-width", "1e-400", "-o", "OUT"},
      2,
      "--to-width: bad value '1e-400', 1e-400 underflows to 0 in double precision"},
+    // Windows whose neighbouring grid points are one number in the chosen
+    // precision, named with the precision that draws them.
+    {"single_width_rounds_to_zero",
+     {"--center", "0,0", "--width", "1e-50", "-o", "OUT"},
+     2,
+     "--width: bad value '1e-50', neighbouring points of the grid coincide in single precision, give --precision "
+     "double"},
+    {"single_window_rounds_to_one_column",
+     {"--window", "0.5,0.5000000001,-1,1", "-o", "OUT"},
+     2,
+     "--window: bad value '0.5,0.5000000001,-1,1', the window is too small: neighbouring points of the grid coincide "
+     "in single precision, give --precision double"},
+    {"single_width_beyond_double",
+     {"--center", "1,0", "--width", "1e-17", "-o", "OUT"},
+     2,
+     "--width: bad value '1e-17', neighbouring points of the grid coincide in single precision, give --precision "
+     "deep"},
+    {"double_columns_coincide",
+     {"--precision", "double", "--center", "1,0", "--width", "1e-17", "-o", "OUT"},
+     2,
+     "--width: bad value '1e-17', neighbouring points of the grid coincide in double precision, give --precision "
+     "deep"},
+    {"single_sequence_goes_flat",
+     {"--grid", "64x48", "--frames", "30", "--window", "-1.8,1.8,-1.0118842845973417,1.0118842845973417", "--to",
+      "-0.6130525235953185,-0.6130525225953184,0.9879015790242068,0.9879015795863647", "-o", "OUT"},
+     2,
+     "frame 20 of 30 is too small: neighbouring points of the grid coincide in single precision, give --precision "
+     "double"},
+    {"double_sequence_past_double",
+     {"--precision", "double", "--grid", "16x12", "--frames", "4", "--frame-range", "3-4", "--to-center", "1,0",
+      "--to-width", "4e-16", "-o", "OUT"},
+     2,
+     "--to-width: bad value '4e-16', frame 4 of 4 is too small: neighbouring points of the grid coincide in double "
+     "precision, give --precision deep"},
     // Failures to write: status 1, whatever the step that fails.
     {"unwritable_folder", {"-o", "NODIR"}, 1, "cannot write"},
     {"name_too_long", {"-o", "LONGNAME"}, 1, "File name too long"},

@@ -83,6 +83,16 @@ const FailedRunCase kFailedRuns[] = {
      },
      "vexmira-render: ",
      true},
+    // The reference orbits of a deep picture, and MPFR's numbers, run out.
+    {"out_of_memory_in_deep_mode",
+     {"--precision", "deep", "--threads", "1", "--grid", "40x30", "--c", "0,1", "--center", "0.1,0.2", "--width",
+      "1e-1000", "-o", "OUT"},
+     [] {
+         const rlimit limit{16000 * 1024, 16000 * 1024};
+         setrlimit(RLIMIT_AS, &limit);
+     },
+     "vexmira-render: ",
+     true},
 };
 
 class FailedRunTest : public RenderCommandTest, public ::testing::WithParamInterface<FailedRunCase> {};

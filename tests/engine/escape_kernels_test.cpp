@@ -1,6 +1,7 @@
 #include "engine/kernels/escape_kernels.h"
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <optional>
 #include <random>
@@ -202,6 +203,9 @@ std::vector<PictureCase> DoublePictures()
     return cases;
 }
 
+// Any grid step will do for the derivative's record: the kernels only add it.
+constexpr double kLog2Step = -7.25;
+
 // What differs between the precisions, for the tests written once over the
 // band type.
 template <typename Band>
@@ -216,7 +220,8 @@ struct BandTraits<EscapeBand> {
     static EscapeBand Make(const PictureCase& p, const std::vector<float>& x, const std::vector<double>& y)
     {
         return {x.data(),     y.data(),     static_cast<int>(x.size()), static_cast<int>(y.size()),
-                p.state.m_cx, p.state.m_cy, p.state.m_nMaxIter};
+                p.state.m_cx, p.state.m_cy, p.state.m_nMaxIter,         false,
+                kLog2Step};
     }
     static void StartValues(const PictureCase& p, std::vector<float>& x, std::vector<double>& y)
     {
@@ -229,6 +234,10 @@ struct BandTraits<EscapeBand> {
     static int Reference(const PictureCase& p, float x, double y)
     {
         return EscapeStepReference(x, y, p.state.m_cx, p.state.m_cy, p.state.m_nMaxIter);
+    }
+    static EscapeRecord Record(const PictureCase& p, float x, double y)
+    {
+        return EscapeRecordReference(x, y, p.state.m_cx, p.state.m_cy, p.state.m_nMaxIter, kLog2Step);
     }
     // The drawing routine, which knows no kernels.
     static ImageSink ReferencePicture(const PictureCase& p)
@@ -249,7 +258,8 @@ struct BandTraits<EscapeBandDouble> {
     static EscapeBandDouble Make(const PictureCase& p, const std::vector<double>& x, const std::vector<double>& y)
     {
         return {x.data(),   y.data(),   static_cast<int>(x.size()), static_cast<int>(y.size()),
-                p.plane.cx, p.plane.cy, p.state.m_nMaxIter};
+                p.plane.cx, p.plane.cy, p.state.m_nMaxIter,         false,
+                kLog2Step};
     }
     static void StartValues(const PictureCase& p, std::vector<double>& x, std::vector<double>& y)
     {
@@ -262,6 +272,10 @@ struct BandTraits<EscapeBandDouble> {
     static int Reference(const PictureCase& p, double x, double y)
     {
         return EscapeStepReferenceDouble(x, y, p.plane.cx, p.plane.cy, p.state.m_nMaxIter);
+    }
+    static EscapeRecord Record(const PictureCase& p, double x, double y)
+    {
+        return EscapeRecordReferenceDouble(x, y, p.plane.cx, p.plane.cy, p.state.m_nMaxIter, kLog2Step);
     }
     // The double reference, point by point, in the palette's colours.
     static ImageSink ReferencePicture(const PictureCase& p)
@@ -303,6 +317,69 @@ void ExpectEveryEscapeStepIsTheReferences(const EscapeKernel& kernel, const Pict
     }
     EXPECT_EQ(differing, 0u);
     EXPECT_EQ(result.back(), -7);
+}
+
+bool SameBits(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// With the fields of smooth colouring and distance estimation asked for,
+// every record is the reference's bit for bit, the step too (carrying the
+// fields must not disturb it), and only the fields asked for are written.
+template <typename Band>
+void ExpectEveryRecordIsTheReferences(const EscapeKernel& kernel, const PictureCase& p)
+{
+    using Traits = BandTraits<Band>;
+    std::vector<typename Traits::Number> startX;
+    std::vector<double> startY;
+    Traits::StartValues(p, startX, startY);
+    const Band band = Traits::Make(p, startX, startY);
+    const std::size_t points = startX.size() * startY.size();
+    std::vector<EscapeRecord> reference;
+    reference.reserve(points);
+    for (std::size_t j = 0; j < startY.size(); ++j) {
+        for (std::size_t i = 0; i < startX.size(); ++i)
+            reference.push_back(Traits::Record(p, startX[i], startY[j]));
+    }
+    struct Fields {
+        bool norm;
+        bool derivative;
+    };
+    // The large pictures add nothing the smaller ones lack but time.
+    const std::vector<Fields> asked = points > 100000 ? std::vector<Fields>{{true, true}}
+                                                      : std::vector<Fields>{{true, true}, {true, false}, {false, true}};
+    for (const Fields f : asked) {
+        std::vector<std::int32_t> steps(points + 1, -7);
+        std::vector<double> norms(points + 1, -7.0);
+        std::vector<double> derivatives(points + 1, -7.0);
+        (kernel.*Traits::kRun)(band, SampleRecords{steps.data(), f.norm ? norms.data() : nullptr,
+                                                   f.derivative ? derivatives.data() : nullptr});
+        std::size_t differing = 0;
+        for (std::size_t j = 0; j < startY.size(); ++j) {
+            for (std::size_t i = 0; i < startX.size(); ++i) {
+                const std::size_t at = j * startX.size() + i;
+                const EscapeRecord& r = reference[at];
+                const bool same = steps[at] == r.step && (!f.norm || SameBits(norms[at], r.norm)) &&
+                                  (!f.derivative || SameBits(derivatives[at], r.derivativeLog2));
+                if (!same && ++differing <= 5) {
+                    ADD_FAILURE() << "point (" << i << ", " << j << "): step " << steps[at] << " norm " << norms[at]
+                                  << " derivative " << derivatives[at] << ", reference " << r.step << " " << r.norm
+                                  << " " << r.derivativeLog2;
+                }
+            }
+        }
+        EXPECT_EQ(differing, 0u) << "norm " << f.norm << " derivative " << f.derivative;
+        EXPECT_EQ(steps.back(), -7);
+        EXPECT_EQ(norms.back(), -7.0);
+        EXPECT_EQ(derivatives.back(), -7.0);
+        if (!f.norm) {
+            EXPECT_EQ(norms.front(), -7.0);
+        }
+        if (!f.derivative) {
+            EXPECT_EQ(derivatives.front(), -7.0);
+        }
+    }
 }
 
 template <typename Band>
@@ -380,6 +457,21 @@ TEST_P(KernelPictureTest, EveryEscapeStepIsTheReferences)
         ExpectEveryEscapeStepIsTheReferences<EscapeBand>(Kernel(), GetParam().picture);
     else
         ExpectEveryEscapeStepIsTheReferences<EscapeBandDouble>(Kernel(), GetParam().picture);
+}
+
+TEST_P(KernelPictureTest, EveryRecordIsTheReferences)
+{
+    const FractalState& state = GetParam().picture.state;
+    if (state.m_nWidth >= 1024)
+        GTEST_SKIP() << "the default grid covers the same ground";
+    // The scalar kernel's records are the reference's own: its way of
+    // filling the arrays is seen on the smaller pictures.
+    if (GetParam().kernel == KernelId::Scalar && state.m_nWidth * state.m_nHeight > 100000)
+        GTEST_SKIP() << "the scalar kernel's records are the reference's";
+    if (GetParam().precision == Precision::Single)
+        ExpectEveryRecordIsTheReferences<EscapeBand>(Kernel(), GetParam().picture);
+    else
+        ExpectEveryRecordIsTheReferences<EscapeBandDouble>(Kernel(), GetParam().picture);
 }
 
 TEST_P(KernelPictureTest, RendererPaintsTheReferencePicture)

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -346,7 +348,7 @@ public:
     void Colour(const SampleRecords& samples, std::size_t count, std::uint32_t* out) const override
     {
         handedEscapeNorm = handedEscapeNorm || samples.escapeNorm != nullptr;
-        handedDerivative = handedDerivative || samples.derivativeRe != nullptr || samples.derivativeIm != nullptr;
+        handedDerivative = handedDerivative || samples.derivativeLog2 != nullptr;
         for (std::size_t p = 0; p < count; ++p)
             out[p] = static_cast<std::uint32_t>(samples.steps[p]);
     }
@@ -405,6 +407,62 @@ TEST_P(GridRendererColouringTest, ColouringSeesEachPixelsOwnRecord)
 
 INSTANTIATE_TEST_SUITE_P(Fields, GridRendererColouringTest, ::testing::ValuesIn(kColourings),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The renderer colours by the state's colouring, each pixel from the record
+// the scalar reference gives its grid point (the derivative measured in the
+// geometric mean of the grid steps), in single and double precision; and
+// back to the bands when the state asks for them again.
+TEST(GridRendererColouringTest, StateChoosesTheColouring)
+{
+    FractalState state;
+    state.m_nWidth = 41;
+    state.m_nHeight = 29;
+    for (const bool doubleMode : {false, true}) {
+        for (const ColouringKind kind : {ColouringKind::Smooth, ColouringKind::Distance}) {
+            SCOPED_TRACE(std::string(doubleMode ? "double " : "single ") +
+                         (kind == ColouringKind::Smooth ? "smooth" : "distance"));
+            state.m_colouring = kind;
+            GridRenderer renderer;
+            const Plane plane = PlaneOf(state);
+            if (doubleMode)
+                renderer.SetPlane(plane);
+            GridImage image;
+            renderer.Render(state, image, false);
+
+            const std::unique_ptr<Colouring> colouring = MakeColouring(kind);
+            colouring->Prepare(state);
+            const GridSteps single = ComputeGridSteps(state);
+            const DoubleGridSteps wide = ComputeGridSteps(plane, state.m_nWidth, state.m_nHeight);
+            const double log2Step = doubleMode ? 0.5 * (std::log2(wide.dx) + std::log2(wide.dy))
+                                               : 0.5 * (std::log2(double{single.dx}) + std::log2(double{single.dy}));
+            for (int j = 0; j <= state.m_nHeight; ++j) {
+                for (int i = 0; i <= state.m_nWidth; ++i) {
+                    const EscapeRecord r =
+                        doubleMode ? EscapeRecordReferenceDouble(StartX(plane, wide, i), StartY(plane, wide, j),
+                                                                 plane.cx, plane.cy, state.m_nMaxIter, log2Step)
+                                   : EscapeRecordReference(StartX(state, single, i), StartY(state, single, j),
+                                                           state.m_cx, state.m_cy, state.m_nMaxIter, log2Step);
+                    std::int32_t step = r.step;
+                    double norm = r.norm;
+                    double derivative = r.derivativeLog2;
+                    std::uint32_t expected = 0;
+                    colouring->Colour(SampleRecords{&step, &norm, &derivative}, 1, &expected);
+                    ASSERT_EQ(image.At(i, j), expected) << "point (" << i << ", " << j << ")";
+                }
+            }
+            state.m_colouring = ColouringKind::Bands;
+            GridImage bands;
+            renderer.Render(state, bands, false);
+            GridRenderer fresh;
+            if (doubleMode)
+                fresh.SetPlane(plane);
+            GridImage bandsFresh;
+            fresh.Render(state, bandsFresh, false);
+            EXPECT_TRUE(bands.pixels == bandsFresh.pixels);
+            EXPECT_FALSE(bands.pixels == image.pixels);
+        }
+    }
+}
 
 }  // namespace
 }  // namespace vexmira

@@ -54,6 +54,18 @@ public:
 
     int Steps(int i, int j, int maxIter, double fx = 0.0, double fy = 0.0);
 
+    // The same point's escape step, |z|^2 at the escape, and log2 of
+    // |dz/dz0| there in units of the grid step (the geometric mean of the
+    // two steps): dz/dz0 is the product of 2 z over the steps before the
+    // escape, each factor's size taken from the MPFR value. All 0 for a
+    // point that stays inside.
+    struct Record {
+        int step = 0;
+        double escapeNorm = 0.0;
+        double derivativeLog2 = 0.0;
+    };
+    Record Escape(int i, int j, int maxIter, double fx = 0.0, double fy = 0.0);
+
 private:
     int m_nWidth;
     int m_nHeight;
