@@ -26,6 +26,7 @@
 #include "engine/view/message_text.h"
 #include "engine/view/view_text.h"
 #include "engine/view/zoom_sequence.h"
+#include "exr_writer.h"
 #include "interrupt_cleanup.h"
 #include "output_file.h"
 #include "pyramid_layout.h"
@@ -39,6 +40,8 @@ namespace vexmira {
 // 1 MiB of colours: every byte of the buffers is touched, and fresh pages
 // cost more than the extra hand-overs. A PNG band is about 4 MiB, so that
 // it splits into enough pieces of deflate input to keep every thread busy.
+// An OpenEXR band holds each pixel's record and raw channels as well (about
+// 48 bytes a pixel in all), so it keeps to the PPM's number of pixels.
 int BandRows(int columns, ImageFormat format)
 {
     const std::size_t budget = std::size_t(format == ImageFormat::Png ? 4 : 1) << 20;
@@ -261,12 +264,29 @@ int RenderPicture(RunThreads& threads, const FractalState& state, const Plane& p
         err << "vexmira-render: " << error << '\n';
         return status;
     }
-    const auto encoder = ImageEncoder::Create(options.format, columns, rows, comment);
+    const bool exr = options.format == ImageFormat::Exr;
+    std::unique_ptr<ImageEncoder> encoder;
+    std::unique_ptr<ExrWriter> exrWriter;
+    if (exr) {
+        exrWriter = ExrWriter::Open(*file, columns, rows, comment, error);
+        if (!exrWriter) {
+            err << "vexmira-render: " << error << '\n';
+            return 1;
+        }
+    } else {
+        encoder = ImageEncoder::Create(options.format, columns, rows, comment);
+    }
     const TaskRunner runOnRenderer = [&renderer](int count, const std::function<void(int)>& task) {
         renderer.RunTasks(count, task);
     };
     const int bandRows = std::min(rows, BandRows(columns, options.format));
     std::vector<std::uint32_t> colours(static_cast<std::size_t>(bandRows) * columns);
+    // An OpenEXR file's raw channels come from each pixel's record.
+    std::vector<std::int32_t> steps(exr ? colours.size() : 0);
+    std::vector<double> escapeNorm(steps.size());
+    std::vector<double> derivativeLog2(steps.size());
+    const SampleRecords bandRecords =
+        exr ? SampleRecords{steps.data(), escapeNorm.data(), derivativeLog2.data()} : SampleRecords{};
     // Two encoded bands: one being written while the next is computed and
     // encoded into the other.
     std::vector<std::uint8_t> encoded[2];
@@ -292,11 +312,19 @@ int RenderPicture(RunThreads& threads, const FractalState& state, const Plane& p
         for (int stepTop = top; stepTop > bottom; stepTop -= stepRows) {
             const int stepBottom = std::max(bottom, stepTop - stepRows);
             const auto start = std::chrono::steady_clock::now();
-            totals.iterations += renderer.RenderRows(
-                state, plane, stepBottom, stepTop,
-                colours.data() + static_cast<std::size_t>(stepBottom - bottom) * columns, options.strip);
+            const std::size_t offset = static_cast<std::size_t>(stepBottom - bottom) * columns;
+            totals.iterations += renderer.RenderRows(state, plane, stepBottom, stepTop, colours.data() + offset,
+                                                     options.strip, bandRecords.From(static_cast<long long>(offset)));
             totals.computeTime += std::chrono::steady_clock::now() - start;
             progress.Update(progressBase + static_cast<std::uint64_t>(gridEnd - stepBottom), progressTotal);
+        }
+        if (exr) {
+            exrWriter->TakeBand(band, colours.data(), bandRecords, top - bottom);
+            if (!writer.StartJob([&exrWriter, band] { return exrWriter->WriteBand(band); })) {
+                failed = true;
+                break;
+            }
+            continue;
         }
         if (!encoder->EncodeBand(colours.data(), top - bottom, runOnRenderer, encoded[band])) {
             failed = true;
@@ -308,6 +336,8 @@ int RenderPicture(RunThreads& threads, const FractalState& state, const Plane& p
         }
     }
     if (!writer.Finish())
+        failed = true;
+    if (exr && !exrWriter->Close())
         failed = true;
     if (failed || !file->Commit()) {
         progress.Finish();

@@ -17,13 +17,14 @@
 #include "engine/view/double_arithmetic.h"
 #include "engine/view/message_text.h"
 #include "engine/view/option_values.h"
+#include "output_file.h"
 
 namespace vexmira {
 
 namespace {
 
-// The format a name's extension stands for, .png, .ppm or .dzi in any letter
-// case.
+// The format a name's extension stands for, .png, .ppm, .dzi or .exr in any
+// letter case.
 bool FormatFromExtension(const std::string& path, ImageFormat& format)
 {
     if (path.size() < 4)
@@ -37,6 +38,8 @@ bool FormatFromExtension(const std::string& path, ImageFormat& format)
         format = ImageFormat::Ppm;
     else if (tail == ".dzi")
         format = ImageFormat::Dzi;
+    else if (tail == ".exr")
+        format = ImageFormat::Exr;
     else
         return false;
     return true;
@@ -72,9 +75,9 @@ std::string RenderUsage()
 {
     return "Usage: vexmira-render [options] -o FILE\n"
            "       vexmira-render --join -o FILE.png STRIP.png...\n"
-           "Renders the filled Julia set of z -> z^2 + C to a PNG or PPM file, or a zoomable\n"
-           "pyramid of tiles (by extension); --join joins strips written with --rows into\n"
-           "the PNG of the whole picture, byte for byte that of a single run.\n"
+           "Renders the filled Julia set of z -> z^2 + C to a PNG, PPM or OpenEXR file, or a\n"
+           "zoomable pyramid of tiles (by extension); --join joins strips written with\n"
+           "--rows into the PNG of the whole picture, byte for byte that of a single run.\n"
            "\n" +
            OptionsUsage() +
            "Options with a value also take the form --option=value.\n"
@@ -101,15 +104,22 @@ std::string FinishOutput(RenderOptions& o, const PendingOptions& pending)
     if (formatGiven)
         o.format = pending.formatName == "ppm"   ? ImageFormat::Ppm
                    : pending.formatName == "dzi" ? ImageFormat::Dzi
+                   : pending.formatName == "exr" ? ImageFormat::Exr
                                                  : ImageFormat::Png;
     if (o.outputPath == "-") {
         if (!formatGiven)
             return "-o -: the picture goes to standard output, so give its format with --format png|ppm";
         if (o.format == ImageFormat::Dzi)
             return "-o -: a pyramid is many files, give a name such as poster.dzi";
+        if (o.format == ImageFormat::Exr)
+            return "-o -: an OpenEXR file ends by filling in its index at the start, so it needs a file, "
+                   "give a name such as poster.exr";
     } else if (!formatGiven && !FormatFromExtension(o.outputPath, o.format)) {
         return "cannot tell the image format of '" + ShortenedForMessage(o.outputPath) +
-               "': the name must end in .png, .ppm or .dzi, or give --format png|ppm|dzi";
+               "': the name must end in .png, .ppm, .dzi or .exr, or give --format png|ppm|dzi|exr";
+    } else if (o.format == ImageFormat::Exr && OutputFile::IsStream(o.outputPath)) {
+        return "-o " + ShortenedForMessage(o.outputPath) +
+               ": an OpenEXR file ends by filling in its index at the start, so it needs a regular file";
     }
     return {};
 }
@@ -122,6 +132,8 @@ std::string FinishPieces(RenderOptions& o, const PendingOptions& pending)
         return "--tiles: only for a pyramid, give --format dzi or a name ending in .dzi";
     if (pending.rowsGiven && o.format == ImageFormat::Dzi)
         return "--rows: not for a pyramid, share its tiles with --tiles A-B";
+    if (pending.rowsGiven && o.format == ImageFormat::Exr)
+        return "--rows: strips are joined as PNG only, not for --format exr";
     if (o.frames != 0 && (pending.rowsGiven || o.format == ImageFormat::Dzi))
         return std::string(pending.rowsGiven ? "--rows" : "--format dzi") +
                ": only for a single picture, not with --frames";

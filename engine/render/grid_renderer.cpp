@@ -201,7 +201,7 @@ void GridRenderer::PrepareDeep(const Plane& plane, int width, int height, int ma
 
 void GridRenderer::PrepareScratch(std::size_t samplesPerTask, bool withSteps)
 {
-    const SampleField fields = m_pColouring->Fields();
+    const SampleField fields = m_fields;
     m_scratch.resize(m_pool->Threads());
     const auto grow = [samplesPerTask](auto& buffer, bool wanted) {
         if (wanted && buffer.size() < samplesPerTask)
@@ -216,7 +216,7 @@ void GridRenderer::PrepareScratch(std::size_t samplesPerTask, bool withSteps)
 
 SampleRecords GridRenderer::ScratchRecords(int thread, std::int32_t* steps)
 {
-    const SampleField fields = m_pColouring->Fields();
+    const SampleField fields = m_fields;
     Scratch& scratch = m_scratch[thread];
     const auto wanted = [](std::vector<double>& buffer, bool wants) { return wants ? buffer.data() : nullptr; };
     return {steps != nullptr ? steps : scratch.steps.data(),
@@ -281,6 +281,12 @@ bool GridRenderer::ComputeSamples(const Plane& plane, int columns, int maxIter, 
 std::uint64_t GridRenderer::RenderRows(const FractalState& state, const Plane& plane, int rowBegin, int rowEnd,
                                        std::uint32_t* out, bool withStrip)
 {
+    return RenderRows(state, plane, rowBegin, rowEnd, out, withStrip, SampleRecords{});
+}
+
+std::uint64_t GridRenderer::RenderRows(const FractalState& state, const Plane& plane, int rowBegin, int rowEnd,
+                                       std::uint32_t* out, bool withStrip, const SampleRecords& pixels)
+{
     if (rowEnd <= rowBegin)
         return 0;
     const int n = m_nSupersample;
@@ -290,6 +296,11 @@ std::uint64_t GridRenderer::RenderRows(const FractalState& state, const Plane& p
     const int rowsPerTask = static_cast<int>(std::max<long long>(1, kPointsPerTask / samplesPerRow));
     const int tasks = (rows + rowsPerTask - 1) / rowsPerTask;
     Prepare(state, plane, rowBegin, rowEnd);
+    m_fields = m_pColouring->Fields();
+    if (pixels.escapeNorm != nullptr)
+        m_fields = m_fields | SampleField::EscapeNorm;
+    if (pixels.derivativeLog2 != nullptr)
+        m_fields = m_fields | SampleField::Derivative;
     PrepareScratch(static_cast<std::size_t>(rowsPerTask) * samplesPerRow, n > 1);
 
     const int maxIter = state.m_nMaxIter;
@@ -327,6 +338,7 @@ std::uint64_t GridRenderer::RenderRows(const FractalState& state, const Plane& p
             inside += k == 0;
         }
         sum += inside * insideCount;
+        CopyPixelRecords(samples, pixels.From(static_cast<long long>(first) * columns), count, columns);
         if (n == 1) {
             colouring.Colour(samples, sampleCount, block);
         } else {
@@ -362,6 +374,28 @@ std::uint64_t GridRenderer::RenderRows(const FractalState& state, const Plane& p
     if (withStrip)
         PaintStrip(state, rowBegin, rowEnd, out);
     return iterations.load();
+}
+
+void GridRenderer::CopyPixelRecords(const SampleRecords& samples, const SampleRecords& pixels, int rows,
+                                    int columns) const
+{
+    const int n = m_nSupersample;
+    const std::size_t sampleColumns = static_cast<std::size_t>(columns) * n;
+    // The sample of each cell at (or next above and right of) its centre.
+    const int centre = n / 2;
+    const auto copy = [&](auto* from, auto* to) {
+        if (to == nullptr)
+            return;
+        for (int j = 0; j < rows; ++j) {
+            const auto* row = from + (static_cast<std::size_t>(j) * n + centre) * sampleColumns + centre;
+            auto* pixel = to + static_cast<std::size_t>(j) * columns;
+            for (int i = 0; i < columns; ++i)
+                pixel[i] = row[static_cast<std::size_t>(i) * n];
+        }
+    };
+    copy(samples.steps, pixels.steps);
+    copy(samples.escapeNorm, pixels.escapeNorm);
+    copy(samples.derivativeLog2, pixels.derivativeLog2);
 }
 
 void GridRenderer::PaintStrip(const FractalState& state, int rowBegin, int rowEnd, std::uint32_t* out)

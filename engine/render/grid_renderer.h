@@ -70,6 +70,15 @@ public:
     std::uint64_t RenderRows(const FractalState& state, const Plane& plane, int rowBegin, int rowEnd,
                              std::uint32_t* out, bool withStrip = true);
 
+    // The same, and each pixel's record into the arrays of pixels that are
+    // not null (laid out as out, without the palette strip): the escape
+    // loops then fill those fields whatever the colouring reads, and the
+    // colours stay the same. With supersampling a pixel's record is that of
+    // its sample at the grid point (n odd) or the nearest above and to the
+    // right of it (n even): records of different samples do not average.
+    std::uint64_t RenderRows(const FractalState& state, const Plane& plane, int rowBegin, int rowEnd,
+                             std::uint32_t* out, bool withStrip, const SampleRecords& pixels);
+
     // task(n) for n = 0..count-1 on the renderer's threads, for work that
     // goes with the picture (such as encoding a band just computed).
     void RunTasks(int count, const std::function<void(int)>& task);
@@ -138,6 +147,8 @@ private:
     bool ComputeSamples(const Plane& plane, int columns, int maxIter, int rowBegin, int first, int count,
                         const SampleRecords& out, DeepStats* stats) const;
     bool Cancelled() const { return m_pCancel != nullptr && m_pCancel->load(std::memory_order_relaxed); }
+    // Each grid point's record among those of its samples.
+    void CopyPixelRecords(const SampleRecords& samples, const SampleRecords& pixels, int rows, int columns) const;
     static void PaintStrip(const FractalState& state, int rowBegin, int rowEnd, std::uint32_t* out);
 
     const EscapeKernel* m_pKernel;
@@ -150,6 +161,9 @@ private:
     std::unique_ptr<Colouring> m_pColouring;
     bool m_bOwnColouring = false;  // set by SetColouring, not the state's
     ColouringKind m_colouringKind = ColouringKind::Bands;
+    // The fields the loops fill for the picture being computed: the
+    // colouring's and those the caller asked of each pixel.
+    SampleField m_fields = SampleField::None;
     // Log2 of the current picture's grid step (the geometric mean of the
     // two), which the derivative's records are measured in.
     double m_log2Step = 0.0;

@@ -409,23 +409,27 @@ const std::vector<OptionRow>& OutputRows()
         {"-o",
          "FILE",
          "a file name",
-         "output file, .png or .ppm; - for standard output",
+         "output file, .png, .ppm, .exr or .dzi; - for standard output",
          {},
          [](const std::string& v, ViewReading& r) {
              r.outputPath = v;
              return !v.empty();
          }},
         {"--format",
-         "png|ppm|dzi",
-         "png, ppm or dzi",
+         "png|ppm|dzi|exr",
+         "png, ppm, dzi or exr",
          "image format (needed with -o -; otherwise overrides the extension);\n"
          "dzi: a zoomable pyramid NAME.dzi of 254-pixel PNG tiles in\n"
          "NAME_files/LEVEL/COL_ROW.png, every level computed at its own\n"
-         "size, with NAME.html beside it to view it in a web browser",
+         "size, with NAME.html beside it to view it in a web browser;\n"
+         "exr: an OpenEXR file with the picture in linear light (R, G, B)\n"
+         "and each pixel's escape step N (0 inside), smooth fraction NF\n"
+         "(N + NF is the continuous escape count) and distance estimate\n"
+         "DE in pixels, to colour it again elsewhere",
          {},
          [](const std::string& v, ViewReading& r) {
              r.formatName = v;
-             return v == "png" || v == "ppm" || v == "dzi";
+             return v == "png" || v == "ppm" || v == "dzi" || v == "exr";
          }},
     };
     return rows;

@@ -466,3 +466,63 @@ TEST(GridRendererColouringTest, StateChoosesTheColouring)
 
 }  // namespace
 }  // namespace vexmira
+
+namespace vexmira {
+namespace {
+
+struct PixelRecords {
+    std::vector<std::uint32_t> colours;
+    std::vector<std::int32_t> steps;
+    std::vector<double> norm, derivative;
+};
+
+PixelRecords RenderWithRecords(const FractalState& state, const Plane& plane, int supersample, bool withRecords)
+{
+    const std::size_t count = static_cast<std::size_t>(state.m_nWidth + 1) * (state.m_nHeight + 1);
+    PixelRecords r;
+    r.colours.resize(count);
+    if (withRecords) {
+        r.steps.resize(count);
+        r.norm.resize(count);
+        r.derivative.resize(count);
+    }
+    GridRenderer renderer;
+    renderer.SetSupersample(supersample);
+    renderer.RenderRows(
+        state, plane, 0, state.m_nHeight + 1, r.colours.data(), true,
+        withRecords ? SampleRecords{r.steps.data(), r.norm.data(), r.derivative.data()} : SampleRecords{});
+    return r;
+}
+
+// Asking for each pixel's record changes no colour (the bands included, which
+// then run the loops that fill every field), and with odd supersampling a
+// pixel's record is that of its grid point itself: the centre sample sits on
+// it, so the records equal those of the picture without supersampling.
+TEST(GridRendererPixelRecordsTest, RecordsLeaveColoursAndComeFromTheGridPoint)
+{
+    FractalState state;
+    state.m_nWidth = 37;
+    state.m_nHeight = 25;
+    for (const Precision precision : {Precision::Single, Precision::Double}) {
+        for (const ColouringKind kind : {ColouringKind::Bands, ColouringKind::Smooth, ColouringKind::Distance}) {
+            SCOPED_TRACE(std::string(precision == Precision::Single ? "single " : "double ") +
+                         std::to_string(static_cast<int>(kind)));
+            state.m_colouring = kind;
+            const Plane plane = PlaneOf(state, precision);
+            for (const int n : {1, 3}) {
+                EXPECT_EQ(RenderWithRecords(state, plane, n, true).colours,
+                          RenderWithRecords(state, plane, n, false).colours);
+            }
+            const PixelRecords one = RenderWithRecords(state, plane, 1, true);
+            const PixelRecords three = RenderWithRecords(state, plane, 3, true);
+            EXPECT_EQ(one.steps, three.steps);
+            EXPECT_EQ(one.norm, three.norm);
+            EXPECT_EQ(one.derivative, three.derivative);
+            EXPECT_GT(std::count(one.steps.begin(), one.steps.end(), 0), 0);
+            EXPECT_LT(std::count(one.steps.begin(), one.steps.end(), 0), static_cast<long>(one.steps.size()));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vexmira
