@@ -177,6 +177,26 @@ bool InDoubleRange(std::int64_t exp)
     return exp >= kSmallExp && exp < kLargeExp;
 }
 
+// Exponents further apart than this are not shared by one pair of doubles:
+// the smaller part's scale factor would leave the normal range.
+constexpr long kSharedExpRange = 1000;
+
+// re * 2^reExp + i im * 2^imExp. A part more than 2^1000 times smaller
+// than the other is below the other's rounding and is dropped, unless the
+// other is 0.
+FloatExpComplex Combine(double re, std::int64_t reExp, double im, std::int64_t imExp)
+{
+    if (re == 0.0)
+        return Normalise(0.0, im, imExp);
+    if (im == 0.0)
+        return Normalise(re, 0.0, reExp);
+    const std::int64_t e = std::max(reExp, imExp);
+    const auto scaled = [e](double v, std::int64_t exp) {
+        return exp - e < -kSharedExpRange ? 0.0 : v * Pow2(static_cast<int>(exp - e));
+    };
+    return Normalise(scaled(re, reExp), scaled(im, imExp), e);
+}
+
 }  // namespace
 
 int AutoMaxIter(const DeepView& view)
@@ -442,9 +462,19 @@ bool DeepRenderer::Prepare(const DeepView& view, int width, int height, int maxI
     long ey = 0;
     const double my = mpfr_get_d_2exp(&ey, v[kT], MPFR_RNDN);
     const long e = std::max(ex, ey);
-    m_stepExp = e;
-    m_stepX = ex - e < -1000 ? 0.0 : mx * Pow2(static_cast<int>(ex - e));
-    m_stepY = ey - e < -1000 ? 0.0 : my * Pow2(static_cast<int>(ey - e));
+    if (std::min(ex, ey) - e < -kSharedExpRange) {
+        // A factor of 2^-1000 would lose the narrower side's step, which
+        // still matters where the wider side's offset is 0.
+        m_stepExpX = ex;
+        m_stepExpY = ey;
+        m_stepX = mx;
+        m_stepY = my;
+    } else {
+        m_stepExpX = e;
+        m_stepExpY = e;
+        m_stepX = mx * Pow2(static_cast<int>(ex - e));
+        m_stepY = my * Pow2(static_cast<int>(ey - e));
+    }
     mpfr_sub(v[kT], v[kXMin], v[kMidX], MPFR_RNDN);
     {
         // (xMin - mid) / dx differs from -W/2 only by the rounding of mid.
@@ -466,7 +496,9 @@ bool DeepRenderer::Prepare(const DeepView& view, int width, int height, int maxI
     auto criticalOrbit = std::make_unique<DeepReferenceOrbit>();
     // The finest difference from the centre: a grid step, less a few bits
     // for the points between grid points that supersampling asks for.
-    const double log2Step = static_cast<double>(e) + std::log2(std::min(std::fabs(m_stepX), std::fabs(m_stepY))) - 4.0;
+    const double log2Step = std::min(static_cast<double>(m_stepExpX) + std::log2(std::fabs(m_stepX)),
+                                     static_cast<double>(m_stepExpY) + std::log2(std::fabs(m_stepY))) -
+                            4.0;
     const auto orbitFailed = [&] {
         return fail(cancel != nullptr && cancel->load(std::memory_order_relaxed)
                         ? "cancelled"
@@ -847,8 +879,8 @@ bool DeepRenderer::Walk(int rowBegin, int rowEnd, std::span<const double> fx, st
     const WalkRules rules{m_critical.get(), m_nMaxIter, m_trap, out.derivativeLog2 != nullptr};
     // The derivative's records are measured in grid steps: the geometric
     // mean of the two.
-    const double log2Step =
-        static_cast<double>(m_stepExp) + 0.5 * (std::log2(std::fabs(m_stepX)) + std::log2(std::fabs(m_stepY)));
+    const double log2Step = 0.5 * (static_cast<double>(m_stepExpX) + static_cast<double>(m_stepExpY)) +
+                            0.5 * (std::log2(std::fabs(m_stepX)) + std::log2(std::fabs(m_stepY)));
     const long long columns = static_cast<long long>(m_nWidth + 1) * static_cast<long long>(fx.size());
     const long long total = columns * (rowEnd - rowBegin) * static_cast<long long>(fy.size());
     long long next = 0;
@@ -868,7 +900,7 @@ bool DeepRenderer::Walk(int rowBegin, int rowEnd, std::span<const double> fx, st
         p.orbit = m_main.get();
         p.m = 0;
         p.n = 0;
-        p.delta = Normalise(x, y, m_stepExp);
+        p.delta = m_stepExpX == m_stepExpY ? Normalise(x, y, m_stepExpX) : Combine(x, m_stepExpX, y, m_stepExpY);
         p.small = !InDoubleRange(p.delta.exp) || p.orbit->Huge(0);
         if (!p.small)
             ToDouble(p.delta, p.dr, p.di);

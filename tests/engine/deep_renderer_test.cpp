@@ -232,6 +232,13 @@ const GridCase kExtremes[] = {
      2,
      300},
     {"huge C", {"-1.8", "1.8", "-1.2", "1.2", "1e5", "0"}, 3, 2, 10},
+    // Sides whose grid steps lie more than a double's range apart: the
+    // narrower side's step still places the points of the middle column
+    // (or row), where the wider side's offset is 0.
+    {"just wider than a shared exponent reaches", {"-1e302", "1e302", "-1", "1", "0.36", "0.1"}, 2, 12, 100},
+    {"far wider than high", {"-1e400", "1e400", "-1", "1", "0.36", "0.1"}, 2, 12, 100},
+    {"far higher than wide", {"-1", "1", "-1e400", "1e400", "0.36", "0.1"}, 12, 2, 100},
+    {"wide and thin", {"-1e400", "1e400", "0.3", "0.3000000000000000000000000000000000001", "0.36", "0.1"}, 2, 2, 100},
 };
 
 TEST(DeepRendererTest, ExtremeViewsMatchDirectIteration)
