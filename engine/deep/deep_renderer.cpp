@@ -172,6 +172,17 @@ const double kSmallNorm = std::ldexp(1.0, -960);
 constexpr std::int64_t kLargeExp = 400;
 const double kLargeNorm = std::ldexp(1.0, 800);
 
+// |z|^2 within this of the bailout 10000 may lie on the other side of it:
+// the doubles of z = Z + d round to a few units of 1e-14, so of |z|^2 to a
+// few of 1e-12.
+constexpr double kNearBailout = 1e-8;
+constexpr double kNearBailoutBelow = 10000.0 - kNearBailout;
+
+bool NearBailout(double norm)
+{
+    return std::fabs(norm - 10000.0) < kNearBailout;
+}
+
 bool InDoubleRange(std::int64_t exp)
 {
     return exp >= kSmallExp && exp < kLargeExp;
@@ -646,6 +657,8 @@ struct WideDifference {
         ToDouble(z, re, im);
         return re * re + im * im > 10000.0;
     }
+    // |z| near 100 has its larger part between 70 and 100.
+    static bool NearRadius(const Value& z) { return z.exp == 6 && NearBailout(NormOf(z)); }
     // Anywhere but at the critical orbit's start, whose 0 has no skip.
     static bool MaySkip(const DeepReferenceOrbit& orbit, int m, const Size&, const DeepReferenceOrbit* critical)
     {
@@ -693,6 +706,7 @@ struct DoubleDifference {
     static double NormOf(const Value& z) { return z.size; }
     static FloatExpReal WideNorm(const Value& z) { return {z.size, 0}; }
     static bool Escaped(const Value& z) { return z.size > 10000.0; }
+    static bool NearRadius(const Value& z) { return NearBailout(z.size); }
     static bool Trapped(const Value& z, const DeepRenderer::Trap& trap) { return InTrap(trap, z.re, z.im); }
     // A block's radius is never above that of its first step: where the
     // single step may not be skipped, no block may. In doubles that test
@@ -751,6 +765,35 @@ struct WalkRules {
     }
 }
 
+// Whether Z(m) + d lies outside the escape radius, its doubles' |z|^2
+// lying within rounding of the bailout: where the reference kept its margin
+// there (d then is far finer than Z(m)), the margin decides, and a window
+// across the boundary between two escape steps splits as the exact values
+// do instead of taking one side whole; elsewhere the doubles' answer
+// `rounded` stands. Rare, so kept out of the pixels' loop.
+[[gnu::noinline]] bool EscapedByMargin(const DeepReferenceOrbit& orbit, int m, const FloatExpComplex& d, bool rounded)
+{
+    const FloatExpComplex* margin = orbit.RadiusMargin(m);
+    if (margin == nullptr)
+        return rounded;
+    const FloatExpComplex& zm = orbit.Z(m);
+    // 2 Re(conj(Z) d) as the real part of 2 conj(Z) d.
+    const FloatExpComplex cross = Mul({zm.re, -zm.im, IsZero(zm) ? kZeroExp : zm.exp + 1}, d);
+    const FloatExpReal square = Norm(d);
+    const FloatExpComplex excess = Add(Add(*margin, {cross.re, 0.0, cross.exp}), {square.mantissa, 0.0, square.exp});
+    return !IsZero(excess) && excess.re > 0.0;
+}
+
+template <class Difference>
+[[gnu::always_inline]] inline bool EscapedFrom(const DeepReferenceOrbit& orbit, int m,
+                                               const typename Difference::Delta& d, const typename Difference::Value& z)
+{
+    const bool rounded = Difference::Escaped(z);
+    if (!Difference::NearRadius(z)) [[likely]]
+        return rounded;
+    return EscapedByMargin(orbit, m, Difference::Wide(d), rounded);
+}
+
 // One move of a pixel whose difference is held as Difference: a step, a
 // skip over a block of steps (unless kSkipTables is false), or a move onto
 // the critical orbit (which does not count as a step). Returns the escape
@@ -764,7 +807,7 @@ template <class Difference, bool kSkipTables, bool kTrap>
     const int m = p.m;
     const Delta d = Difference::Of(p);
     const typename Difference::Value z = Difference::Plus(orbit, m, d);
-    if (p.n > 0 && Difference::Escaped(z)) {
+    if (p.n > 0 && EscapedFrom<Difference>(orbit, m, d, z)) {
         p.escapeNorm = Difference::NormOf(z);
         return p.n;
     }
@@ -834,8 +877,8 @@ template <bool kTrap>
     const double nr = 2.0 * (s.re * dr - s.im * di) + (dr * dr - di * di);
     const double ni = 2.0 * (s.re * di + s.im * dr) + 2.0 * dr * di;
     const double nSize = nr * nr + ni * ni;
-    const bool other = (p.n > 0 && zSize > 10000.0) | (p.n >= maxIter) | (zSize < dSize) | (dSize < s.otherBelow) |
-                       (nSize < kSmallNorm) | (nSize >= kLargeNorm);
+    const bool other = (p.n > 0 && zSize > kNearBailoutBelow) | (p.n >= maxIter) | (zSize < dSize) |
+                       (dSize < s.otherBelow) | (nSize < kSmallNorm) | (nSize >= kLargeNorm);
     if (other || (kTrap && InTrap(trap, re, im)))
         return false;
     if (derivative) {

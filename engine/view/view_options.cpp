@@ -565,6 +565,23 @@ const std::vector<OptionRow>& RunRows()
          "output)",
          {},
          SetFlag<&ViewReading::stats, true>},
+        {"--stats-format",
+         "text|json",
+         "text or json",
+         "the form of --stats, which it turns on: text (the default),\n"
+         "NAME: VALUE lines for the whole run; json, a JSON object on a\n"
+         "line of its own for each picture (each frame of a sequence)\n"
+         "as it is written: file, frame (in a sequence), points, samples,\n"
+         "iterations, threads, compute_ms, and in the deep precision\n"
+         "precision_bits, reference_orbit_ms, steps_per_pixel",
+         {},
+         [](const std::string& v, ViewReading& r) {
+             if (v != "text" && v != "json")
+                 return false;
+             r.stats = true;
+             r.statsJson = v == "json";
+             return true;
+         }},
         {"--help", {}, {}, "show this text", {}, SetFlag<&ViewReading::help, true>},
         {"-h", {}, {}, {}, {}, SetFlag<&ViewReading::help, true>},
     };

@@ -82,9 +82,10 @@ struct ViewReading {
     std::string formatName;  // "png", "ppm", "dzi" or empty
     bool help = false;
     bool stats = false;
-    bool progress = false;  // a progress line on stderr even when it is not a terminal
-    int threads = 0;        // 0: one per available core
-    int frames = 0;         // 0: one picture; otherwise a zoom sequence of this many frames
+    bool statsJson = false;  // --stats-format json
+    bool progress = false;   // a progress line on stderr even when it is not a terminal
+    int threads = 0;         // 0: one per available core
+    int frames = 0;          // 0: one picture; otherwise a zoom sequence of this many frames
     std::string toText;
     std::vector<double> toWindow;
     std::string toCText;  // --to-c: C of the last frame, as typed

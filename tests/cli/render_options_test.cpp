@@ -56,6 +56,7 @@ const BadInputCase kBadInputs[] = {
     {"unknown_option", {"--colour", "256", "-o", "OUT"}, 2, "unknown option '--colour'"},
     {"missing_output", {"--grid", "64x48"}, 2, "no output file"},
     {"missing_value", {"-o", "OUT", "--grid"}, 2, "--grid: missing value"},
+    {"stats_format_unknown", {"--stats-format", "xml", "-o", "OUT"}, 2, "--stats-format: bad value 'xml'"},
     {"grid_malformed", {"--grid", "64by48", "-o", "OUT"}, 2, "--grid: bad value '64by48'"},
     {"grid_zero", {"--grid", "0x48", "-o", "OUT"}, 2, "--grid"},
     {"grid_too_large", {"--grid", "70000x10", "-o", "OUT"}, 2, "--grid"},

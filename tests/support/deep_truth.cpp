@@ -191,17 +191,21 @@ int DirectIterator::Steps(int i, int j, int maxIter, double fx, double fy)
         mpfr_set_zero(m_x, 1);
         mpfr_set_zero(m_y, 1);
     }
+    // |z|^2 is compared with the bailout in MPFR: its doubles would put
+    // points within rounding of 10000 on one side, as the fast paths once
+    // did.
+    mpfr_sqr(m_xx, m_x, MPFR_RNDN);
+    mpfr_sqr(m_yy, m_y, MPFR_RNDN);
     for (int k = 1; k <= maxIter; ++k) {
-        mpfr_sqr(m_xx, m_x, MPFR_RNDN);
-        mpfr_sqr(m_yy, m_y, MPFR_RNDN);
         mpfr_mul(m_t, m_x, m_y, MPFR_RNDN);
         mpfr_sub(m_x, m_xx, m_yy, MPFR_RNDN);
         mpfr_add(m_x, m_x, m_cx, MPFR_RNDN);
         mpfr_mul_2ui(m_y, m_t, 1, MPFR_RNDN);
         mpfr_add(m_y, m_y, m_cy, MPFR_RNDN);
-        const double x = mpfr_get_d(m_x, MPFR_RNDN);
-        const double y = mpfr_get_d(m_y, MPFR_RNDN);
-        if (x * x + y * y > 10000.0)
+        mpfr_sqr(m_xx, m_x, MPFR_RNDN);
+        mpfr_sqr(m_yy, m_y, MPFR_RNDN);
+        mpfr_add(m_t, m_xx, m_yy, MPFR_RNDN);
+        if (mpfr_cmp_ui(m_t, 10000) > 0)
             return k;
     }
     return 0;
@@ -222,24 +226,26 @@ DirectIterator::Record DirectIterator::Escape(int i, int j, int maxIter, double 
         const double m = mpfr_get_d_2exp(&e, v, MPFR_RNDN);
         return static_cast<double>(e) + std::log2(m);
     };
+    mpfr_sqr(m_xx, m_x, MPFR_RNDN);
+    mpfr_sqr(m_yy, m_y, MPFR_RNDN);
+    mpfr_add(m_t, m_xx, m_yy, MPFR_RNDN);
     for (int k = 1; k <= maxIter; ++k) {
-        mpfr_sqr(m_xx, m_x, MPFR_RNDN);
-        mpfr_sqr(m_yy, m_y, MPFR_RNDN);
-        mpfr_add(m_t, m_xx, m_yy, MPFR_RNDN);
         log2Product += log2Of(m_t);
         mpfr_mul(m_t, m_x, m_y, MPFR_RNDN);
         mpfr_sub(m_x, m_xx, m_yy, MPFR_RNDN);
         mpfr_add(m_x, m_x, m_cx, MPFR_RNDN);
         mpfr_mul_2ui(m_y, m_t, 1, MPFR_RNDN);
         mpfr_add(m_y, m_y, m_cy, MPFR_RNDN);
-        const double x = mpfr_get_d(m_x, MPFR_RNDN);
-        const double y = mpfr_get_d(m_y, MPFR_RNDN);
-        if (x * x + y * y > 10000.0) {
+        mpfr_sqr(m_xx, m_x, MPFR_RNDN);
+        mpfr_sqr(m_yy, m_y, MPFR_RNDN);
+        mpfr_add(m_t, m_xx, m_yy, MPFR_RNDN);
+        if (mpfr_cmp_ui(m_t, 10000) > 0) {
+            const double norm = mpfr_get_d(m_t, MPFR_RNDN);
             // The grid steps' geometric mean: (dx / W * dy / H)^(1/2).
             mpfr_div_si(m_xx, m_dx, m_nWidth, MPFR_RNDN);
             mpfr_div_si(m_yy, m_dy, m_nHeight, MPFR_RNDN);
             const double log2Step = 0.5 * (log2Of(m_xx) + log2Of(m_yy));
-            return {k, x * x + y * y, static_cast<double>(k) + 0.5 * log2Product + log2Step};
+            return {k, norm, static_cast<double>(k) + 0.5 * log2Product + log2Step};
         }
     }
     return {};
