@@ -2,7 +2,9 @@
 // run by run so that the machine's load falls on all alike: the default
 // 1024x768 picture on every vector kernel in single and double precision,
 // and the deep 1920x1080 picture 1e-1000 wide around a point of the Julia
-// set of C = i. Prints the median time of each and its ratio to the bands'.
+// set of C = i. Prints the median time of each and its ratio to the bands',
+// in wall time and in the process's processor time (all threads), which a
+// loaded machine disturbs less.
 //
 //   colouring_bench [--runs 9] [--threads 2] [--deep-runs 5] [--digits 1000]
 //                   [--deep-max-iter 20000]
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include <mpfr.h>
+#include <time.h>
 
 #include "engine/kernels/escape_kernels.h"
 #include "engine/render/grid_renderer.h"
@@ -35,25 +38,38 @@ double Median(std::vector<double> v)
     return v.empty() ? 0.0 : v[v.size() / 2];
 }
 
+double ProcessorSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 // Renders the picture of each colouring `runs` times, in turn, and prints
 // the medians.
 void Compare(const std::string& title, int runs, const std::function<void(ColouringKind)>& render)
 {
     std::vector<double> seconds[3];
+    std::vector<double> processor[3];
     for (const ColouringKind kind : kKinds)
         render(kind);  // buffers and pool in place, caches warm
     for (int r = 0; r < runs; ++r) {
         for (int k = 0; k < 3; ++k) {
             const auto start = std::chrono::steady_clock::now();
+            const double startProcessor = ProcessorSeconds();
             render(kKinds[k]);
+            processor[k].push_back(ProcessorSeconds() - startProcessor);
             seconds[k].push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         }
     }
     const double bands = Median(seconds[0]);
+    const double bandsProcessor = Median(processor[0]);
     std::printf("%s\n", title.c_str());
     for (int k = 0; k < 3; ++k) {
         const double m = Median(seconds[k]);
-        std::printf("  %-9s median %9.2f ms  %5.2fx bands\n", kKindNames[k], m * 1e3, m / bands);
+        const double p = Median(processor[k]);
+        std::printf("  %-9s median %9.2f ms  %5.2fx bands   processor %9.2f ms  %5.2fx bands\n", kKindNames[k], m * 1e3,
+                    m / bands, p * 1e3, p / bandsProcessor);
     }
     std::fflush(stdout);
 }

@@ -38,6 +38,7 @@
 #include <utility>
 
 #include "engine/kernels/escape_kernels.h"
+#include "engine/kernels/log2_driver.h"
 
 namespace vexmira {
 namespace escape_driver {
@@ -189,7 +190,7 @@ struct Driver {
         return true;
     }
 
-    VEXMIRA_DRIVER_INLINE static void Flush(const Lanes& l, const SampleRecords& records, double log2Step)
+    VEXMIRA_DRIVER_INLINE static void Flush(const Lanes& l, const SampleRecords& records)
     {
         std::int32_t* out = records.steps + l.first;
         if (l.valid == (1u << kLanes) - 1 && !kNorm && !kDerivative) {
@@ -209,10 +210,10 @@ struct Driver {
             const bool escaped = values[lane] != 0;
             if constexpr (kNorm)
                 records.escapeNorm[l.first + lane] = escaped ? norms[lane] : 0.0;
-            if constexpr (kDerivative) {
-                records.derivativeLog2[l.first + lane] =
-                    escaped ? DerivativeLog2(products[lane], values[lane], log2Step) : 0.0;
-            }
+            // The product for now: FinishDerivatives takes the logarithms
+            // of the whole band at once, a vector at a time.
+            if constexpr (kDerivative)
+                records.derivativeLog2[l.first + lane] = escaped ? products[lane] : 0.0;
         }
     }
 
@@ -226,7 +227,7 @@ struct Driver {
         }
         if (l.valid == 0)
             return 0;
-        Flush(l, records, cursor.band->log2Step);
+        Flush(l, records);
         return Fill(l, cursor) ? 0 : 1;
     }
 
@@ -247,14 +248,36 @@ struct Driver {
     }
 };
 
-template <class Isa, class Band, bool kNorm, bool kDerivative>
+// Turns the products of |z_k|^2 the loop left in the derivative's records
+// into DerivativeLog2 of them, with the same operations in the same order.
+template <class Log2>
+void FinishDerivatives(const SampleRecords& records, long long points, double log2Step)
+{
+    constexpr long long kChunk = 256;
+    double logs[kChunk];
+    for (long long first = 0; first < points; first += kChunk) {
+        const long long n = points - first < kChunk ? points - first : kChunk;
+        const std::int32_t* steps = records.steps + first;
+        double* derivative = records.derivativeLog2 + first;
+        for (long long p = 0; p < n; ++p)
+            logs[p] = steps[p] != 0 ? derivative[p] : 1.0;
+        log2_driver::Run<Log2>(logs, logs, static_cast<std::size_t>(n));
+        for (long long p = 0; p < n; ++p)
+            derivative[p] = steps[p] != 0 ? static_cast<double>(steps[p]) + 0.5 * logs[p] + log2Step : 0.0;
+    }
+}
+
+template <class Isa, class Log2, class Band, bool kNorm, bool kDerivative>
 void RunDriver(const Band& band, const SampleRecords& records)
 {
     using Loop = Driver<Isa, Band, kNorm, kDerivative>;
     Loop::Run(band, records, std::make_integer_sequence<int, Loop::kVectors>());
+    if constexpr (kDerivative)
+        FinishDerivatives<Log2>(records, static_cast<long long>(band.columns) * band.rows, band.log2Step);
 }
 
-template <class Isa, class Band>
+// Log2: the traits struct of the file's logarithm (log2_driver.h).
+template <class Isa, class Log2, class Band>
 void RunEscapeKernel(const Band& band, const SampleRecords& records)
 {
     if (band.maxIter <= 0) {
@@ -272,13 +295,13 @@ void RunEscapeKernel(const Band& band, const SampleRecords& records)
     const bool norm = records.escapeNorm != nullptr;
     if (records.derivativeLog2 != nullptr) {
         if (norm)
-            RunDriver<Isa, Band, true, true>(band, records);
+            RunDriver<Isa, Log2, Band, true, true>(band, records);
         else
-            RunDriver<Isa, Band, false, true>(band, records);
+            RunDriver<Isa, Log2, Band, false, true>(band, records);
     } else if (norm) {
-        RunDriver<Isa, Band, true, false>(band, records);
+        RunDriver<Isa, Log2, Band, true, false>(band, records);
     } else {
-        RunDriver<Isa, Band, false, false>(band, records);
+        RunDriver<Isa, Log2, Band, false, false>(band, records);
     }
 }
 
@@ -288,15 +311,16 @@ void RunEscapeKernel(const Band& band, const SampleRecords& records)
 }  // namespace vexmira
 
 // The two entry points of a kernel file, EscapeKernel<Name> and
-// EscapeKernel<Name>Double, for its traits struct Name.
+// EscapeKernel<Name>Double, for its traits struct Name and its logarithm's
+// traits struct Name##Log2.
 #define VEXMIRA_ESCAPE_KERNEL_ENTRIES(Name)                                                 \
     void EscapeKernel##Name(const EscapeBand& band, const SampleRecords& out)               \
     {                                                                                       \
-        escape_driver::RunEscapeKernel<Name>(band, out);                                    \
+        escape_driver::RunEscapeKernel<Name, Name##Log2>(band, out);                        \
     }                                                                                       \
     void EscapeKernel##Name##Double(const EscapeBandDouble& band, const SampleRecords& out) \
     {                                                                                       \
-        escape_driver::RunEscapeKernel<Name>(band, out);                                    \
+        escape_driver::RunEscapeKernel<Name, Name##Log2>(band, out);                        \
     }
 
 #endif

@@ -1,15 +1,57 @@
+#include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 
 #include "engine/core/julia_renderer.h"
 #include "engine/kernels/escape_kernels.h"
+#include "engine/kernels/log2_driver.h"
 
 namespace vexmira {
+
+namespace {
+
+// One lane: the reference the vector kernels' lanes must equal.
+struct ScalarLog2 {
+    static constexpr std::size_t kLanes = 1;
+    using D = double;
+    using I = std::uint64_t;
+    static D Load(const double* p) { return *p; }
+    static void Store(double* p, D x) { *p = x; }
+    static D Set(double x) { return x; }
+    static D Add(D a, D b) { return a + b; }
+    static D Sub(D a, D b) { return a - b; }
+    static D Mul(D a, D b) { return a * b; }
+    static D Div(D a, D b) { return a / b; }
+    static I SetI(std::uint64_t n) { return n; }
+    static I AddI(I a, I b) { return a + b; }
+    static I SubI(I a, I b) { return a - b; }
+    static I OrI(I a, I b) { return a | b; }
+    static I ShiftRight52(I a) { return a >> 52; }
+    static I ShiftLeft52(I a) { return a << 52; }
+    static I Bits(D x) { return std::bit_cast<I>(x); }
+    static D FromBits(I a) { return std::bit_cast<D>(a); }
+    static unsigned NormalLanes(D x) { return x >= 0x1p-1022 && x <= 0x1.fffffffffffffp+1023 ? 1u : 0u; }
+};
+
+}  // namespace
+
+double Log2Reference(double x)
+{
+    double r = 0.0;
+    log2_driver::Log2Lanes<ScalarLog2>(&x, &r);
+    return r;
+}
+
+void Log2Scalar(const double* in, double* out, std::size_t count)
+{
+    log2_driver::Run<ScalarLog2>(in, out, count);
+}
 
 double DerivativeLog2(double normProduct, int steps, double log2Step)
 {
     // |dz_n| = 2^n prod |z_k|, so log2 |dz_n| = n + log2(prod |z_k|^2) / 2.
-    return static_cast<double>(steps) + 0.5 * std::log2(normProduct) + log2Step;
+    return static_cast<double>(steps) + 0.5 * Log2Reference(normProduct) + log2Step;
 }
 
 EscapeRecord EscapeRecordReference(float x0, double y0, float cx, float cy, int maxIter, double log2Step)

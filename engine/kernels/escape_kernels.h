@@ -1,6 +1,7 @@
 #ifndef VEXMIRA_ENGINE_KERNELS_ESCAPE_KERNELS_H
 #define VEXMIRA_ENGINE_KERNELS_ESCAPE_KERNELS_H
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -43,6 +44,16 @@ struct EscapeBandDouble {
 using EscapeKernelFn = void (*)(const EscapeBand& band, const SampleRecords& out);
 using EscapeKernelDoubleFn = void (*)(const EscapeBandDouble& band, const SampleRecords& out);
 
+// out[p] = Log2Reference(in[p]) for p < count, bit for bit; out may be in.
+// The colourings take two logarithms of every escaped sample, more than the
+// rest of their work: the vector kernels take them a vector at a time.
+using Log2Fn = void (*)(const double* in, double* out, std::size_t count);
+
+// log2 x within 1.5 units in the last place (4 for x between 1/2 and 2,
+// where log2 x is small), exact at powers of two (and 0
+// at 1); std::log2's own value for anything but a positive normal finite x.
+double Log2Reference(double x);
+
 // The derivative's record from what the loops carry: the product of |z|^2
 // over the steps before the escape, the escape step and the band's log2Step.
 // Kept out of line: the vector kernels' files call it without compiling it
@@ -77,6 +88,7 @@ struct EscapeKernel {
     const char* name;  // KernelName(id)
     EscapeKernelFn run;
     EscapeKernelDoubleFn runDouble;
+    Log2Fn log2;
 };
 
 // Every kernel is bit for bit the scalar reference; they differ only in speed.
@@ -87,6 +99,9 @@ void EscapeKernelAvx2(const EscapeBand& band, const SampleRecords& out);
 void EscapeKernelAvx2Double(const EscapeBandDouble& band, const SampleRecords& out);
 void EscapeKernelAvx512(const EscapeBand& band, const SampleRecords& out);
 void EscapeKernelAvx512Double(const EscapeBandDouble& band, const SampleRecords& out);
+void Log2Scalar(const double* in, double* out, std::size_t count);
+void Log2Avx2(const double* in, double* out, std::size_t count);
+void Log2Avx512(const double* in, double* out, std::size_t count);
 
 // The kernels this build holds, scalar first and the widest last.
 std::span<const EscapeKernel> AllKernels();

@@ -11,6 +11,7 @@
 #include "engine/core/fractal_state.h"
 #include "engine/core/julia_renderer.h"
 #include "engine/core/sample_record.h"
+#include "engine/kernels/escape_kernels.h"
 
 namespace vexmira {
 
@@ -32,6 +33,14 @@ public:
     // samples.steps itself: each sample is read before its colour is
     // written. Safe on several threads at once between Prepares.
     virtual void Colour(const SampleRecords& samples, std::size_t count, std::uint32_t* out) const = 0;
+
+    // The kernel whose logarithms Colour takes (the renderer's): every
+    // kernel gives the same bits, so this decides only the speed. The start:
+    // StartupKernel().
+    void UseKernel(const EscapeKernel& kernel) { m_log2 = kernel.log2; }
+
+protected:
+    Log2Fn m_log2 = StartupKernel().kernel->log2;
 };
 
 // The palette's bands: colour (colour step * escape step) mod the palette

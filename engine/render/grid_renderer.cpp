@@ -232,6 +232,7 @@ void GridRenderer::Prepare(const FractalState& state, const Plane& plane, int ro
         m_pColouring = MakeColouring(state.m_colouring);
         m_colouringKind = state.m_colouring;
     }
+    m_pColouring->UseKernel(*m_pKernel);
     m_pColouring->Prepare(state);
     m_log2Step = Log2GridStep(plane, state.m_nWidth, state.m_nHeight);
     if (plane.precision == Precision::Deep) {

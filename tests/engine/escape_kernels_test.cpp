@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <optional>
 #include <random>
 #include <set>
@@ -831,6 +832,80 @@ TEST(KernelTableTest, BuiltKernelsInOrderAndFoundByTheirNames)
         }
     }
     EXPECT_EQ(FastestKernel(CpuKernels{true, true}).id, kernels.back().id);
+}
+
+}  // namespace
+}  // namespace vexmira
+
+namespace vexmira {
+namespace {
+
+// The logarithm the colourings and the derivative's records take: within
+// 1.5 units in the last place of the exact value (4 between 1/2 and 2, where
+// the value itself is small; long double's log2 is
+// exact enough to tell), exact at powers of two, std::log2's own value off
+// the positive normal numbers; and every kernel gives its bits exactly, for
+// any count (tails shorter than a vector included) and in place.
+TEST(Log2Test, ReferenceIsCloseAndEveryKernelGivesItsBits)
+{
+    std::vector<double> values = {1.0,
+                                  2.0,
+                                  0.5,
+                                  1e4,
+                                  1e8,
+                                  3.0,
+                                  0.7071067811865476,
+                                  1.4142135623730951,
+                                  1e-300,
+                                  1e300,
+                                  0x1p-1022,
+                                  0x1.fffffffffffffp+1023,
+                                  0.0,
+                                  -0.0,
+                                  -1.0,
+                                  0x1p-1074,
+                                  0x1p-1030,
+                                  std::numeric_limits<double>::infinity(),
+                                  -std::numeric_limits<double>::infinity(),
+                                  std::numeric_limits<double>::quiet_NaN()};
+    std::mt19937_64 random(29);
+    std::uniform_real_distribution<double> exponent(-1000.0, 1000.0);
+    std::uniform_real_distribution<double> near(0.5, 2.0);
+    for (int n = 0; n < 4000; ++n)
+        values.push_back(n % 2 == 0 ? std::exp2(exponent(random)) : near(random));
+    for (int e = -1022; e <= 1023; e += 7)
+        EXPECT_EQ(Log2Reference(std::ldexp(1.0, e)), static_cast<double>(e));
+    std::vector<double> reference(values.size());
+    for (std::size_t n = 0; n < values.size(); ++n) {
+        const double x = values[n];
+        reference[n] = Log2Reference(x);
+        if (!(x >= 0x1p-1022 && x <= 0x1.fffffffffffffp+1023)) {
+            const double expected = std::log2(x);
+            EXPECT_TRUE(std::memcmp(&reference[n], &expected, sizeof expected) == 0) << x;
+            continue;
+        }
+        const long double exact = std::log2(static_cast<long double>(x));
+        const double ulp =
+            std::nextafter(std::fabs(static_cast<double>(exact)), 1e300) - std::fabs(static_cast<double>(exact));
+        EXPECT_LE(std::fabs(static_cast<long double>(reference[n]) - exact), (x >= 0.5 && x <= 2.0 ? 4.0L : 1.5L) * ulp)
+            << x;
+    }
+    for (const EscapeKernel& kernel : AllKernels()) {
+        if (!KernelRunsHere(kernel.id))
+            continue;
+        SCOPED_TRACE(kernel.name);
+        for (const std::size_t count : {values.size(), std::size_t{1}, std::size_t{3}, std::size_t{13}}) {
+            std::vector<double> out(count);
+            kernel.log2(values.data(), out.data(), count);
+            std::vector<double> inPlace(values.begin(), values.begin() + static_cast<long>(count));
+            kernel.log2(inPlace.data(), inPlace.data(), count);
+            for (std::size_t n = 0; n < count; ++n) {
+                EXPECT_TRUE(std::memcmp(&out[n], &reference[n], sizeof(double)) == 0)
+                    << "log2 " << values[n] << ": " << out[n] << ", reference " << reference[n];
+                EXPECT_TRUE(std::memcmp(&inPlace[n], &reference[n], sizeof(double)) == 0) << values[n];
+            }
+        }
+    }
 }
 
 }  // namespace
