@@ -327,6 +327,25 @@ bool OutputFile::Write(const void* data, std::size_t size)
     return true;
 }
 
+bool OutputFile::WriteAt(const void* data, std::size_t size, std::uint64_t offset)
+{
+    if (!m_strError.empty())
+        return false;
+    const char* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = pwrite(m_nFd, bytes, size, static_cast<off_t>(offset));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return Fail(errno);
+        }
+        bytes += n;
+        size -= static_cast<std::size_t>(n);
+        offset += static_cast<std::uint64_t>(n);
+    }
+    return true;
+}
+
 bool OutputFile::GiveNameNameless()
 {
     const std::string self = "/proc/self/fd/" + std::to_string(m_nFd);

@@ -44,6 +44,11 @@ public:
     OutputFile& operator=(const OutputFile&) = delete;
 
     bool Write(const void* data, std::size_t size);
+    // Overwrites bytes already written, from offset on (a file's index
+    // filled in at its end); never for a stream.
+    bool WriteAt(const void* data, std::size_t size, std::uint64_t offset);
+    // The bytes written by Write so far.
+    std::uint64_t Written() const { return m_nWritten; }
     bool Commit();
     const std::string& Error() const { return m_strError; }
 

@@ -26,6 +26,7 @@
 #include "engine/view/message_text.h"
 #include "engine/view/view_text.h"
 #include "engine/view/zoom_sequence.h"
+#include "exr_writer.h"
 #include "interrupt_cleanup.h"
 #include "output_file.h"
 #include "pyramid_layout.h"
@@ -39,6 +40,8 @@ namespace vexmira {
 // 1 MiB of colours: every byte of the buffers is touched, and fresh pages
 // cost more than the extra hand-overs. A PNG band is about 4 MiB, so that
 // it splits into enough pieces of deflate input to keep every thread busy.
+// An OpenEXR band holds each pixel's record and raw channels as well (about
+// 48 bytes a pixel in all), so it keeps to the PPM's number of pixels.
 int BandRows(int columns, ImageFormat format)
 {
     const std::size_t budget = std::size_t(format == ImageFormat::Png ? 4 : 1) << 20;
@@ -195,6 +198,96 @@ struct PictureTotals {
     std::chrono::steady_clock::duration computeTime{};
 };
 
+// The --stats figures of a picture, a frame or the whole run.
+struct StatsFigures {
+    std::uint64_t points = 0;
+    // Each point is the mean of N x N samples with --supersample N, and the
+    // iterations are those of the samples.
+    std::uint64_t samples = 0;
+    std::uint64_t iterations = 0;
+    int threads = 0;
+    double computeMs = 0.0;
+    bool deep = false;
+    long precisionBits = 0;
+    double referenceMs = 0.0;
+    double stepsPerPixel = 0.0;
+};
+
+// The figures of the work between two readings of the totals: `before` and
+// `deepBefore` taken before it, `after` and `deepAfter` after.
+StatsFigures FiguresBetween(const PictureTotals& before, const PictureTotals& after,
+                            const GridRenderer::DeepFigures& deepBefore, const GridRenderer::DeepFigures& deepAfter,
+                            std::uint64_t points, const RenderOptions& options, int threads)
+{
+    StatsFigures f;
+    f.points = points;
+    f.samples = points * static_cast<std::uint64_t>(options.supersample * options.supersample);
+    f.iterations = after.iterations - before.iterations;
+    f.threads = threads;
+    f.computeMs = std::chrono::duration<double, std::milli>(after.computeTime - before.computeTime).count();
+    f.deep = options.plane.precision == Precision::Deep;
+    if (f.deep) {
+        f.precisionBits = deepAfter.precisionBits;
+        f.referenceMs = (deepAfter.referenceSeconds - deepBefore.referenceSeconds) * 1000.0;
+        const std::uint64_t pixels = deepAfter.pixels - deepBefore.pixels;
+        f.stepsPerPixel =
+            pixels == 0 ? 0.0 : static_cast<double>(deepAfter.steps - deepBefore.steps) / static_cast<double>(pixels);
+    }
+    return f;
+}
+
+void WriteStatsText(std::ostream& out, const StatsFigures& f)
+{
+    out << "points: " << f.points << '\n'
+        << "samples: " << f.samples << '\n'
+        << "iterations: " << f.iterations << '\n'
+        << "threads: " << f.threads << '\n'
+        << "compute time: " << f.computeMs << " ms\n";
+    if (f.deep) {
+        out << "precision: " << f.precisionBits << " bits\n"
+            << "reference orbit time: " << f.referenceMs << " ms\n"
+            << "steps per pixel: " << f.stepsPerPixel << '\n';
+    }
+}
+
+// text as a JSON string: quotes, backslashes and control characters
+// escaped, other bytes as they are.
+std::string JsonString(const std::string& text)
+{
+    std::string quoted = "\"";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            quoted += '\\';
+            quoted += c;
+        } else if (byte < 0x20 || byte == 0x7f) {
+            static const char kDigits[] = "0123456789abcdef";
+            quoted += "\\u00";
+            quoted += kDigits[byte >> 4];
+            quoted += kDigits[byte & 15];
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + '"';
+}
+
+// One JSON object on one line; frame 0 for a picture that is no frame of a
+// sequence.
+void WriteStatsJson(std::ostream& out, const StatsFigures& f, const std::string& file, int frame)
+{
+    out << "{\"file\":" << JsonString(file);
+    if (frame > 0)
+        out << ",\"frame\":" << frame;
+    out << ",\"points\":" << f.points << ",\"samples\":" << f.samples << ",\"iterations\":" << f.iterations
+        << ",\"threads\":" << f.threads << ",\"compute_ms\":" << f.computeMs;
+    if (f.deep) {
+        out << ",\"precision_bits\":" << f.precisionBits << ",\"reference_orbit_ms\":" << f.referenceMs
+            << ",\"steps_per_pixel\":" << f.stepsPerPixel;
+    }
+    out << "}\n";
+}
+
 // The threads of a run, the renderer's pool and the band writer, started
 // and stopped with the interrupt signals held (see InterruptsHeld).
 class RunThreads {
@@ -261,12 +354,29 @@ int RenderPicture(RunThreads& threads, const FractalState& state, const Plane& p
         err << "vexmira-render: " << error << '\n';
         return status;
     }
-    const auto encoder = ImageEncoder::Create(options.format, columns, rows, comment);
+    const bool exr = options.format == ImageFormat::Exr;
+    std::unique_ptr<ImageEncoder> encoder;
+    std::unique_ptr<ExrWriter> exrWriter;
+    if (exr) {
+        exrWriter = ExrWriter::Open(*file, columns, rows, comment, options.plane.set == FractalSet::Julia, error);
+        if (!exrWriter) {
+            err << "vexmira-render: " << error << '\n';
+            return 1;
+        }
+    } else {
+        encoder = ImageEncoder::Create(options.format, columns, rows, comment);
+    }
     const TaskRunner runOnRenderer = [&renderer](int count, const std::function<void(int)>& task) {
         renderer.RunTasks(count, task);
     };
     const int bandRows = std::min(rows, BandRows(columns, options.format));
     std::vector<std::uint32_t> colours(static_cast<std::size_t>(bandRows) * columns);
+    // An OpenEXR file's raw channels come from each pixel's record.
+    std::vector<std::int32_t> steps(exr ? colours.size() : 0);
+    std::vector<double> escapeNorm(steps.size());
+    std::vector<double> derivativeLog2(steps.size());
+    const SampleRecords bandRecords =
+        exr ? SampleRecords{steps.data(), escapeNorm.data(), derivativeLog2.data()} : SampleRecords{};
     // Two encoded bands: one being written while the next is computed and
     // encoded into the other.
     std::vector<std::uint8_t> encoded[2];
@@ -292,11 +402,19 @@ int RenderPicture(RunThreads& threads, const FractalState& state, const Plane& p
         for (int stepTop = top; stepTop > bottom; stepTop -= stepRows) {
             const int stepBottom = std::max(bottom, stepTop - stepRows);
             const auto start = std::chrono::steady_clock::now();
-            totals.iterations += renderer.RenderRows(
-                state, plane, stepBottom, stepTop,
-                colours.data() + static_cast<std::size_t>(stepBottom - bottom) * columns, options.strip);
+            const std::size_t offset = static_cast<std::size_t>(stepBottom - bottom) * columns;
+            totals.iterations += renderer.RenderRows(state, plane, stepBottom, stepTop, colours.data() + offset,
+                                                     options.strip, bandRecords.From(static_cast<long long>(offset)));
             totals.computeTime += std::chrono::steady_clock::now() - start;
             progress.Update(progressBase + static_cast<std::uint64_t>(gridEnd - stepBottom), progressTotal);
+        }
+        if (exr) {
+            exrWriter->TakeBand(band, colours.data(), bandRecords, top - bottom);
+            if (!writer.StartJob([&exrWriter, band] { return exrWriter->WriteBand(band); })) {
+                failed = true;
+                break;
+            }
+            continue;
         }
         if (!encoder->EncodeBand(colours.data(), top - bottom, runOnRenderer, encoded[band])) {
             failed = true;
@@ -308,6 +426,8 @@ int RenderPicture(RunThreads& threads, const FractalState& state, const Plane& p
         }
     }
     if (!writer.Finish())
+        failed = true;
+    if (exr && !exrWriter->Close())
         failed = true;
     if (failed || !file->Commit()) {
         progress.Finish();
@@ -629,43 +749,45 @@ int RenderAll(const RenderOptions& options, const EscapeKernel& kernel, std::ost
             Plane plane = sequence.Frame(frame - 1);
             if (plane.precision == Precision::Single) {
                 SetWindowAndC(state, plane);
+                const FractalSet set = plane.set;
                 plane = PlaneOf(state, Precision::Single);
+                plane.set = set;
             }
             if (options.maxIterAuto)
                 state.m_nMaxIter = AutoIterationLimit(plane);
             const std::uint64_t base = rows * static_cast<std::uint64_t>(frame - options.firstFrame);
-            const int status =
-                RenderPicture(threads, state, plane, options, FrameFileName(options.outputPath, frame, options.frames),
-                              progress, base, total, totals, err);
+            const std::string path = FrameFileName(options.outputPath, frame, options.frames);
+            const PictureTotals before = totals;
+            const GridRenderer::DeepFigures deepBefore = renderer.DeepTotals();
+            const int status = RenderPicture(threads, state, plane, options, path, progress, base, total, totals, err);
             if (status != 0)
                 return status;
+            if (options.statsJson) {
+                // Each frame's object as soon as the frame is written: a
+                // long film's figures can be followed as it goes.
+                const std::uint64_t points = static_cast<std::uint64_t>(state.m_nWidth + 1) * pictureRows;
+                WriteStatsJson(statsOut,
+                               FiguresBetween(before, totals, deepBefore, renderer.DeepTotals(), points, options,
+                                              renderer.ThreadCount()),
+                               path, frame);
+                statsOut.flush();
+            }
         }
     }
     progress.Finish();
 
-    if (options.stats) {
+    if (options.stats && !(options.statsJson && options.frames > 0)) {
         const int columns = state.m_nWidth + 1;
         const std::uint64_t pictures = options.frames == 0 ? 1 : options.lastFrame - options.firstFrame + 1;
-        const double ms = std::chrono::duration<double, std::milli>(totals.computeTime).count();
         const std::uint64_t points = options.format == ImageFormat::Dzi
                                          ? totals.pyramidPoints
                                          : static_cast<std::uint64_t>(columns) * pictureRows * pictures;
-        // Each point is the mean of N x N samples with --supersample N, and
-        // the iterations are those of the samples.
-        const auto samples = points * static_cast<std::uint64_t>(options.supersample * options.supersample);
-        statsOut << "points: " << points << '\n'
-                 << "samples: " << samples << '\n'
-                 << "iterations: " << totals.iterations << '\n'
-                 << "threads: " << renderer.ThreadCount() << '\n'
-                 << "compute time: " << ms << " ms\n";
-        if (options.plane.precision == Precision::Deep) {
-            const GridRenderer::DeepFigures& deep = renderer.DeepTotals();
-            statsOut << "precision: " << deep.precisionBits << " bits\n"
-                     << "reference orbit time: " << deep.referenceSeconds * 1000.0 << " ms\n"
-                     << "steps per pixel: "
-                     << (deep.pixels == 0 ? 0.0 : static_cast<double>(deep.steps) / static_cast<double>(deep.pixels))
-                     << '\n';
-        }
+        const StatsFigures figures =
+            FiguresBetween({}, totals, {}, renderer.DeepTotals(), points, options, renderer.ThreadCount());
+        if (options.statsJson)
+            WriteStatsJson(statsOut, figures, options.outputPath, 0);
+        else
+            WriteStatsText(statsOut, figures);
     }
     return 0;
 }

@@ -5,12 +5,14 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include "engine/core/drag_zoom.h"
 #include "engine/core/julia_renderer.h"
+#include "engine/core/palette_file.h"
 #include "engine/core/window_steps.h"
 #include "engine/deep/decimal_arithmetic.h"
 #include "engine/deep/decimal_text.h"
@@ -21,13 +23,14 @@
 #include "engine/view/message_text.h"
 #include "engine/view/option_values.h"
 #include "engine/view/view_file.h"
+#include "output_file.h"
 
 namespace vexmira {
 
 namespace {
 
-// The format a name's extension stands for, .png, .ppm or .dzi in any letter
-// case.
+// The format a name's extension stands for, .png, .ppm, .dzi or .exr in any
+// letter case.
 bool FormatFromExtension(const std::string& path, ImageFormat& format)
 {
     if (path.size() < 4)
@@ -41,6 +44,8 @@ bool FormatFromExtension(const std::string& path, ImageFormat& format)
         format = ImageFormat::Ppm;
     else if (tail == ".dzi")
         format = ImageFormat::Dzi;
+    else if (tail == ".exr")
+        format = ImageFormat::Exr;
     else
         return false;
     return true;
@@ -76,9 +81,10 @@ std::string RenderUsage()
 {
     return "Usage: vexmira-render [options] -o FILE\n"
            "       vexmira-render --join -o FILE.png STRIP.png...\n"
-           "Renders the filled Julia set of z -> z^2 + C to a PNG or PPM file, or a zoomable\n"
-           "pyramid of tiles (by extension); --join joins strips written with --rows into\n"
-           "the PNG of the whole picture, byte for byte that of a single run.\n"
+           "Renders the filled Julia set of z -> z^2 + C, or the Mandelbrot set (--set mandelbrot),\n"
+           "to a PNG, PPM or OpenEXR file, or a zoomable pyramid of tiles (by extension); --join\n"
+           "joins strips written with --rows into the PNG of the whole picture, byte for byte\n"
+           "that of a single run.\n"
            "\n" +
            OptionsUsage() +
            "  --view FILE                   the view of a view file (.vxm) or of the Comment of a PNG\n"
@@ -107,15 +113,22 @@ std::string FinishOutput(RenderOptions& o, const PendingOptions& pending)
     if (formatGiven)
         o.format = pending.formatName == "ppm"   ? ImageFormat::Ppm
                    : pending.formatName == "dzi" ? ImageFormat::Dzi
+                   : pending.formatName == "exr" ? ImageFormat::Exr
                                                  : ImageFormat::Png;
     if (o.outputPath == "-") {
         if (!formatGiven)
             return "-o -: the picture goes to standard output, so give its format with --format png|ppm";
         if (o.format == ImageFormat::Dzi)
             return "-o -: a pyramid is many files, give a name such as poster.dzi";
+        if (o.format == ImageFormat::Exr)
+            return "-o -: an OpenEXR file ends by filling in its index at the start, so it needs a file, "
+                   "give a name such as poster.exr";
     } else if (!formatGiven && !FormatFromExtension(o.outputPath, o.format)) {
         return "cannot tell the image format of '" + ShortenedForMessage(o.outputPath) +
-               "': the name must end in .png, .ppm or .dzi, or give --format png|ppm|dzi";
+               "': the name must end in .png, .ppm, .dzi or .exr, or give --format png|ppm|dzi|exr";
+    } else if (o.format == ImageFormat::Exr && OutputFile::IsStream(o.outputPath)) {
+        return "-o " + ShortenedForMessage(o.outputPath) +
+               ": an OpenEXR file ends by filling in its index at the start, so it needs a regular file";
     }
     return {};
 }
@@ -128,6 +141,8 @@ std::string FinishPieces(RenderOptions& o, const PendingOptions& pending)
         return "--tiles: only for a pyramid, give --format dzi or a name ending in .dzi";
     if (pending.rowsGiven && o.format == ImageFormat::Dzi)
         return "--rows: not for a pyramid, share its tiles with --tiles A-B";
+    if (pending.rowsGiven && o.format == ImageFormat::Exr)
+        return "--rows: strips are joined as PNG only, not for --format exr";
     if (o.frames != 0 && (pending.rowsGiven || o.format == ImageFormat::Dzi))
         return std::string(pending.rowsGiven ? "--rows" : "--format dzi") +
                ": only for a single picture, not with --frames";
@@ -144,15 +159,16 @@ std::string FinishPieces(RenderOptions& o, const PendingOptions& pending)
 // The sequence options belong together: --to and --frame-range only with --frames.
 std::string FinishSequence(RenderOptions& o, const PendingOptions& pending)
 {
-    const bool targetGiven = !pending.toText.empty() || pending.toCentre.Given();
+    const bool windowGiven = !pending.toText.empty() || pending.toCentre.Given();
+    const bool targetGiven = windowGiven || !pending.toCText.empty();
     if (o.frames == 0 && (targetGiven || pending.rangeGiven))
-        return TypedName(pending, {"--to", "--to-center", "--to-width", "--to-height", "--frame-range"}) +
+        return TypedName(pending, {"--to", "--to-center", "--to-width", "--to-height", "--to-c", "--frame-range"}) +
                ": only for a zoom sequence, give its length with --frames N";
     if (o.frames == 0)
         return {};
     if (!targetGiven)
         return "--frames: a zoom sequence needs its last window, give --to XMIN,XMAX,YMIN,YMAX or --to-center RE,IM "
-               "--to-width W";
+               "--to-width W, or its last C with --to-c RE,IM";
     if (o.outputPath == "-")
         return "-o -: a zoom sequence writes one file per frame, give a file name such as zoom.png";
     if (!pending.rangeGiven) {
@@ -176,6 +192,10 @@ std::string FinishWindow(RenderOptions& o, const ViewReading& pending)
         return error;
     o.state = window.state;
     o.plane = window.plane;
+    // The distance to the map needs the derivative with respect to c, which
+    // the escape loops carry for Julia sets only.
+    if (o.plane.set == FractalSet::Mandelbrot && o.state.m_colouring == ColouringKind::Distance)
+        return "--coloring: distance is drawn for Julia sets only, not with --set mandelbrot (use smooth)";
     return {};
 }
 
@@ -186,6 +206,10 @@ std::string FinishTarget(RenderOptions& o, const PendingOptions& pending)
         return {};
     if (std::string error = CheckCentreOptions(pending, pending.toCentre, pending.toText, "--to"); !error.empty())
         return error;
+    const bool toC = !pending.toCText.empty();
+    if (toC && o.plane.set != FractalSet::Julia)
+        return "--to-c: C moves only in a sequence of Julia sets, not with --set mandelbrot";
+    const bool windowGiven = !pending.toText.empty() || pending.toCentre.Given();
     // A window by centre and size is refused by its size, which makes it
     // too deep, too large or too far from the first.
     const char* name = pending.toText.empty() ? pending.toCentre.widthName : "--to";
@@ -195,14 +219,25 @@ std::string FinishTarget(RenderOptions& o, const PendingOptions& pending)
         if (!pending.toText.empty()) {
             if (std::string error = ReadDeepCorners("--to", pending.toText, view); !error.empty())
                 return error;
-        } else if (std::string error = DeepWindowAroundCentre(pending.toCentre, view); !error.empty()) {
-            return error;
+        } else if (pending.toCentre.Given()) {
+            if (std::string error = DeepWindowAroundCentre(pending.toCentre, view); !error.empty())
+                return error;
         }
         if (!DeepWindowIsUsable(view))
             return BadValueBecause(name, text, kDeepWindowProblem);
+        if (toC) {
+            std::vector<std::string> numbers;
+            if (std::string error = ReadDeepNumbers("--to-c", pending.toCText, 2, "RE,IM (two numbers)", numbers);
+                !error.empty())
+                return error;
+            view.cx = numbers[0];
+            view.cy = numbers[1];
+        }
         o.target = DeepPlane(view);
+        o.target.set = o.plane.set;
         if (WorkingPrecisionBits(view) == 0)
-            return BadValueBecause(name, text, kDeepTooDeep);
+            return windowGiven ? BadValueBecause(name, text, kDeepTooDeep)
+                               : BadValueBecause("--to-c", pending.toCText, kDeepTooDeep);
         return {};
     }
     std::vector<double> window;
@@ -210,10 +245,16 @@ std::string FinishTarget(RenderOptions& o, const PendingOptions& pending)
         if (std::string error = WindowAroundCentre(pending.toCentre, window); !error.empty())
             return error;
         o.target = Plane{window[0], window[1], window[2], window[3], 0.0, 0.0};
+    } else if (!windowGiven) {
+        // C alone moves: every frame keeps the first window.
+        SetWindowEdges(o.target, WindowEdges(o.plane));
     }
-    o.target.cx = o.plane.cx;
-    o.target.cy = o.plane.cy;
+    o.target.cx = toC ? pending.toCDouble[0] : o.plane.cx;
+    o.target.cy = toC ? pending.toCDouble[1] : o.plane.cy;
     o.target.precision = o.plane.precision;
+    o.target.set = o.plane.set;
+    if (!windowGiven)
+        return {};
     const PlaneWindow start{o.plane.xMin, o.plane.xMax, o.plane.yMin, o.plane.yMax};
     const PlaneWindow target{o.target.xMin, o.target.xMax, o.target.yMin, o.target.yMax};
     std::string problem = CheckZoomSequence(start, target, o.frames);
@@ -228,6 +269,33 @@ std::string FinishTarget(RenderOptions& o, const PendingOptions& pending)
     }
     if (!problem.empty())
         return BadValueBecause(name, text, problem);
+    return {};
+}
+
+// The colours of --palette's file.
+std::string FinishPalette(RenderOptions& o, const PendingOptions& pending)
+{
+    if (pending.palettePath.empty())
+        return {};
+    if (!pending.paletteColours.empty())
+        return "--palette: give either a palette file or --palette-colors, not both";
+    const std::string name = "--palette: '" + EscapedForMessage(pending.palettePath) + "': ";
+    std::ifstream file(pending.palettePath, std::ios::binary);
+    if (!file)
+        return name + "cannot be read";
+    // No palette file comes near this: a bound on what is read.
+    constexpr std::size_t kMaxPaletteBytes = 1 << 20;
+    std::string text(kMaxPaletteBytes + 1, '\0');
+    file.read(text.data(), static_cast<std::streamsize>(text.size()));
+    if (file.bad())
+        return name + "cannot be read";
+    text.resize(static_cast<std::size_t>(file.gcount()));
+    if (text.size() > kMaxPaletteBytes)
+        return name + "too large for a palette file";
+    std::vector<Rgb> colours;
+    if (std::string error = ReadPaletteText(text, o.colours, colours); !error.empty())
+        return name + EscapedForMessage(error);
+    o.paletteColours = std::move(colours);
     return {};
 }
 
@@ -422,7 +490,7 @@ ParseResult ParseRenderOptions(const std::vector<std::string>& commandLine)
     // Each step settles part of o from what o read.
     const PendingOptions& pending = o;
     for (const auto finish :
-         {FinishOutput, FinishSequence, FinishWindow, FinishTarget, FinishPieces, FinishGridPoints}) {
+         {FinishOutput, FinishSequence, FinishWindow, FinishTarget, FinishPieces, FinishGridPoints, FinishPalette}) {
         result.error = finish(o, pending);
         if (!result.error.empty())
             return result;

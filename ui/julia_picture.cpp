@@ -27,7 +27,8 @@ bool SamePicture(const vexmira::FractalState& a, const vexmira::FractalState& b)
     return a.m_nMaxIter == b.m_nMaxIter && a.m_palette == b.m_palette && a.m_nColors == b.m_nColors &&
            a.m_inside == b.m_inside && a.m_nWidth == b.m_nWidth && a.m_nHeight == b.m_nHeight &&
            SameBits(a.m_cx, b.m_cx) && SameBits(a.m_cy, b.m_cy) && SameBits(a.m_xMin, b.m_xMin) &&
-           SameBits(a.m_xMax, b.m_xMax) && SameBits(a.m_yMin, b.m_yMin) && SameBits(a.m_yMax, b.m_yMax);
+           SameBits(a.m_xMax, b.m_xMax) && SameBits(a.m_yMin, b.m_yMin) && SameBits(a.m_yMax, b.m_yMax) &&
+           a.m_colouring == b.m_colouring;
 }
 
 bool SamePicture(const vexmira::FractalState& a, const vexmira::Plane& aPlane, const vexmira::FractalState& b,

@@ -22,7 +22,8 @@ bool SameView(const vexmira::FractalState& a, const vexmira::FractalState& b)
            a.m_base3 == b.m_base3 && a.m_inside == b.m_inside && a.m_nInside == b.m_nInside &&
            a.m_nWidth == b.m_nWidth && a.m_nHeight == b.m_nHeight && SameBits(a.m_cx, b.m_cx) &&
            SameBits(a.m_cy, b.m_cy) && SameBits(a.m_xMin, b.m_xMin) && SameBits(a.m_xMax, b.m_xMax) &&
-           SameBits(a.m_yMin, b.m_yMin) && SameBits(a.m_yMax, b.m_yMax);
+           SameBits(a.m_yMin, b.m_yMin) && SameBits(a.m_yMax, b.m_yMax) && a.m_colouring == b.m_colouring &&
+           a.m_bPaletteFile == b.m_bPaletteFile;
 }
 
 bool SameView(const vexmira::ExplorerView& a, const vexmira::ExplorerView& b)

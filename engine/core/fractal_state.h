@@ -17,6 +17,11 @@ inline constexpr float kDefaultXMax = 1.8f;
 inline constexpr float kDefaultYMin = -1.2f;
 inline constexpr float kDefaultYMax = 1.2f;
 
+// How a picture's colours follow from its points' escape: the palette's
+// bands by escape step (the original look), the smooth escape count through
+// the palette, or the distance to the set.
+enum class ColouringKind : std::int32_t { Bands, Smooth, Distance };
+
 // Everything that decides the picture. The desktop view owns one; the
 // headless renderer builds one from its options. Nothing depends on the
 // order of the members.
@@ -48,6 +53,10 @@ struct FractalState {
     // drag from the release to the press.
     std::int32_t m_nPressX = 0;
     std::int32_t m_nPressY = 0;
+    ColouringKind m_colouring = ColouringKind::Bands;
+    // Nonzero when the palette's first m_nColors entries came from a palette
+    // file (or a view's list of colours) rather than from the base colours.
+    std::int32_t m_bPaletteFile = 0;
 };
 
 }  // namespace vexmira

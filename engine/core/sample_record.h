@@ -29,28 +29,26 @@ constexpr bool Wants(SampleField fields, SampleField field)
 // field nobody asked for has no array (null), so a loop need neither compute
 // nor store it, and the bands colouring, which reads the step alone, keeps
 // the loops as fast as a bare step count.
-//
-// Today the loops fill the steps only; the colourings that read the other
-// fields bring the loops' code for them, switched on at compile time by
-// whether the array is wanted.
 struct SampleRecords {
     // 1..maxIter for a sample that left the disc, 0 for one that stayed inside.
     std::int32_t* steps = nullptr;
     // |z|^2 at the escape step (just above the escape limit), for smooth
-    // colouring; meaningless for a sample that stayed inside.
+    // colouring; 0 for a sample that stayed inside.
     double* escapeNorm = nullptr;
-    // dz/dz0 at the escape step, in units of the sample spacing (the
-    // derivative times the grid step): within a double's range at every
-    // depth, as the derivative alone would not be in deep views. Distance
-    // estimation divides |z| log |z| by its size.
-    double* derivativeRe = nullptr;
-    double* derivativeIm = nullptr;
+    // log2 of |dz/dz0| at the escape step times the grid step: the size of
+    // the derivative in units of the grid step, as a logarithm so that it
+    // stays in a double's range at every depth and any number of steps.
+    // Distance estimation divides |z| log |z| by it. Only the size matters:
+    // every step multiplies the derivative by a complex factor (2 z, or a
+    // skip's coefficient), so the loops carry the product of the factors'
+    // sizes. 0 for a sample that stayed inside.
+    double* derivativeLog2 = nullptr;
 
     // The records from sample `first` on.
     SampleRecords From(long long first) const
     {
         const auto at = [first](auto* p) { return p == nullptr ? p : p + first; };
-        return {at(steps), at(escapeNorm), at(derivativeRe), at(derivativeIm)};
+        return {at(steps), at(escapeNorm), at(derivativeLog2)};
     }
 };
 

@@ -19,6 +19,10 @@ using namespace float_exp;
 // disc after it: |Z(m+1)| <= 10, so z = Z + d cannot leave the disc of
 // radius 100 during a skip.
 constexpr double kSkipLimit2 = 100.0;
+// |Z|^2 from which the margin to the bailout is kept: below it a pixel
+// whose |z|^2 is near the bailout differs from Z by as much as Z itself,
+// and the margin would not make its doubles any finer.
+constexpr double kMarginFrom = 2500.0;
 
 FloatExpComplex FromMpfr(mpfr_srcptr re, mpfr_srcptr im)
 {
@@ -370,6 +374,8 @@ bool DeepReferenceOrbit::Compute(mpfr_srcptr startRe, mpfr_srcptr startIm, mpfr_
             }
             step();
             push(FromMpfr(x, y), scale);
+            if (const PlainStep& z = m_plain.back(); z.re * z.re + z.im * z.im >= kMarginFrom)
+                KeepRadiusMargin(k + 1, x, y);
             if (progress != nullptr)
                 (*progress)(k + 1);
         }
@@ -389,8 +395,30 @@ bool DeepReferenceOrbit::Compute(mpfr_srcptr startRe, mpfr_srcptr startIm, mpfr_
     return ok;
 }
 
+void DeepReferenceOrbit::KeepRadiusMargin(int m, mpfr_srcptr x, mpfr_srcptr y)
+{
+    // x^2 + y^2 exactly at twice the precision, then less 10000: rounded
+    // once, to far below the pixels' differences.
+    const mpfr_prec_t prec = 2 * std::max(mpfr_get_prec(x), mpfr_get_prec(y)) + 8;
+    mpfr_t a, b;
+    mpfr_inits2(prec, a, b, static_cast<mpfr_ptr>(nullptr));
+    mpfr_sqr(a, x, MPFR_RNDN);
+    mpfr_sqr(b, y, MPFR_RNDN);
+    mpfr_add(a, a, b, MPFR_RNDN);
+    mpfr_sub_ui(a, a, 10000, MPFR_RNDN);
+    FloatExpComplex margin{0.0, 0.0, kZeroExp};
+    if (!mpfr_zero_p(a)) {
+        long e = 0;
+        const double mantissa = mpfr_get_d_2exp(&e, a, MPFR_RNDN);
+        margin = Normalise(mantissa, 0.0, e);
+    }
+    mpfr_clears(a, b, static_cast<mpfr_ptr>(nullptr));
+    m_radiusMargins.emplace_back(m, margin);
+}
+
 void DeepReferenceOrbit::Clear()
 {
+    m_radiusMargins.clear();
     m_z.clear();
     m_plain.clear();
     m_skips.clear();

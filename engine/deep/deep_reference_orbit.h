@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include <mpfr.h>
@@ -68,6 +69,21 @@ public:
     // escape disc).
     bool Huge(int m) const { return m_z[m].exp > kHugeExp; }
 
+    // |Z(m)|^2 - 10000 from the MPFR value, for the steps where |Z(m)| is
+    // 50 or more (at most the orbit's last two: the next value escapes);
+    // null at the others. A pixel z = Z(m) + d whose |z|^2 lies within
+    // rounding of the bailout 10000 is decided from it, as |z|^2 - 10000 =
+    // margin + 2 Re(conj(Z(m)) d) + |d|^2, where d is far finer than the
+    // doubles of Z(m) + d.
+    const FloatExpComplex* RadiusMargin(int m) const
+    {
+        for (const auto& [step, margin] : m_radiusMargins) {
+            if (step == m)
+                return &margin;
+        }
+        return nullptr;
+    }
+
     // Log2 of the finest difference that matters at step m, as followed
     // from the start's.
     double Log2Scale(int m) const { return m_log2Scale[m]; }
@@ -89,12 +105,14 @@ public:
 
 private:
     void BuildSkips();
+    void KeepRadiusMargin(int m, mpfr_srcptr x, mpfr_srcptr y);
     void Clear();
 
     std::vector<FloatExpComplex> m_z;
     std::vector<PlainStep> m_plain;
     std::vector<double> m_log2Scale;
     std::vector<std::vector<Skip>> m_skips;
+    std::vector<std::pair<int, FloatExpComplex>> m_radiusMargins;  // the margin as its real part
 };
 
 }  // namespace vexmira

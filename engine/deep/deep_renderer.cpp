@@ -172,9 +172,40 @@ const double kSmallNorm = std::ldexp(1.0, -960);
 constexpr std::int64_t kLargeExp = 400;
 const double kLargeNorm = std::ldexp(1.0, 800);
 
+// |z|^2 within this of the bailout 10000 may lie on the other side of it:
+// the doubles of z = Z + d round to a few units of 1e-14, so of |z|^2 to a
+// few of 1e-12.
+constexpr double kNearBailout = 1e-8;
+constexpr double kNearBailoutBelow = 10000.0 - kNearBailout;
+
+bool NearBailout(double norm)
+{
+    return std::fabs(norm - 10000.0) < kNearBailout;
+}
+
 bool InDoubleRange(std::int64_t exp)
 {
     return exp >= kSmallExp && exp < kLargeExp;
+}
+
+// Exponents further apart than this are not shared by one pair of doubles:
+// the smaller part's scale factor would leave the normal range.
+constexpr long kSharedExpRange = 1000;
+
+// re * 2^reExp + i im * 2^imExp. A part more than 2^1000 times smaller
+// than the other is below the other's rounding and is dropped, unless the
+// other is 0.
+FloatExpComplex Combine(double re, std::int64_t reExp, double im, std::int64_t imExp)
+{
+    if (re == 0.0)
+        return Normalise(0.0, im, imExp);
+    if (im == 0.0)
+        return Normalise(re, 0.0, reExp);
+    const std::int64_t e = std::max(reExp, imExp);
+    const auto scaled = [e](double v, std::int64_t exp) {
+        return exp - e < -kSharedExpRange ? 0.0 : v * Pow2(static_cast<int>(exp - e));
+    };
+    return Normalise(scaled(re, reExp), scaled(im, imExp), e);
 }
 
 }  // namespace
@@ -442,9 +473,19 @@ bool DeepRenderer::Prepare(const DeepView& view, int width, int height, int maxI
     long ey = 0;
     const double my = mpfr_get_d_2exp(&ey, v[kT], MPFR_RNDN);
     const long e = std::max(ex, ey);
-    m_stepExp = e;
-    m_stepX = ex - e < -1000 ? 0.0 : mx * Pow2(static_cast<int>(ex - e));
-    m_stepY = ey - e < -1000 ? 0.0 : my * Pow2(static_cast<int>(ey - e));
+    if (std::min(ex, ey) - e < -kSharedExpRange) {
+        // A factor of 2^-1000 would lose the narrower side's step, which
+        // still matters where the wider side's offset is 0.
+        m_stepExpX = ex;
+        m_stepExpY = ey;
+        m_stepX = mx;
+        m_stepY = my;
+    } else {
+        m_stepExpX = e;
+        m_stepExpY = e;
+        m_stepX = mx * Pow2(static_cast<int>(ex - e));
+        m_stepY = my * Pow2(static_cast<int>(ey - e));
+    }
     mpfr_sub(v[kT], v[kXMin], v[kMidX], MPFR_RNDN);
     {
         // (xMin - mid) / dx differs from -W/2 only by the rounding of mid.
@@ -466,7 +507,9 @@ bool DeepRenderer::Prepare(const DeepView& view, int width, int height, int maxI
     auto criticalOrbit = std::make_unique<DeepReferenceOrbit>();
     // The finest difference from the centre: a grid step, less a few bits
     // for the points between grid points that supersampling asks for.
-    const double log2Step = static_cast<double>(e) + std::log2(std::min(std::fabs(m_stepX), std::fabs(m_stepY))) - 4.0;
+    const double log2Step = std::min(static_cast<double>(m_stepExpX) + std::log2(std::fabs(m_stepX)),
+                                     static_cast<double>(m_stepExpY) + std::log2(std::fabs(m_stepY))) -
+                            4.0;
     const auto orbitFailed = [&] {
         return fail(cancel != nullptr && cancel->load(std::memory_order_relaxed)
                         ? "cancelled"
@@ -532,6 +575,11 @@ struct PixelWalk {
     double dr;
     double di;
     long long index;  // in the records being filled
+    // |dz/dz0|^2 as derivative * 2^derivativeExp, the mantissa kept within
+    // [2^-32, 2^32]: only carried when the records ask for it.
+    double derivative;
+    std::int64_t derivativeExp;
+    double escapeNorm;  // |z|^2 at the escape
 };
 
 namespace {
@@ -589,6 +637,14 @@ struct WideDifference {
     static Value Plus(const DeepReferenceOrbit& orbit, int m, const Delta& d) { return Add(orbit.Z(m), d); }
     static Size SizeOf(const Delta& d) { return Norm(d); }
     static bool Smaller(const Size& a, const Size& b) { return Less(a, b); }
+    static double NormOf(const Value& z)
+    {
+        double re = 0.0;
+        double im = 0.0;
+        ToDouble(z, re, im);
+        return re * re + im * im;
+    }
+    static FloatExpReal WideNorm(const Value& z) { return Norm(z); }
     // Differences this small (or references this large) are never looked
     // at for the trap: pixels reach it in doubles.
     static bool Trapped(const Value&, const DeepRenderer::Trap&) { return false; }
@@ -601,6 +657,8 @@ struct WideDifference {
         ToDouble(z, re, im);
         return re * re + im * im > 10000.0;
     }
+    // |z| near 100 has its larger part between 70 and 100.
+    static bool NearRadius(const Value& z) { return z.exp == 6 && NearBailout(NormOf(z)); }
     // Anywhere but at the critical orbit's start, whose 0 has no skip.
     static bool MaySkip(const DeepReferenceOrbit& orbit, int m, const Size&, const DeepReferenceOrbit* critical)
     {
@@ -645,7 +703,10 @@ struct DoubleDifference {
     static Size SizeOf(const Delta& d) { return d.re * d.re + d.im * d.im; }
     static Size SizeOf(const Value& z) { return z.size; }
     static bool Smaller(Size a, Size b) { return a < b; }
+    static double NormOf(const Value& z) { return z.size; }
+    static FloatExpReal WideNorm(const Value& z) { return {z.size, 0}; }
     static bool Escaped(const Value& z) { return z.size > 10000.0; }
+    static bool NearRadius(const Value& z) { return NearBailout(z.size); }
     static bool Trapped(const Value& z, const DeepRenderer::Trap& trap) { return InTrap(trap, z.re, z.im); }
     // A block's radius is never above that of its first step: where the
     // single step may not be skipped, no block may. In doubles that test
@@ -685,7 +746,53 @@ struct WalkRules {
     const DeepReferenceOrbit* critical;
     int maxIter;
     const DeepRenderer::Trap& trap;
+    bool derivative;  // carry |dz/dz0|
 };
+
+// The derivative's size squared times factor * 2^factorExp: the size of 2 z
+// on a step, of a skip's coefficient on a skip. The mantissa goes back into
+// [2^-32, 2^32] when it leaves it, so that no factor a difference of any
+// depth brings can take it out of a double's range.
+[[gnu::always_inline]] inline void ScaleDerivative(PixelWalk& p, double factor, std::int64_t factorExp)
+{
+    p.derivative *= factor;
+    p.derivativeExp += factorExp;
+    if (!(p.derivative >= 0x1p-32 && p.derivative <= 0x1p32) && p.derivative > 0.0 &&
+        p.derivative < std::numeric_limits<double>::infinity()) {
+        const int e = Exponent(p.derivative);
+        p.derivative *= Pow2(-e);
+        p.derivativeExp += e;
+    }
+}
+
+// Whether Z(m) + d lies outside the escape radius, its doubles' |z|^2
+// lying within rounding of the bailout: where the reference kept its margin
+// there (d then is far finer than Z(m)), the margin decides, and a window
+// across the boundary between two escape steps splits as the exact values
+// do instead of taking one side whole; elsewhere the doubles' answer
+// `rounded` stands. Rare, so kept out of the pixels' loop.
+[[gnu::noinline]] bool EscapedByMargin(const DeepReferenceOrbit& orbit, int m, const FloatExpComplex& d, bool rounded)
+{
+    const FloatExpComplex* margin = orbit.RadiusMargin(m);
+    if (margin == nullptr)
+        return rounded;
+    const FloatExpComplex& zm = orbit.Z(m);
+    // 2 Re(conj(Z) d) as the real part of 2 conj(Z) d.
+    const FloatExpComplex cross = Mul({zm.re, -zm.im, IsZero(zm) ? kZeroExp : zm.exp + 1}, d);
+    const FloatExpReal square = Norm(d);
+    const FloatExpComplex excess = Add(Add(*margin, {cross.re, 0.0, cross.exp}), {square.mantissa, 0.0, square.exp});
+    return !IsZero(excess) && excess.re > 0.0;
+}
+
+template <class Difference>
+[[gnu::always_inline]] inline bool EscapedFrom(const DeepReferenceOrbit& orbit, int m,
+                                               const typename Difference::Delta& d, const typename Difference::Value& z)
+{
+    const bool rounded = Difference::Escaped(z);
+    if (!Difference::NearRadius(z)) [[likely]]
+        return rounded;
+    return EscapedByMargin(orbit, m, Difference::Wide(d), rounded);
+}
 
 // One move of a pixel whose difference is held as Difference: a step, a
 // skip over a block of steps (unless kSkipTables is false), or a move onto
@@ -700,8 +807,10 @@ template <class Difference, bool kSkipTables, bool kTrap>
     const int m = p.m;
     const Delta d = Difference::Of(p);
     const typename Difference::Value z = Difference::Plus(orbit, m, d);
-    if (p.n > 0 && Difference::Escaped(z))
+    if (p.n > 0 && EscapedFrom<Difference>(orbit, m, d, z)) {
+        p.escapeNorm = Difference::NormOf(z);
         return p.n;
+    }
     if (kTrap && Difference::Trapped(z, rules.trap))
         return 0;
     if (p.n >= rules.maxIter)
@@ -725,12 +834,22 @@ template <class Difference, bool kSkipTables, bool kTrap>
             return Difference::Fits(size, skip);
         });
         if (level >= 0) {
-            const FloatExpComplex next = Mul(orbit.SkipAt(level, m >> level)->a, Difference::Wide(d));
+            const FloatExpComplex& a = orbit.SkipAt(level, m >> level)->a;
+            if (rules.derivative) {
+                const FloatExpReal size = Norm(a);
+                ScaleDerivative(p, size.mantissa, size.exp);
+            }
+            const FloatExpComplex next = Mul(a, Difference::Wide(d));
             p.m += 1 << level;
             p.n += 1 << level;
             KeepWide(p, next, orbit.Huge(p.m));
             return -1;
         }
+    }
+    if (rules.derivative) {
+        // |2 z|^2 = 4 |z|^2.
+        const FloatExpReal size = Difference::WideNorm(z);
+        ScaleDerivative(p, size.mantissa, size.exp + 2);
     }
     const Delta next = Difference::Step(orbit, m, d);
     ++p.m;
@@ -746,7 +865,7 @@ template <class Difference, bool kSkipTables, bool kTrap>
 // doubles), which Move then takes. The step is the one Move would take,
 // operation for operation, so the results do not change.
 template <bool kTrap>
-[[gnu::always_inline]] inline bool PlainStep(PixelWalk& p, int maxIter, const DeepRenderer::Trap& trap)
+[[gnu::always_inline]] inline bool PlainStep(PixelWalk& p, int maxIter, const DeepRenderer::Trap& trap, bool derivative)
 {
     const DeepReferenceOrbit::PlainStep& s = p.orbit->PlainSteps()[p.m];
     const double dr = p.dr;
@@ -758,10 +877,14 @@ template <bool kTrap>
     const double nr = 2.0 * (s.re * dr - s.im * di) + (dr * dr - di * di);
     const double ni = 2.0 * (s.re * di + s.im * dr) + 2.0 * dr * di;
     const double nSize = nr * nr + ni * ni;
-    const bool other = (p.n > 0 && zSize > 10000.0) | (p.n >= maxIter) | (zSize < dSize) | (dSize < s.otherBelow) |
-                       (nSize < kSmallNorm) | (nSize >= kLargeNorm);
+    const bool other = (p.n > 0 && zSize > kNearBailoutBelow) | (p.n >= maxIter) | (zSize < dSize) |
+                       (dSize < s.otherBelow) | (nSize < kSmallNorm) | (nSize >= kLargeNorm);
     if (other || (kTrap && InTrap(trap, re, im)))
         return false;
+    if (derivative) {
+        // |2 z|^2 = 4 |z|^2, as Move's step.
+        ScaleDerivative(p, zSize, 2);
+    }
     p.dr = nr;
     p.di = ni;
     ++p.m;
@@ -796,7 +919,11 @@ template <bool kSkipTables, bool kTrap>
 bool DeepRenderer::Walk(int rowBegin, int rowEnd, std::span<const double> fx, std::span<const double> fy,
                         const SampleRecords& out, DeepStats* stats, const std::atomic<bool>* cancel) const
 {
-    const WalkRules rules{m_critical.get(), m_nMaxIter, m_trap};
+    const WalkRules rules{m_critical.get(), m_nMaxIter, m_trap, out.derivativeLog2 != nullptr};
+    // The derivative's records are measured in grid steps: the geometric
+    // mean of the two.
+    const double log2Step = 0.5 * (static_cast<double>(m_stepExpX) + static_cast<double>(m_stepExpY)) +
+                            0.5 * (std::log2(std::fabs(m_stepX)) + std::log2(std::fabs(m_stepY)));
     const long long columns = static_cast<long long>(m_nWidth + 1) * static_cast<long long>(fx.size());
     const long long total = columns * (rowEnd - rowBegin) * static_cast<long long>(fy.size());
     long long next = 0;
@@ -816,11 +943,14 @@ bool DeepRenderer::Walk(int rowBegin, int rowEnd, std::span<const double> fx, st
         p.orbit = m_main.get();
         p.m = 0;
         p.n = 0;
-        p.delta = Normalise(x, y, m_stepExp);
+        p.delta = m_stepExpX == m_stepExpY ? Normalise(x, y, m_stepExpX) : Combine(x, m_stepExpX, y, m_stepExpY);
         p.small = !InDoubleRange(p.delta.exp) || p.orbit->Huge(0);
         if (!p.small)
             ToDouble(p.delta, p.dr, p.di);
         p.index = index;
+        p.derivative = 1.0;
+        p.derivativeExp = 0;
+        p.escapeNorm = 0.0;
     };
 
     // Four pixels in turn: about a tenth faster than one at a time (measured).
@@ -843,7 +973,8 @@ bool DeepRenderer::Walk(int rowBegin, int rowEnd, std::span<const double> fx, st
         for (int w = 0; w < open;) {
             // Several pixels advance in turn, so that the processor
             // overlaps their chains of dependent operations.
-            if (kSkipTables && !walks[w].small && PlainStep<kTrap>(walks[w], rules.maxIter, rules.trap)) {
+            if (kSkipTables && !walks[w].small &&
+                PlainStep<kTrap>(walks[w], rules.maxIter, rules.trap, rules.derivative)) {
                 ++work;
                 ++w;
                 continue;
@@ -853,7 +984,15 @@ bool DeepRenderer::Walk(int rowBegin, int rowEnd, std::span<const double> fx, st
                 ++w;
                 continue;
             }
-            out.steps[walks[w].index] = k;
+            const PixelWalk& done = walks[w];
+            out.steps[done.index] = k;
+            if (out.escapeNorm != nullptr)
+                out.escapeNorm[done.index] = k == 0 ? 0.0 : done.escapeNorm;
+            if (out.derivativeLog2 != nullptr) {
+                out.derivativeLog2[done.index] =
+                    k == 0 ? 0.0
+                           : 0.5 * (static_cast<double>(done.derivativeExp) + std::log2(done.derivative)) + log2Step;
+            }
             iterations += k == 0 ? static_cast<std::uint64_t>(m_nMaxIter) : static_cast<std::uint64_t>(k);
             if (next < total) {
                 start(next++, walks[w]);

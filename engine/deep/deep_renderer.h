@@ -150,12 +150,16 @@ private:
     double m_referenceSeconds = 0.0;
     bool m_bSkipTables = true;
     // Offset of grid point (0, 0) from the main reference in grid steps,
-    // and the grid steps as mantissa * 2^m_stepExp.
+    // and the grid steps as m_stepX * 2^m_stepExpX and m_stepY *
+    // 2^m_stepExpY. The exponents are one shared exponent unless the sides
+    // differ by more than a double's range (a window some 1e300 times wider
+    // than high): each side then keeps its own.
     double m_originX = 0.0;
     double m_originY = 0.0;
     double m_stepX = 0.0;
     double m_stepY = 0.0;
-    std::int64_t m_stepExp = 0;
+    std::int64_t m_stepExpX = 0;
+    std::int64_t m_stepExpY = 0;
     std::unique_ptr<DeepReferenceOrbit> m_main;
     std::unique_ptr<DeepReferenceOrbit> m_critical;
     Trap m_trap;

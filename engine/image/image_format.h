@@ -3,8 +3,10 @@
 
 namespace vexmira {
 
-// Dzi: a pyramid of PNG tiles, written by the renderer tile by tile.
-enum class ImageFormat { Png, Ppm, Dzi };
+// Dzi: a pyramid of PNG tiles, written by the renderer tile by tile. Exr:
+// an OpenEXR file with the picture and its raw channels, written by the
+// renderer itself (the encoder makes PNG and PPM only).
+enum class ImageFormat { Png, Ppm, Dzi, Exr };
 
 }  // namespace vexmira
 

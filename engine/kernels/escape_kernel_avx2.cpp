@@ -5,6 +5,9 @@
 
 #include <immintrin.h>
 
+#include <cstddef>
+#include <cstdint>
+
 #include "engine/kernels/escape_kernel_driver.h"
 
 namespace vexmira {
@@ -35,6 +38,11 @@ struct Avx2 {
 
     static Count NoCount() { return _mm256_setzero_si256(); }
 
+    static __m256d Keep(Live live, __m256d old, __m256d value)
+    {
+        return _mm256_blendv_pd(old, value, _mm256_castsi256_pd(live));
+    }
+
     static void Test(Live& live, Count& count, __m256d sum, __m256d limit)
     {
         // A live lane holds -1 as an integer: counted in integers, off the
@@ -54,8 +62,40 @@ struct Avx2 {
     }
 };
 
+struct Avx2Log2 {
+    static constexpr std::size_t kLanes = 4;
+    using D = __m256d;
+    using I = __m256i;
+    static D Load(const double* p) { return _mm256_loadu_pd(p); }
+    static void Store(double* p, D x) { _mm256_storeu_pd(p, x); }
+    static D Set(double x) { return _mm256_set1_pd(x); }
+    static D Add(D a, D b) { return _mm256_add_pd(a, b); }
+    static D Sub(D a, D b) { return _mm256_sub_pd(a, b); }
+    static D Mul(D a, D b) { return _mm256_mul_pd(a, b); }
+    static D Div(D a, D b) { return _mm256_div_pd(a, b); }
+    static I SetI(std::uint64_t n) { return _mm256_set1_epi64x(static_cast<long long>(n)); }
+    static I AddI(I a, I b) { return _mm256_add_epi64(a, b); }
+    static I SubI(I a, I b) { return _mm256_sub_epi64(a, b); }
+    static I OrI(I a, I b) { return _mm256_or_si256(a, b); }
+    static I ShiftRight52(I a) { return _mm256_srli_epi64(a, 52); }
+    static I ShiftLeft52(I a) { return _mm256_slli_epi64(a, 52); }
+    static I Bits(D x) { return _mm256_castpd_si256(x); }
+    static D FromBits(I a) { return _mm256_castsi256_pd(a); }
+    static unsigned NormalLanes(D x)
+    {
+        const D normal = _mm256_and_pd(_mm256_cmp_pd(x, Set(0x1p-1022), _CMP_GE_OQ),
+                                       _mm256_cmp_pd(x, Set(0x1.fffffffffffffp+1023), _CMP_LE_OQ));
+        return static_cast<unsigned>(_mm256_movemask_pd(normal));
+    }
+};
+
 }  // namespace
 
 VEXMIRA_ESCAPE_KERNEL_ENTRIES(Avx2)
+
+void Log2Avx2(const double* in, double* out, std::size_t count)
+{
+    log2_driver::Run<Avx2Log2>(in, out, count);
+}
 
 }  // namespace vexmira

@@ -24,6 +24,8 @@
 //                         compiler's own generic ones split the widest
 //                         vectors in halves)
 //   Live AllInside(), Live InsideFromBits(unsigned bits), Count NoCount()
+//   Doubles Keep(Live, Doubles old, Doubles value)
+//                         value in the lanes still inside, old elsewhere
 //   void Test(Live&, Count&, Doubles sum, Doubles limit)
 //                         counts the step of every lane that was inside and
 //                         drops the lanes whose sum is greater than the limit
@@ -36,6 +38,7 @@
 #include <utility>
 
 #include "engine/kernels/escape_kernels.h"
+#include "engine/kernels/log2_driver.h"
 
 namespace vexmira {
 namespace escape_driver {
@@ -55,8 +58,12 @@ struct PointCursor {
 };
 
 // Band is EscapeBand (the real part rounded to single precision after each
-// step) or EscapeBandDouble (nothing rounded).
-template <class Isa, class Band>
+// step) or EscapeBandDouble (nothing rounded). kMap: the Mandelbrot set,
+// each lane's start values its own constant c and its orbit starting at 0;
+// the Julia loop's vectors hold no constants of their own. kNorm and
+// kDerivative: the records' fields beyond the step are carried, each at the
+// cost of a few operations per step, only when they are asked for.
+template <class Isa, class Band, bool kMap, bool kNorm, bool kDerivative>
 struct Driver {
     using Doubles = typename Isa::Doubles;
     using Floats = decltype(Isa::Narrow(Doubles{}));
@@ -69,8 +76,12 @@ struct Driver {
         Doubles x;   // real part, a single-precision value unless in the double mode
         Doubles y;   // imaginary part
         Doubles yy;  // y*y, which the next step needs and the escape test has just computed
+        Doubles cx;  // the map's constants, one per lane (unused for Julia sets)
+        Doubles cy;
         typename Isa::Live live;
         typename Isa::Count count;
+        Doubles norm;     // |z|^2 when the lane left the disc
+        Doubles product;  // of |z|^2 over the steps before that
     };
 
     struct Constants {
@@ -97,11 +108,21 @@ struct Driver {
 
     VEXMIRA_DRIVER_INLINE static void Start(Vector& v, Doubles x, Doubles y, typename Isa::Live live)
     {
+        if constexpr (kMap) {
+            v.cx = x;
+            v.cy = y;
+            x = Doubles{};
+            y = Doubles{};
+        }
         v.x = x;
         v.y = y;
         v.yy = y * y;
         v.live = live;
         v.count = Isa::NoCount();
+        if constexpr (kNorm)
+            v.norm = Doubles{};
+        if constexpr (kDerivative)
+            v.product = Broadcast(1.0);
     }
 
     // The same operations in the same order as EscapeStepReference (or
@@ -111,10 +132,24 @@ struct Driver {
     // by a round trip through float.
     VEXMIRA_DRIVER_INLINE static void Step(Vector& v, const Constants& c)
     {
-        const Doubles xn = v.x * v.x - v.yy + c.cx;
-        const Doubles yn = c.two * v.x * v.y + c.cy;
+        Doubles cx = c.cx;
+        Doubles cy = c.cy;
+        if constexpr (kMap) {
+            cx = v.cx;
+            cy = v.cy;
+        }
+        const Doubles xx = v.x * v.x;
+        const Doubles xn = xx - v.yy + cx;
+        const Doubles yn = c.two * v.x * v.y + cy;
         const Doubles yy = yn * yn;
-        Isa::Test(v.live, v.count, xn * xn + yy, c.limit);
+        const Doubles sum = xn * xn + yy;
+        // The lanes still inside before this step's test: their records
+        // follow the step, those of lanes already out stay as they left.
+        if constexpr (kDerivative)
+            v.product = Isa::Keep(v.live, v.product, v.product * (xx + v.yy));
+        if constexpr (kNorm)
+            v.norm = Isa::Keep(v.live, v.norm, sum);
+        Isa::Test(v.live, v.count, sum, c.limit);
         if constexpr (kRealPartSingle)
             v.x = Isa::Widen(Isa::Narrow(xn));
         else
@@ -171,21 +206,36 @@ struct Driver {
         return true;
     }
 
-    VEXMIRA_DRIVER_INLINE static void Flush(const Lanes& l, std::int32_t* steps)
+    VEXMIRA_DRIVER_INLINE static void Flush(const Lanes& l, const SampleRecords& records)
     {
-        std::int32_t* out = steps + l.first;
-        if (l.valid == (1u << kLanes) - 1) {
+        std::int32_t* out = records.steps + l.first;
+        if (l.valid == (1u << kLanes) - 1 && !kNorm && !kDerivative) {
             Isa::StoreSteps(l.v.live, l.v.count, out);
             return;
         }
         std::int32_t values[kLanes];
         Isa::StoreSteps(l.v.live, l.v.count, values);
-        for (int lane = 0; lane < kLanes && ((l.valid >> lane) & 1) != 0; ++lane)
+        double norms[kLanes];
+        double products[kLanes];
+        if constexpr (kNorm)
+            __builtin_memcpy(norms, &l.v.norm, sizeof norms);
+        if constexpr (kDerivative)
+            __builtin_memcpy(products, &l.v.product, sizeof products);
+        for (int lane = 0; lane < kLanes && ((l.valid >> lane) & 1) != 0; ++lane) {
             out[lane] = values[lane];
+            const bool escaped = values[lane] != 0;
+            if constexpr (kNorm)
+                records.escapeNorm[l.first + lane] = escaped ? norms[lane] : 0.0;
+            // The product for now: FinishDerivatives takes the logarithms
+            // of the whole band at once, a vector at a time.
+            if constexpr (kDerivative)
+                records.derivativeLog2[l.first + lane] = escaped ? products[lane] : 0.0;
+        }
     }
 
     // Returns 1 when the lanes ran out of points to take.
-    VEXMIRA_DRIVER_INLINE static int Service(Lanes& l, PointCursor<Band>& cursor, int maxIter, std::int32_t* steps)
+    VEXMIRA_DRIVER_INLINE static int Service(Lanes& l, PointCursor<Band>& cursor, int maxIter,
+                                             const SampleRecords& records)
     {
         if (Isa::AnyInside(l.v.live) && l.k != maxIter) {
             ++l.k;
@@ -193,14 +243,14 @@ struct Driver {
         }
         if (l.valid == 0)
             return 0;
-        Flush(l, steps);
+        Flush(l, records);
         return Fill(l, cursor) ? 0 : 1;
     }
 
     // Every vector is named by a constant index, so the compiler keeps them
     // in registers.
     template <int... V>
-    static void Run(const Band& band, std::int32_t* steps, std::integer_sequence<int, V...>)
+    static void Run(const Band& band, const SampleRecords& records, std::integer_sequence<int, V...>)
     {
         const Constants c{Broadcast(band.cx), Broadcast(band.cy), Broadcast(10000.0), Broadcast(2.0)};
         const int maxIter = band.maxIter;
@@ -209,23 +259,73 @@ struct Driver {
         int open = (0 + ... + static_cast<int>(Fill(lanes[V], cursor)));
         while (open > 0) {
             (Step(lanes[V].v, c), ...);
-            open -= (0 + ... + Service(lanes[V], cursor, maxIter, steps));
+            open -= (0 + ... + Service(lanes[V], cursor, maxIter, records));
         }
     }
 };
 
-template <class Isa, class Band>
-void RunEscapeKernel(const Band& band, std::int32_t* steps)
+// Turns the products of |z_k|^2 the loop left in the derivative's records
+// into DerivativeLog2 of them, with the same operations in the same order.
+template <class Log2>
+void FinishDerivatives(const SampleRecords& records, long long points, double log2Step)
+{
+    constexpr long long kChunk = 256;
+    double logs[kChunk];
+    for (long long first = 0; first < points; first += kChunk) {
+        const long long n = points - first < kChunk ? points - first : kChunk;
+        const std::int32_t* steps = records.steps + first;
+        double* derivative = records.derivativeLog2 + first;
+        for (long long p = 0; p < n; ++p)
+            logs[p] = steps[p] != 0 ? derivative[p] : 1.0;
+        log2_driver::Run<Log2>(logs, logs, static_cast<std::size_t>(n));
+        for (long long p = 0; p < n; ++p)
+            derivative[p] = steps[p] != 0 ? static_cast<double>(steps[p]) + 0.5 * logs[p] + log2Step : 0.0;
+    }
+}
+
+template <class Isa, class Log2, class Band, bool kMap, bool kNorm, bool kDerivative>
+void RunDriver(const Band& band, const SampleRecords& records)
+{
+    using Loop = Driver<Isa, Band, kMap, kNorm, kDerivative>;
+    Loop::Run(band, records, std::make_integer_sequence<int, Loop::kVectors>());
+    if constexpr (kDerivative)
+        FinishDerivatives<Log2>(records, static_cast<long long>(band.columns) * band.rows, band.log2Step);
+}
+
+// Log2: the traits struct of the file's logarithm (log2_driver.h).
+template <class Isa, class Log2, class Band>
+void RunEscapeKernel(const Band& band, const SampleRecords& records)
 {
     if (band.maxIter <= 0) {
         // No step at all: every point counts as inside, as in the reference.
         const long long points = static_cast<long long>(band.columns) * band.rows;
-        for (long long n = 0; n < points; ++n)
-            steps[n] = 0;
+        for (long long n = 0; n < points; ++n) {
+            records.steps[n] = 0;
+            if (records.escapeNorm != nullptr)
+                records.escapeNorm[n] = 0.0;
+            if (records.derivativeLog2 != nullptr)
+                records.derivativeLog2[n] = 0.0;
+        }
         return;
     }
-    using Loop = Driver<Isa, Band>;
-    Loop::Run(band, steps, std::make_integer_sequence<int, Loop::kVectors>());
+    const bool norm = records.escapeNorm != nullptr;
+    if (band.map) {
+        // The map's derivative is taken with respect to c, which this
+        // product does not give: its callers never ask for it.
+        if (norm)
+            RunDriver<Isa, Log2, Band, true, true, false>(band, records);
+        else
+            RunDriver<Isa, Log2, Band, true, false, false>(band, records);
+    } else if (records.derivativeLog2 != nullptr) {
+        if (norm)
+            RunDriver<Isa, Log2, Band, false, true, true>(band, records);
+        else
+            RunDriver<Isa, Log2, Band, false, false, true>(band, records);
+    } else if (norm) {
+        RunDriver<Isa, Log2, Band, false, true, false>(band, records);
+    } else {
+        RunDriver<Isa, Log2, Band, false, false, false>(band, records);
+    }
 }
 
 #undef VEXMIRA_DRIVER_INLINE
@@ -234,15 +334,16 @@ void RunEscapeKernel(const Band& band, std::int32_t* steps)
 }  // namespace vexmira
 
 // The two entry points of a kernel file, EscapeKernel<Name> and
-// EscapeKernel<Name>Double, for its traits struct Name.
+// EscapeKernel<Name>Double, for its traits struct Name and its logarithm's
+// traits struct Name##Log2.
 #define VEXMIRA_ESCAPE_KERNEL_ENTRIES(Name)                                                 \
     void EscapeKernel##Name(const EscapeBand& band, const SampleRecords& out)               \
     {                                                                                       \
-        escape_driver::RunEscapeKernel<Name>(band, out.steps);                              \
+        escape_driver::RunEscapeKernel<Name, Name##Log2>(band, out);                        \
     }                                                                                       \
     void EscapeKernel##Name##Double(const EscapeBandDouble& band, const SampleRecords& out) \
     {                                                                                       \
-        escape_driver::RunEscapeKernel<Name>(band, out.steps);                              \
+        escape_driver::RunEscapeKernel<Name, Name##Log2>(band, out);                        \
     }
 
 #endif

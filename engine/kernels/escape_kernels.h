@@ -1,6 +1,7 @@
 #ifndef VEXMIRA_ENGINE_KERNELS_ESCAPE_KERNELS_H
 #define VEXMIRA_ENGINE_KERNELS_ESCAPE_KERNELS_H
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -19,6 +20,11 @@ struct EscapeBand {
     float cx = 0.0f;
     float cy = 0.0f;
     int maxIter = 0;
+    // The Mandelbrot set instead: each point is its own constant c (its
+    // start values) and its orbit starts at 0; cx and cy are not read.
+    bool map = false;
+    // Log2 of the grid step, which the derivative's record is measured in.
+    double log2Step = 0.0;
 };
 
 // The same for the double mode: start values, C and every step in double,
@@ -31,13 +37,51 @@ struct EscapeBandDouble {
     double cx = 0.0;
     double cy = 0.0;
     int maxIter = 0;
+    bool map = false;  // as in EscapeBand
+    double log2Step = 0.0;
 };
 
 // Writes the record of every point of the band to out, row by row: its
 // escape step as EscapeStepReference, or EscapeStepReferenceDouble for the
-// double mode, gives it (0 for a point that stays inside).
+// double mode, gives it (0 for a point that stays inside), and the fields
+// whose arrays out holds, as EscapeRecordReference(Double) gives them; for a
+// band of the map, as MapEscapeStepReference and MapEscapeStepReferenceDouble
+// do (the map's bands never ask for the derivative).
 using EscapeKernelFn = void (*)(const EscapeBand& band, const SampleRecords& out);
 using EscapeKernelDoubleFn = void (*)(const EscapeBandDouble& band, const SampleRecords& out);
+
+// out[p] = Log2Reference(in[p]) for p < count, bit for bit; out may be in.
+// The colourings take two logarithms of every escaped sample, more than the
+// rest of their work: the vector kernels take them a vector at a time.
+using Log2Fn = void (*)(const double* in, double* out, std::size_t count);
+
+// log2 x within 1.5 units in the last place (4 for x between 1/2 and 2,
+// where log2 x is small), exact at powers of two (and 0
+// at 1); std::log2's own value for anything but a positive normal finite x.
+double Log2Reference(double x);
+
+// The derivative's record from what the loops carry: the product of |z|^2
+// over the steps before the escape, the escape step and the band's log2Step.
+// Kept out of line: the vector kernels' files call it without compiling it
+// for their own instruction set.
+double DerivativeLog2(double normProduct, int steps, double log2Step);
+
+// One point's whole record, as every kernel must write it: the escape step,
+// |z|^2 at the escape and DerivativeLog2 (both 0 for a point inside). The
+// derivative's size is carried as the product of |z_k|^2 over the steps
+// before the escape, each taken after the step that made z_k (the real part
+// rounded to single precision in the single mode), multiplied in order
+// from 1.
+struct EscapeRecord {
+    int step = 0;
+    double norm = 0.0;
+    double derivativeLog2 = 0.0;
+};
+EscapeRecord EscapeRecordReference(float x0, double y0, float cx, float cy, int maxIter, double log2Step);
+EscapeRecord EscapeRecordReferenceDouble(double x0, double y0, double cx, double cy, int maxIter, double log2Step);
+// The map's records: the step and |z|^2 at escape (no derivative).
+EscapeRecord MapEscapeRecordReference(float cx, double cy, int maxIter);
+EscapeRecord MapEscapeRecordReferenceDouble(double cx, double cy, int maxIter);
 
 enum class KernelId { Scalar, Avx2, Avx512 };
 
@@ -53,6 +97,7 @@ struct EscapeKernel {
     const char* name;  // KernelName(id)
     EscapeKernelFn run;
     EscapeKernelDoubleFn runDouble;
+    Log2Fn log2;
 };
 
 // Every kernel is bit for bit the scalar reference; they differ only in speed.
@@ -63,6 +108,9 @@ void EscapeKernelAvx2(const EscapeBand& band, const SampleRecords& out);
 void EscapeKernelAvx2Double(const EscapeBandDouble& band, const SampleRecords& out);
 void EscapeKernelAvx512(const EscapeBand& band, const SampleRecords& out);
 void EscapeKernelAvx512Double(const EscapeBandDouble& band, const SampleRecords& out);
+void Log2Scalar(const double* in, double* out, std::size_t count);
+void Log2Avx2(const double* in, double* out, std::size_t count);
+void Log2Avx512(const double* in, double* out, std::size_t count);
 
 // The kernels this build holds, scalar first and the widest last.
 std::span<const EscapeKernel> AllKernels();

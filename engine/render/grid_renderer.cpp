@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <bit>
+#include <cmath>
 #include <cstddef>
 #include <stdexcept>
 
@@ -31,6 +32,24 @@ double SampleOffset(int a, int n)
     return (a + 0.5) / n - 0.5;
 }
 
+// Log2 of the geometric mean of the grid's two steps, in the plane's own
+// arithmetic; the deep renderer measures its derivatives itself.
+double Log2GridStep(const Plane& plane, int width, int height)
+{
+    if (plane.precision == Precision::Single) {
+        const GridSteps steps =
+            ComputeGridSteps(static_cast<float>(plane.xMin), static_cast<float>(plane.xMax),
+                             static_cast<float>(plane.yMin), static_cast<float>(plane.yMax), width, height, 256);
+        return 0.5 * (std::log2(std::fabs(static_cast<double>(steps.dx))) +
+                      std::log2(std::fabs(static_cast<double>(steps.dy))));
+    }
+    if (plane.precision == Precision::Double) {
+        const DoubleGridSteps steps = ComputeGridSteps(plane, width, height);
+        return 0.5 * (std::log2(std::fabs(steps.dx)) + std::log2(std::fabs(steps.dy)));
+    }
+    return 0.0;
+}
+
 }  // namespace
 
 const char* RenderCancelled::what() const noexcept
@@ -47,7 +66,9 @@ GridRenderer::~GridRenderer() = default;
 
 void GridRenderer::SetColouring(std::unique_ptr<Colouring> colouring)
 {
+    m_bOwnColouring = colouring != nullptr;
     m_pColouring = colouring ? std::move(colouring) : std::make_unique<BandsColouring>();
+    m_colouringKind = ColouringKind::Bands;
 }
 
 void GridRenderer::SetThreadCount(int threads)
@@ -150,6 +171,11 @@ void GridRenderer::PrepareRows(const Plane& plane, int height, int rowBegin, int
     }
 }
 
+bool GridRenderer::DeepPrepared(FractalSet set) const
+{
+    return set == FractalSet::Mandelbrot ? m_deepMap.Prepared() : m_deep.Prepared();
+}
+
 void GridRenderer::PrepareDeep(const Plane& plane, int width, int height, int maxIter)
 {
     const int n = m_nSupersample;
@@ -157,15 +183,17 @@ void GridRenderer::PrepareDeep(const Plane& plane, int width, int height, int ma
     for (int a = 0; a < n; ++a)
         m_sampleOffsets[a] = SampleOffset(a, n);
     const DeepView& view = plane.digits;
-    if (m_deep.Prepared() && m_deepFor.width == width && m_deepFor.height == height && m_deepFor.maxIter == maxIter &&
-        SameDigits(m_deepFor.view, view))
+    if (DeepPrepared(plane.set) && m_deepFor.set == plane.set && m_deepFor.width == width &&
+        m_deepFor.height == height && m_deepFor.maxIter == maxIter && SameDigits(m_deepFor.view, view))
         return;
-    // A cancelled or refused preparation leaves m_deep unprepared, so the
-    // key cannot make a half-computed orbit look valid.
+    // A cancelled or refused preparation leaves the deep renderer unprepared,
+    // so the key cannot make a half-computed orbit look valid.
     m_deepFor.width = -1;
     std::string error;
-    if (!m_deep.Prepare(view, width, height, maxIter, &error, m_pCancel,
-                        m_orbitProgress ? &m_orbitProgress : nullptr)) {
+    const OrbitProgress* progress = m_orbitProgress ? &m_orbitProgress : nullptr;
+    const bool map = plane.set == FractalSet::Mandelbrot;
+    if (!(map ? m_deepMap.Prepare(view, width, height, maxIter, &error, m_pCancel, progress)
+              : m_deep.Prepare(view, width, height, maxIter, &error, m_pCancel, progress))) {
         if (Cancelled())
             throw RenderCancelled();
         throw std::invalid_argument(error);
@@ -174,13 +202,14 @@ void GridRenderer::PrepareDeep(const Plane& plane, int width, int height, int ma
     m_deepFor.width = width;
     m_deepFor.height = height;
     m_deepFor.maxIter = maxIter;
-    m_deepTotals.referenceSeconds += m_deep.ReferenceSeconds();
-    m_deepTotals.precisionBits = m_deep.PrecisionBits();
+    m_deepFor.set = plane.set;
+    m_deepTotals.referenceSeconds += map ? m_deepMap.ReferenceSeconds() : m_deep.ReferenceSeconds();
+    m_deepTotals.precisionBits = map ? m_deepMap.PrecisionBits() : m_deep.PrecisionBits();
 }
 
 void GridRenderer::PrepareScratch(std::size_t samplesPerTask, bool withSteps)
 {
-    const SampleField fields = m_pColouring->Fields();
+    const SampleField fields = m_fields;
     m_scratch.resize(m_pool->Threads());
     const auto grow = [samplesPerTask](auto& buffer, bool wanted) {
         if (wanted && buffer.size() < samplesPerTask)
@@ -189,27 +218,31 @@ void GridRenderer::PrepareScratch(std::size_t samplesPerTask, bool withSteps)
     for (Scratch& scratch : m_scratch) {
         grow(scratch.steps, withSteps);
         grow(scratch.escapeNorm, Wants(fields, SampleField::EscapeNorm));
-        grow(scratch.derivativeRe, Wants(fields, SampleField::Derivative));
-        grow(scratch.derivativeIm, Wants(fields, SampleField::Derivative));
+        grow(scratch.derivativeLog2, Wants(fields, SampleField::Derivative));
     }
 }
 
 SampleRecords GridRenderer::ScratchRecords(int thread, std::int32_t* steps)
 {
-    const SampleField fields = m_pColouring->Fields();
+    const SampleField fields = m_fields;
     Scratch& scratch = m_scratch[thread];
     const auto wanted = [](std::vector<double>& buffer, bool wants) { return wants ? buffer.data() : nullptr; };
     return {steps != nullptr ? steps : scratch.steps.data(),
             wanted(scratch.escapeNorm, Wants(fields, SampleField::EscapeNorm)),
-            wanted(scratch.derivativeRe, Wants(fields, SampleField::Derivative)),
-            wanted(scratch.derivativeIm, Wants(fields, SampleField::Derivative))};
+            wanted(scratch.derivativeLog2, Wants(fields, SampleField::Derivative))};
 }
 
 void GridRenderer::Prepare(const FractalState& state, const Plane& plane, int rowBegin, int rowEnd)
 {
     if (!m_pool)
         m_pool = std::make_unique<WorkerPool>(m_nThreads);
+    if (!m_bOwnColouring && state.m_colouring != m_colouringKind) {
+        m_pColouring = MakeColouring(state.m_colouring);
+        m_colouringKind = state.m_colouring;
+    }
+    m_pColouring->UseKernel(*m_pKernel);
     m_pColouring->Prepare(state);
+    m_log2Step = Log2GridStep(plane, state.m_nWidth, state.m_nHeight);
     if (plane.precision == Precision::Deep) {
         PrepareDeep(plane, state.m_nWidth, state.m_nHeight, state.m_nMaxIter);
     } else {
@@ -234,17 +267,33 @@ bool GridRenderer::ComputeSamples(const Plane& plane, int columns, int maxIter, 
                                   count * n,
                                   static_cast<float>(plane.cx),
                                   static_cast<float>(plane.cy),
-                                  maxIter};
+                                  maxIter,
+                                  plane.set == FractalSet::Mandelbrot,
+                                  m_log2Step};
             m_pKernel->run(band, out);
             break;
         }
         case Precision::Double: {
-            const EscapeBandDouble band{
-                m_startXDouble.data(), startY, sampleColumns, count * n, plane.cx, plane.cy, maxIter};
+            const EscapeBandDouble band{m_startXDouble.data(),
+                                        startY,
+                                        sampleColumns,
+                                        count * n,
+                                        plane.cx,
+                                        plane.cy,
+                                        maxIter,
+                                        plane.set == FractalSet::Mandelbrot,
+                                        m_log2Step};
             m_pKernel->runDouble(band, out);
             break;
         }
         case Precision::Deep:
+            if (plane.set == FractalSet::Mandelbrot) {
+                static constexpr double kZero[1] = {0.0};
+                const std::span<const double> offsets =
+                    n == 1 ? std::span<const double>(kZero) : std::span<const double>(m_sampleOffsets);
+                return m_deepMap.EscapeStepsAt(rowBegin + first, rowBegin + first + count, offsets, offsets, out, stats,
+                                               m_pCancel);
+            }
             if (n == 1)
                 return m_deep.EscapeSteps(rowBegin + first, rowBegin + first + count, out, stats, m_pCancel);
             return m_deep.EscapeStepsAt(rowBegin + first, rowBegin + first + count, m_sampleOffsets, m_sampleOffsets,
@@ -256,6 +305,12 @@ bool GridRenderer::ComputeSamples(const Plane& plane, int columns, int maxIter, 
 std::uint64_t GridRenderer::RenderRows(const FractalState& state, const Plane& plane, int rowBegin, int rowEnd,
                                        std::uint32_t* out, bool withStrip)
 {
+    return RenderRows(state, plane, rowBegin, rowEnd, out, withStrip, SampleRecords{});
+}
+
+std::uint64_t GridRenderer::RenderRows(const FractalState& state, const Plane& plane, int rowBegin, int rowEnd,
+                                       std::uint32_t* out, bool withStrip, const SampleRecords& pixels)
+{
     if (rowEnd <= rowBegin)
         return 0;
     const int n = m_nSupersample;
@@ -265,6 +320,11 @@ std::uint64_t GridRenderer::RenderRows(const FractalState& state, const Plane& p
     const int rowsPerTask = static_cast<int>(std::max<long long>(1, kPointsPerTask / samplesPerRow));
     const int tasks = (rows + rowsPerTask - 1) / rowsPerTask;
     Prepare(state, plane, rowBegin, rowEnd);
+    m_fields = m_pColouring->Fields();
+    if (pixels.escapeNorm != nullptr)
+        m_fields = m_fields | SampleField::EscapeNorm;
+    if (pixels.derivativeLog2 != nullptr)
+        m_fields = m_fields | SampleField::Derivative;
     PrepareScratch(static_cast<std::size_t>(rowsPerTask) * samplesPerRow, n > 1);
 
     const int maxIter = state.m_nMaxIter;
@@ -302,6 +362,7 @@ std::uint64_t GridRenderer::RenderRows(const FractalState& state, const Plane& p
             inside += k == 0;
         }
         sum += inside * insideCount;
+        CopyPixelRecords(samples, pixels.From(static_cast<long long>(first) * columns), count, columns);
         if (n == 1) {
             colouring.Colour(samples, sampleCount, block);
         } else {
@@ -337,6 +398,28 @@ std::uint64_t GridRenderer::RenderRows(const FractalState& state, const Plane& p
     if (withStrip)
         PaintStrip(state, rowBegin, rowEnd, out);
     return iterations.load();
+}
+
+void GridRenderer::CopyPixelRecords(const SampleRecords& samples, const SampleRecords& pixels, int rows,
+                                    int columns) const
+{
+    const int n = m_nSupersample;
+    const std::size_t sampleColumns = static_cast<std::size_t>(columns) * n;
+    // The sample of each cell at (or next above and right of) its centre.
+    const int centre = n / 2;
+    const auto copy = [&](auto* from, auto* to) {
+        if (to == nullptr)
+            return;
+        for (int j = 0; j < rows; ++j) {
+            const auto* row = from + (static_cast<std::size_t>(j) * n + centre) * sampleColumns + centre;
+            auto* pixel = to + static_cast<std::size_t>(j) * columns;
+            for (int i = 0; i < columns; ++i)
+                pixel[i] = row[static_cast<std::size_t>(i) * n];
+        }
+    };
+    copy(samples.steps, pixels.steps);
+    copy(samples.escapeNorm, pixels.escapeNorm);
+    copy(samples.derivativeLog2, pixels.derivativeLog2);
 }
 
 void GridRenderer::PaintStrip(const FractalState& state, int rowBegin, int rowEnd, std::uint32_t* out)

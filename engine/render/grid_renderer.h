@@ -11,6 +11,7 @@
 
 #include "engine/core/fractal_state.h"
 #include "engine/core/julia_renderer.h"
+#include "engine/deep/deep_map_renderer.h"
 #include "engine/deep/deep_renderer.h"
 #include "engine/kernels/escape_kernels.h"
 #include "engine/render/colouring.h"
@@ -70,6 +71,15 @@ public:
     std::uint64_t RenderRows(const FractalState& state, const Plane& plane, int rowBegin, int rowEnd,
                              std::uint32_t* out, bool withStrip = true);
 
+    // The same, and each pixel's record into the arrays of pixels that are
+    // not null (laid out as out, without the palette strip): the escape
+    // loops then fill those fields whatever the colouring reads, and the
+    // colours stay the same. With supersampling a pixel's record is that of
+    // its sample at the grid point (n odd) or the nearest above and to the
+    // right of it (n even): records of different samples do not average.
+    std::uint64_t RenderRows(const FractalState& state, const Plane& plane, int rowBegin, int rowEnd,
+                             std::uint32_t* out, bool withStrip, const SampleRecords& pixels);
+
     // task(n) for n = 0..count-1 on the renderer's threads, for work that
     // goes with the picture (such as encoding a band just computed).
     void RunTasks(int count, const std::function<void(int)>& task);
@@ -98,7 +108,9 @@ public:
     void SetSupersample(int n) { m_nSupersample = n < 1 ? 1 : n; }
     int Supersample() const { return m_nSupersample; }
 
-    // How samples become colours; null: the palette's bands (the start).
+    // How samples become colours. Null (the start): the colouring the
+    // state names (m_colouring), made anew whenever that changes; any other
+    // is kept for every state until the next call.
     void SetColouring(std::unique_ptr<Colouring> colouring);
     const Colouring& GetColouring() const { return *m_pColouring; }
 
@@ -126,6 +138,7 @@ private:
     void PrepareColumns(const Plane& plane, int width);
     void PrepareRows(const Plane& plane, int height, int rowBegin, int rowEnd);
     void PrepareDeep(const Plane& plane, int width, int height, int maxIter);
+    bool DeepPrepared(FractalSet set) const;
     void PrepareScratch(std::size_t samplesPerTask, bool withSteps);
     SampleRecords ScratchRecords(int thread, std::int32_t* steps);
     // The records of the samples of grid rows rowBegin + first ..
@@ -136,6 +149,8 @@ private:
     bool ComputeSamples(const Plane& plane, int columns, int maxIter, int rowBegin, int first, int count,
                         const SampleRecords& out, DeepStats* stats) const;
     bool Cancelled() const { return m_pCancel != nullptr && m_pCancel->load(std::memory_order_relaxed); }
+    // Each grid point's record among those of its samples.
+    void CopyPixelRecords(const SampleRecords& samples, const SampleRecords& pixels, int rows, int columns) const;
     static void PaintStrip(const FractalState& state, int rowBegin, int rowEnd, std::uint32_t* out);
 
     const EscapeKernel* m_pKernel;
@@ -146,6 +161,14 @@ private:
     const std::atomic<bool>* m_pCancel = nullptr;
 
     std::unique_ptr<Colouring> m_pColouring;
+    bool m_bOwnColouring = false;  // set by SetColouring, not the state's
+    ColouringKind m_colouringKind = ColouringKind::Bands;
+    // The fields the loops fill for the picture being computed: the
+    // colouring's and those the caller asked of each pixel.
+    SampleField m_fields = SampleField::None;
+    // Log2 of the current picture's grid step (the geometric mean of the
+    // two), which the derivative's records are measured in.
+    double m_log2Step = 0.0;
     OrbitProgress m_orbitProgress;
 
     // Start values of the sample columns, kept while the window's width, the
@@ -173,8 +196,10 @@ private:
         int width = -1;
         int height = -1;
         int maxIter = -1;
+        FractalSet set = FractalSet::Julia;
     };
     DeepRenderer m_deep;
+    DeepMapRenderer m_deepMap;
     DeepKey m_deepFor;
     std::vector<double> m_sampleOffsets;  // (a + 1/2)/n - 1/2 for a = 0..n-1
 
@@ -186,8 +211,7 @@ private:
     struct Scratch {
         std::vector<std::int32_t> steps;
         std::vector<double> escapeNorm;
-        std::vector<double> derivativeRe;
-        std::vector<double> derivativeIm;
+        std::vector<double> derivativeLog2;
     };
     std::vector<Scratch> m_scratch;
 

@@ -4,8 +4,10 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 #include "engine/core/palette.h"
+#include "engine/core/palette_file.h"
 #include "engine/view/message_text.h"
 #include "engine/view/option_values.h"
 
@@ -138,6 +140,12 @@ bool SetFlag(const std::string&, ViewReading& r)
 }
 
 const std::string kColourForm = "R,G,B from 0 to 255";
+
+constexpr std::pair<const char*, ColouringKind> kColouringNames[] = {
+    {"bands", ColouringKind::Bands},
+    {"smooth", ColouringKind::Smooth},
+    {"distance", ColouringKind::Distance},
+};
 const std::string kPositive = "a positive number";
 const std::string kCentreForm = "RE,IM (two numbers)";
 const std::string kWindowForm = "XMIN,XMAX,YMIN,YMAX (four finite numbers)";
@@ -207,6 +215,27 @@ const std::vector<OptionRow>& PictureRows()
              return true;
          },
          [](const ViewOptions& view) -> std::optional<std::string> { return view.precision; }},
+        // Written only for the map, so that a Julia set's view text stays as it was.
+        {"--set",
+         "julia|mandelbrot",
+         "julia or mandelbrot",
+         "what to draw (default julia): the Julia set of --c, or the\n"
+         "Mandelbrot set, the map of the constants C (--c is then not used)",
+         {},
+         [](const std::string& v, ViewReading& r) {
+             if (v == "julia")
+                 r.set = FractalSet::Julia;
+             else if (v == "mandelbrot")
+                 r.set = FractalSet::Mandelbrot;
+             else
+                 return false;
+             return true;
+         },
+         [](const ViewOptions& view) -> std::optional<std::string> {
+             if (view.set == FractalSet::Julia)
+                 return std::nullopt;
+             return std::string("mandelbrot");
+         }},
         {"--c",
          "RE,IM",
          "RE,IM (two finite numbers)",
@@ -311,6 +340,54 @@ const std::vector<OptionRow>& PictureRows()
          {},
          ReadStateColour<&FractalState::m_inside>,
          WriteColour<&FractalState::m_inside>},
+        {"--coloring",
+         "bands|smooth|distance",
+         "bands, smooth or distance",
+         "how escaping points take their colours (default bands): the\n"
+         "palette's bands by escape step; smooth, the continuous escape\n"
+         "count through the palette; distance, the distance to the set,\n"
+         "points within a grid step of it in the inside colour",
+         {},
+         [](const std::string& v, ViewReading& r) {
+             for (const auto& [name, kind] : kColouringNames) {
+                 if (v == name) {
+                     r.state.m_colouring = kind;
+                     return true;
+                 }
+             }
+             return false;
+         },
+         [](const ViewOptions& view) -> std::optional<std::string> {
+             if (view.state.m_colouring == ColouringKind::Bands)
+                 return std::nullopt;
+             for (const auto& [name, kind] : kColouringNames) {
+                 if (kind == view.state.m_colouring)
+                     return std::string(name);
+             }
+             return std::nullopt;
+         }},
+        {"--palette",
+         "FILE",
+         "a file name",
+         "the palette from a file instead of the base colours: a Fractint\n"
+         ".map (lines of R G B) or a GIMP .ggr gradient; a view text\n"
+         "carries its colours as --palette-colors",
+         {},
+         [](const std::string& v, ViewReading& r) {
+             r.palettePath = v;
+             return !v.empty();
+         }},
+        {"--palette-colors",
+         "LIST",
+         "256 or 511 colours as rrggbb, separated by commas",
+         "the palette's colours themselves, rrggbb,rrggbb,... (256 or 511)",
+         {},
+         [](const std::string& v, ViewReading& r) { return ReadPaletteList(v, r.paletteColours); },
+         [](const ViewOptions& view) -> std::optional<std::string> {
+             if (view.state.m_bPaletteFile == 0)
+                 return std::nullopt;
+             return PaletteListText(view.state);
+         }},
         {"--max-iter",
          "N|auto",
          WholeNumber(1, kMaxIterLimit) + ", or auto",
@@ -353,23 +430,27 @@ const std::vector<OptionRow>& OutputRows()
         {"-o",
          "FILE",
          "a file name",
-         "output file, .png or .ppm; - for standard output",
+         "output file, .png, .ppm, .exr or .dzi; - for standard output",
          {},
          [](const std::string& v, ViewReading& r) {
              r.outputPath = v;
              return !v.empty();
          }},
         {"--format",
-         "png|ppm|dzi",
-         "png, ppm or dzi",
+         "png|ppm|dzi|exr",
+         "png, ppm, dzi or exr",
          "image format (needed with -o -; otherwise overrides the extension);\n"
          "dzi: a zoomable pyramid NAME.dzi of 254-pixel PNG tiles in\n"
          "NAME_files/LEVEL/COL_ROW.png, every level computed at its own\n"
-         "size, with NAME.html beside it to view it in a web browser",
+         "size, with NAME.html beside it to view it in a web browser;\n"
+         "exr: an OpenEXR file with the picture in linear light (R, G, B)\n"
+         "and each pixel's escape step N (0 inside), smooth fraction NF\n"
+         "(N + NF is the continuous escape count) and distance estimate\n"
+         "DE in pixels, to colour it again elsewhere",
          {},
          [](const std::string& v, ViewReading& r) {
              r.formatName = v;
-             return v == "png" || v == "ppm" || v == "dzi";
+             return v == "png" || v == "ppm" || v == "dzi" || v == "exr";
          }},
     };
     return rows;
@@ -409,6 +490,27 @@ const std::vector<OptionRow>& RunRows()
              return true;
          }},
         {"--to-center", "RE,IM", kCentreForm, {}, {}, ReadCentre<&ViewReading::toCentre>},
+        {"--to-c",
+         "RE,IM",
+         "RE,IM (two finite numbers)",
+         "in a sequence of Julia sets, C moves in a straight line from\n"
+         "--c to RE + IM i, frame by frame, alone (without --to, the\n"
+         "window stays) or together with the zoom",
+         {},
+         [](const std::string& v, ViewReading& r) {
+             r.toCText = v;
+             std::string tiny;
+             if (!ReadReals(v, 2, r.toCDouble, &tiny)) {
+                 r.toCDouble.clear();
+                 // Perhaps a number of the deep precision: refused at the end
+                 // if another precision is chosen.
+                 r.doubleError =
+                     BadValueBecause("--to-c", v,
+                                     tiny.empty() ? "expected RE,IM (two finite numbers)"
+                                                  : EscapedForMessage(tiny) + " underflows to 0 in double precision");
+             }
+             return true;
+         }},
         {"--to-width", "W", kPositive, {}, {}, ReadSize<&ViewReading::toCentre, &CentreOptions::width>},
         {"--to-height", "H", kPositive, {}, {}, ReadSize<&ViewReading::toCentre, &CentreOptions::height>},
         {"--frame-range",
@@ -463,6 +565,23 @@ const std::vector<OptionRow>& RunRows()
          "output)",
          {},
          SetFlag<&ViewReading::stats, true>},
+        {"--stats-format",
+         "text|json",
+         "text or json",
+         "the form of --stats, which it turns on: text (the default),\n"
+         "NAME: VALUE lines for the whole run; json, a JSON object on a\n"
+         "line of its own for each picture (each frame of a sequence)\n"
+         "as it is written: file, frame (in a sequence), points, samples,\n"
+         "iterations, threads, compute_ms, and in the deep precision\n"
+         "precision_bits, reference_orbit_ms, steps_per_pixel",
+         {},
+         [](const std::string& v, ViewReading& r) {
+             if (v != "text" && v != "json")
+                 return false;
+             r.stats = true;
+             r.statsJson = v == "json";
+             return true;
+         }},
         {"--help", {}, {}, "show this text", {}, SetFlag<&ViewReading::help, true>},
         {"-h", {}, {}, {}, {}, SetFlag<&ViewReading::help, true>},
     };
@@ -578,6 +697,9 @@ void BuildReadPalette(const ViewReading& reading, FractalState& state)
         BuildPalette256(state, reading.offset);
     else
         BuildPalette511(state, reading.offset);
+    state.m_bPaletteFile = 0;
+    if (!reading.paletteColours.empty())
+        SetFilePalette(state, reading.paletteColours);
 }
 
 std::string OptionsUsage()

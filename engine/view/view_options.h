@@ -59,6 +59,7 @@ struct ViewReading {
     int colours = 256;
     int offset = 0;
     Precision precision = Precision::Single;
+    FractalSet set = FractalSet::Julia;
     bool gridGiven = false;
     bool sizeGiven = false;
     std::string cText;
@@ -70,6 +71,10 @@ struct ViewReading {
     CentreOptions centre{"--center", "--width", "--height", {}, {}, {}};
     std::vector<DragOption> drags;
     std::vector<std::string> dragTexts;
+    // --palette names a file for the caller to read (the engine opens no
+    // files); --palette-colors gives the colours themselves.
+    std::string palettePath;
+    std::vector<Rgb> paletteColours;
 
     // The output and the run, which a view text may carry but which decide
     // nothing of the picture.
@@ -77,11 +82,14 @@ struct ViewReading {
     std::string formatName;  // "png", "ppm", "dzi" or empty
     bool help = false;
     bool stats = false;
-    bool progress = false;  // a progress line on stderr even when it is not a terminal
-    int threads = 0;        // 0: one per available core
-    int frames = 0;         // 0: one picture; otherwise a zoom sequence of this many frames
+    bool statsJson = false;  // --stats-format json
+    bool progress = false;   // a progress line on stderr even when it is not a terminal
+    int threads = 0;         // 0: one per available core
+    int frames = 0;          // 0: one picture; otherwise a zoom sequence of this many frames
     std::string toText;
     std::vector<double> toWindow;
+    std::string toCText;  // --to-c: C of the last frame, as typed
+    std::vector<double> toCDouble;
     CentreOptions toCentre{"--to-center", "--to-width", "--to-height", {}, {}, {}};
     bool rangeGiven = false;
     int firstFrame = 1;  // --frame-range: frames firstFrame..lastFrame (1-based) of frames
@@ -137,7 +145,8 @@ std::string CheckWindowOptions(const ViewReading& reading);
 std::string CheckCentreOptions(const ViewReading& reading, const CentreOptions& c, const std::string& windowText,
                                const char* windowName);
 
-// The palette of state from the colours, base colours and offset read.
+// The palette of state from the colours, base colours and offset read, or
+// the palette's own colours (paletteColours) when they were given.
 void BuildReadPalette(const ViewReading& reading, FractalState& state);
 
 // The option lines of --help, each option with its value and explanation.

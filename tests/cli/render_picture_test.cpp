@@ -65,6 +65,71 @@ TEST_F(RenderCommandTest, OptionsReachTheStateAndNoStripLeavesTheCornerToTheFrac
     EXPECT_NE(m_out.find("iterations: "), std::string::npos);
 }
 
+// The lines of text, without their ends.
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// The whole number after "key": in a line of JSON, -1 when it is not there.
+long long JsonWhole(const std::string& line, const std::string& key)
+{
+    const std::string field = "\"" + key + "\":";
+    const std::size_t at = line.find(field);
+    return at == std::string::npos ? -1 : std::stoll(line.substr(at + field.size()));
+}
+
+// --stats-format json: one object a line for each picture or frame, with
+// the same figures as the text; samples counted with supersampling.
+TEST_F(RenderCommandTest, StatsAsJsonGiveOneObjectPerFrame)
+{
+    const std::vector<std::string> sequence = {"--grid",  "32x24",         "--frames", "4",  "--frame-range",
+                                               "2-3",     "--to",          "0,1,0,1",  "-o", (m_dir / "s.png").string(),
+                                               "--stats", "--supersample", "2"};
+    ASSERT_EQ(Run(sequence), 0) << m_err;
+    const std::string text = m_out;
+    std::vector<std::string> asJson = sequence;
+    asJson.insert(asJson.end(), {"--stats-format", "json"});
+    ASSERT_EQ(Run(asJson), 0) << m_err;
+    const std::vector<std::string> lines = Lines(m_out);
+    ASSERT_EQ(lines.size(), 2u) << m_out;
+    long long iterations = 0;
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        const std::string& line = lines[n];
+        EXPECT_EQ(line.front(), '{');
+        EXPECT_EQ(line.back(), '}');
+        EXPECT_NE(line.find("\"file\":\"" + (m_dir / ("s-000" + std::to_string(n + 2) + ".png")).string() + "\""),
+                  std::string::npos)
+            << line;
+        EXPECT_EQ(JsonWhole(line, "frame"), static_cast<long long>(n + 2)) << line;
+        EXPECT_EQ(JsonWhole(line, "points"), 33 * 25) << line;
+        EXPECT_EQ(JsonWhole(line, "samples"), 4 * 33 * 25) << line;
+        EXPECT_EQ(JsonWhole(line, "threads"), JsonWhole(lines[0], "threads"));
+        EXPECT_NE(line.find("\"compute_ms\":"), std::string::npos) << line;
+        EXPECT_EQ(line.find("precision_bits"), std::string::npos) << "deep figures only in the deep precision";
+        iterations += JsonWhole(line, "iterations");
+    }
+    // The frames' iterations add up to the run's.
+    EXPECT_NE(text.find("iterations: " + std::to_string(iterations) + "\n"), std::string::npos) << text;
+
+    // One picture, deep, to a name that JSON must escape; the text form
+    // once more by name.
+    const std::string name = (m_dir / "a\"b\\c.png").string();
+    ASSERT_EQ(Run({"--grid", "16x12", "--precision", "deep", "--stats-format=json", "-o", name}), 0) << m_err;
+    ASSERT_EQ(Lines(m_out).size(), 1u) << m_out;
+    EXPECT_NE(m_out.find("{\"file\":\"" + (m_dir / "a\\\"b\\\\c.png").string() + "\","), std::string::npos) << m_out;
+    EXPECT_EQ(JsonWhole(m_out, "frame"), -1) << "no frame outside a sequence";
+    EXPECT_GT(JsonWhole(m_out, "precision_bits"), 0) << m_out;
+    EXPECT_NE(m_out.find("\"reference_orbit_ms\":"), std::string::npos) << m_out;
+    EXPECT_NE(m_out.find("\"steps_per_pixel\":"), std::string::npos) << m_out;
+    ASSERT_EQ(Run({"--grid", "16x12", "--stats-format", "text", "-o", name}), 0) << m_err;
+    EXPECT_EQ(m_out.rfind("points: 221\nsamples: 221\n", 0), 0u) << m_out;
+}
+
 TEST_F(RenderCommandTest, PngIsWrittenWithThePngSignature)
 {
     const fs::path out = m_dir / "julia.png";
@@ -341,9 +406,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, RenderDeepTruthTest, ::testing::ValuesIn(kDeepTr
     return name;
 });
 
-// The PNG's Comment holds the options that give the same picture again: run
-// with exactly that text and -o, the pixels are the same, and so is the
-// text. Pictures where a rounded or lost digit would show: double windows
+// The PNG's Comment (and the PPM's "#" line) holds the options that give
+// the same picture again: run with exactly that text and -o, the pixels are
+// the same, and so is the text. Pictures where a rounded or lost digit would show: double windows
 // narrower than a float's step, drags, supersampling, palettes.
 const std::vector<std::string> kReproducible[] = {
     {"--grid", "64x48"},
@@ -380,6 +445,14 @@ TEST_P(ReproducibleTest, CommentGivesTheSamePictureAgain)
     // The same from the picture itself, byte for byte.
     ASSERT_EQ(Run({"--view", (m_dir / "first.png").string(), "-o", (m_dir / "viewed.png").string()}), 0) << m_err;
     EXPECT_TRUE(FileText(m_dir / "viewed.png") == first) << comment;
+    // A PPM carries the same text as a "#" line after its magic number.
+    std::vector<std::string> asPpm = GetParam();
+    asPpm.insert(asPpm.end(), {"-o", (m_dir / "first.ppm").string()});
+    ASSERT_EQ(Run(asPpm), 0) << m_err;
+    EXPECT_EQ(FileText(m_dir / "first.ppm").rfind("P6\n# " + comment + "\n", 0), 0u);
+    const Ppm ppm = ReadPpm(m_dir / "first.ppm");
+    EXPECT_EQ(ppm.comment, comment);
+    EXPECT_EQ(ppm.rgb, DecodePng(first).rgb);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReproducibleTest, ::testing::ValuesIn(kReproducible));

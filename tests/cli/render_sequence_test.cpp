@@ -68,7 +68,9 @@ INSTANTIATE_TEST_SUITE_P(Precisions, RenderSequenceTest, ::testing::Values("sing
 // A deep zoom from 1e-10 to 1e-300 around a point of the set: every frame
 // is written, the last is the picture of the target window, and each
 // frame holds detail (a deep frame that lost its digits would be one flat
-// colour).
+// colour). Every frame is byte for byte the picture that a run of its own
+// window alone (the options its PNG records) gives: frames must not share
+// anything that changes their pixels, such as one reference orbit for all.
 TEST_F(RenderCommandTest, DeepSequenceReachesItsTargetWithDetailInEveryFrame)
 {
     mpfr_t re, im;
@@ -80,18 +82,24 @@ TEST_F(RenderCommandTest, DeepSequenceReachesItsTargetWithDetailInEveryFrame)
     const std::vector<std::string> common = {"--precision", "deep", "--c", "0,1", "--grid", "40x30", "--no-strip"};
     std::vector<std::string> args = common;
     args.insert(args.end(), {"--center", centre, "--width", "1e-10", "--to-center", centre, "--to-width", "1e-300",
-                             "--frames", "4", "-o", (m_dir / "zoom.ppm").string()});
+                             "--frames", "4", "-o", (m_dir / "zoom.png").string()});
     ASSERT_EQ(Run(args), 0) << m_err;
     args = common;
-    args.insert(args.end(), {"--center", centre, "--width", "1e-300", "-o", (m_dir / "target.ppm").string()});
+    args.insert(args.end(), {"--center", centre, "--width", "1e-300", "-o", (m_dir / "target.png").string()});
     ASSERT_EQ(Run(args), 0) << m_err;
-    EXPECT_EQ(FileText(m_dir / "zoom-0004.ppm"), FileText(m_dir / "target.ppm"));
-    for (const char* name : {"zoom-0001.ppm", "zoom-0002.ppm", "zoom-0003.ppm", "zoom-0004.ppm"}) {
-        const Ppm frame = ReadPpm(m_dir / name);
+    EXPECT_EQ(FileText(m_dir / "zoom-0004.png"), FileText(m_dir / "target.png"));
+    for (const char* name : {"zoom-0001.png", "zoom-0002.png", "zoom-0003.png", "zoom-0004.png"}) {
+        const std::string bytes = FileText(m_dir / name);
+        const Ppm frame = DecodePng(bytes);
         std::set<std::vector<unsigned char>> colours;
         for (std::size_t n = 0; n + 2 < frame.rgb.size(); n += 3)
             colours.insert({frame.rgb[n], frame.rgb[n + 1], frame.rgb[n + 2]});
         EXPECT_GE(colours.size(), 8u) << name;
+
+        args = ViewTextArguments(PngText(bytes, "Comment"));
+        args.insert(args.end(), {"-o", (m_dir / "alone.png").string()});
+        ASSERT_EQ(Run(args), 0) << m_err;
+        EXPECT_EQ(FileText(m_dir / "alone.png"), bytes) << name << " differs from its window rendered alone";
     }
 }
 
@@ -128,11 +136,11 @@ TEST_F(RenderCommandTest, InterruptedSequenceLeavesOnlyCompleteFrames)
     // The line of 10% comes when frame 20 is computed, before it is written.
     EXPECT_GE(files.size(), 19u);
     EXPECT_LT(files.size(), 200u);
-    const std::size_t bytes = std::string("P6\n401 401\n255\n").size() + std::size_t(size + 1) * (size + 1) * 3;
+    const std::size_t pixelBytes = std::size_t(size + 1) * (size + 1) * 3;
     for (std::size_t n = 1; n <= files.size(); ++n) {
         const fs::path frame = m_dir / FrameFileName("zoom.ppm", static_cast<int>(n), 200);
         ASSERT_TRUE(fs::exists(frame)) << "frames in order, no gap and no temporary file: " << frame;
-        EXPECT_EQ(fs::file_size(frame), bytes) << frame;
+        EXPECT_EQ(fs::file_size(frame), ReadPpm(frame).headerBytes + pixelBytes) << frame;
     }
 }
 

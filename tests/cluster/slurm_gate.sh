@@ -69,19 +69,33 @@ run_array poster --size 300x203 --supersample 2 -o poster.png
 run_array pyramid --size 600x300 -o pyramid.dzi
 
 # A task cancelled while it runs: its last job can never start; the task run
-# again with --resume, and a new last job, complete the pyramid.
+# again with --resume, and a new last job, complete the pyramid. Task 3 runs
+# the renderer through a wrapper that freezes it a moment after it starts
+# (once), so that the cancel finds it midway however busy the machine is.
 name=resumed
-# The default C's large inside at a high limit: task 3 takes a second or two.
 view=(--size 1400x1000 --max-iter 20000 -o big.dzi)
+frozen=$dir/$name.frozen
+cat >"$dir/hold3" <<HOLD
+#!/usr/bin/env bash
+if [ "\${SLURM_ARRAY_TASK_ID:-}" != 3 ] || [ -e "$frozen" ]; then
+    exec "$render" "\$@"
+fi
+"$render" "\$@" &
+sleep 0.1
+kill -STOP \$! 2>/dev/null && touch "$frozen" || touch "$frozen.late"
+wait
+HOLD
+chmod +x "$dir/hold3"
 mkdir -p "$dir/$name" "$dir/$name.single"
 (cd "$dir/$name.single" && "$render" "${view[@]}")
-line=$(cd "$dir/$name" && "$slurm_render" --tasks 8 --render "$render" -- "${view[@]}" | tail -1)
+line=$(cd "$dir/$name" && "$slurm_render" --tasks 8 --render "$dir/hold3" -- "${view[@]}" | tail -1)
 array=$(awk '{ print $3 }' <<<"${line//,/}")
 last=$(awk '{ print $6 }' <<<"$line")
-for _ in $(seq 200); do
-    [ "$(squeue -h -j "${array}_3" -o %T 2>/dev/null)" != RUNNING ] || break
-    sleep 0.05
+for _ in $(seq 600); do
+    [ ! -e "$frozen" ] && [ ! -e "$frozen.late" ] || break
+    sleep 0.1
 done
+[ -e "$frozen" ] || fail "resumed: task 3 was not caught running (it had ended, or never started in 60 s)"
 scancel "${array}_3"
 wait_jobs "$array"
 scancel "$last"

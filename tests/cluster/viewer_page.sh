@@ -3,7 +3,8 @@
 # no network: the page loads, tiles of OpenSeadragon's first level (the
 # largest level of one tile) and of the deepest level are requested, and the
 # screenshot shows the picture that the renderer makes of the same view at
-# the size drawn there.
+# the size drawn there. The wait for the tiles is on the wall clock and
+# fails with a message (page_probe.py).
 #   viewer_page.sh VEXMIRA-RENDER
 set -euo pipefail
 render=$1
@@ -20,17 +21,20 @@ isolate=()
 if unshare --net true 2>/dev/null; then
     isolate=(unshare --net)
 fi
+# Chromium is driven over its debugging pipe: the probe waits on the wall
+# clock until OpenSeadragon has loaded and drawn the tiles the view needs,
+# then reads the levels loaded and takes the screenshot.
 chrome=("${isolate[@]}" chromium --headless --no-sandbox --disable-gpu --hide-scrollbars --mute-audio
-    --no-first-run --user-data-dir="$dir/profile" --proxy-server=127.0.0.1:9 --window-size=640,560
-    --virtual-time-budget=4000)
-timeout 90 "${chrome[@]}" --dump-dom "file://$dir/p.html" >"$dir/dom.html" 2>"$dir/chromium.log" || {
-    echo "FAIL: chromium could not show the page:" >&2
+    --no-first-run --user-data-dir="$dir/profile" --proxy-server=127.0.0.1:9)
+PAGE_PROBE_LOG="$dir/chromium.log" timeout 120 python3 "$here/page_probe.py" "file://$dir/p.html" \
+    "$dir/shot.png" -- "${chrome[@]}" >"$dir/probe.txt" || {
+    cat "$dir/probe.txt"
+    echo "chromium's last lines:" >&2
     tail -5 "$dir/chromium.log" >&2
     exit 1
 }
-body=$(grep -o '<body[^>]*>' "$dir/dom.html" || true)
-levels=$(sed -n 's/.*data-levels="\([^"]*\)".*/\1/p' <<<"$body")
-echo "levels loaded: ${levels:-none}"
+cat "$dir/probe.txt"
+levels=$(sed -n 's/^levels: //p' "$dir/probe.txt")
 # 640x400: level 10 is the picture, level 8 (160x100) the largest of one tile.
 for level in 8 10; do
     if ! grep -qw "$level" <<<"$levels"; then
@@ -39,7 +43,6 @@ for level in 8 10; do
     fi
 done
 
-timeout 90 "${chrome[@]}" --screenshot="$dir/shot.png" "file://$dir/p.html" 2>>"$dir/chromium.log" >/dev/null
 convert "$dir/shot.png" -depth 8 "$dir/shot.ppm"
 read -r x y w h < <(python3 "$here/compare_region.py" locate "$dir/shot.ppm")
 echo "picture drawn at $x,$y, ${w}x${h}"

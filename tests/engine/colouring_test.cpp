@@ -1,6 +1,9 @@
 #include "engine/render/colouring.h"
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
+#include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -82,6 +85,81 @@ TEST(BandsColouringTest, NewPaletteReplacesTheKeptTable)
     std::uint32_t colour = 0;
     bands.Colour(SampleRecords{&step}, 1, &colour);
     EXPECT_EQ(colour, (Rgb{200, 100, 50}.ToColorRef()));
+}
+
+// The record of one escaped sample and the colour it must take.
+struct RecordCase {
+    const char* name;
+    ColouringKind kind;
+    std::int32_t step;
+    double escapeNorm;
+    double derivativeLog2;
+    int red;  // the colour expected: (red, 7, 9), or -1 for the inside colour
+};
+
+// nu = step + 1 - log2(log2 |z|^2 / log2 10000): a sample that just left the
+// disc (|z|^2 = 10000) has nu = step + 1 and takes band `step`'s entry,
+// 10 * step; one that left it by its square (|z|^2 = 10^8) has nu = step and
+// sits a band earlier; between, positions between the entries blend them.
+// Distance: log2 d = log2 |z| + log2 ln |z| - derivativeLog2, which for
+// |z|^2 = 2^16 is 8 + log2(8 ln 2) - derivativeLog2; below 0 (closer than a
+// grid step) the inside colour, above it entry 20 log2 d.
+constexpr double kLog2EightLn2 = 2.4712336270551024;  // log2(8 ln 2)
+
+// |z|^2 at the escape that gives nu = step + 1 - f.
+double NormFor(double f)
+{
+    return std::pow(1e4, std::pow(2.0, f));
+}
+
+const RecordCase kRecords[] = {
+    {"smooth_just_escaped", ColouringKind::Smooth, 2, 1e4, 0.0, 20},
+    {"smooth_escaped_by_its_square", ColouringKind::Smooth, 2, 1e8, 0.0, 10},
+    {"smooth_half_way", ColouringKind::Smooth, 2, NormFor(0.5), 0.0, 15},
+    // Position 17.25: entry 17 (red 17) and entry 18 (red 117) three to one.
+    {"smooth_between_entries", ColouringKind::Smooth, 2, NormFor(0.275), 0.0, 42},
+    {"smooth_wraps_round", ColouringKind::Smooth, 26, 1e4, 0.0, 4},
+    // Position 255.5: the last entry blends into the first, half and half.
+    {"smooth_last_into_first", ColouringKind::Smooth, 26, NormFor(0.45), 0.0, 128},
+    {"smooth_inside", ColouringKind::Smooth, 0, 0.0, 0.0, -1},
+    {"smooth_not_a_number", ColouringKind::Smooth, 3, std::numeric_limits<double>::quiet_NaN(), 0.0, 0},
+    {"distance_three_doublings_away", ColouringKind::Distance, 5, 65536.0, 8.0 + kLog2EightLn2 - 3.0, 60},
+    {"distance_half_a_doubling_away", ColouringKind::Distance, 5, 65536.0, 8.0 + kLog2EightLn2 - 0.5, 10},
+    {"distance_within_a_step_is_ink", ColouringKind::Distance, 5, 65536.0, 8.0 + kLog2EightLn2 + 0.01, -1},
+    {"distance_far_within_the_set_is_ink", ColouringKind::Distance, 5, 65536.0, 1e300, -1},
+    {"distance_not_a_number_is_ink", ColouringKind::Distance, 5, 65536.0, std::numeric_limits<double>::quiet_NaN(), -1},
+    {"distance_inside", ColouringKind::Distance, 0, 0.0, 0.0, -1},
+};
+
+class RecordColouringTest : public ::testing::TestWithParam<RecordCase> {};
+
+TEST_P(RecordColouringTest, RecordGivesItsColour)
+{
+    const RecordCase& c = GetParam();
+    FractalState state = NumberedPalette(256, 200);
+    state.m_palette[18].r = 117;
+    const std::unique_ptr<Colouring> colouring = MakeColouring(c.kind);
+    colouring->Prepare(state);
+    std::int32_t step = c.step;
+    double norm = c.escapeNorm;
+    double derivative = c.derivativeLog2;
+    std::uint32_t colour = 0;
+    colouring->Colour(SampleRecords{&step, &norm, &derivative}, 1, &colour);
+    const std::uint32_t expected =
+        c.red < 0 ? Rgb{1, 2, 3}.ToColorRef() : Rgb{static_cast<std::uint8_t>(c.red), 7, 9}.ToColorRef();
+    EXPECT_EQ(Rgb::FromColorRef(colour).r, Rgb::FromColorRef(expected).r);
+    EXPECT_EQ(colour, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, RecordColouringTest, ::testing::ValuesIn(kRecords),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The kinds ask for the fields they read, and no more.
+TEST(MakeColouringTest, EachKindAsksForWhatItReads)
+{
+    EXPECT_EQ(MakeColouring(ColouringKind::Bands)->Fields(), SampleField::None);
+    EXPECT_EQ(MakeColouring(ColouringKind::Smooth)->Fields(), SampleField::EscapeNorm);
+    EXPECT_EQ(MakeColouring(ColouringKind::Distance)->Fields(), SampleField::EscapeNorm | SampleField::Derivative);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <random>
 #include <string>
 #include <thread>
@@ -232,6 +233,13 @@ const GridCase kExtremes[] = {
      2,
      300},
     {"huge C", {"-1.8", "1.8", "-1.2", "1.2", "1e5", "0"}, 3, 2, 10},
+    // Sides whose grid steps lie more than a double's range apart: the
+    // narrower side's step still places the points of the middle column
+    // (or row), where the wider side's offset is 0.
+    {"just wider than a shared exponent reaches", {"-1e302", "1e302", "-1", "1", "0.36", "0.1"}, 2, 12, 100},
+    {"far wider than high", {"-1e400", "1e400", "-1", "1", "0.36", "0.1"}, 2, 12, 100},
+    {"far higher than wide", {"-1", "1", "-1e400", "1e400", "0.36", "0.1"}, 12, 2, 100},
+    {"wide and thin", {"-1e400", "1e400", "0.3", "0.3000000000000000000000000000000000001", "0.36", "0.1"}, 2, 2, 100},
 };
 
 TEST(DeepRendererTest, ExtremeViewsMatchDirectIteration)
@@ -251,6 +259,82 @@ TEST(DeepRendererTest, ExtremeViewsMatchDirectIteration)
             }
         }
         EXPECT_TRUE(comparison.Acceptable()) << c.name << ": " << comparison.Report();
+    }
+}
+
+// Views lying across the boundary between two escape steps, where |z|^2 of
+// the pixels lands on either side of the bailout 10000 by far less than a
+// double's rounding: the first two away from the set and near it, the
+// others about a point that reaches |z| = 100 exactly after `stepsBack`
+// steps (found by iterating backwards from 100), so that the boundary of
+// that step passes through the middle of the grid. Every point of the whole
+// grid must be the truth's, and the grid must split.
+struct BoundaryCase {
+    const char* name;
+    const char* cx;
+    const char* cy;
+    const char* centreRe;  // null: stepsBack steps back from 100
+    const char* centreIm;
+    int stepsBack;
+    int log10Width;
+    int maxIter;
+};
+
+const BoundaryCase kBoundaries[] = {
+    {"steps 1 and 2 away from the set", "0.36", "0.1", "9.37508866579226861811590106993",
+     "3.43046188770809938621065364385", 0, -20, 200},
+    {"near the set of C = i", "0", "1", "1.300242590220365051921612021223817404112",
+     "-0.6248105338437796823909428817348676409538", 0, -30, 500},
+    {"step 11 at 1e-30", "0.36", "0.1", nullptr, nullptr, 11, -30, 200},
+    {"step 61 at 1e-100", "0.36", "0.1", nullptr, nullptr, 61, -100, 200},
+    {"step 11 of C = i at 1e-30", "0", "1", nullptr, nullptr, 11, -30, 500},
+    {"step 61 of the rabbit at 1e-100", kRabbitX, kRabbitY, nullptr, nullptr, 61, -100, 500},
+    // Differences below the range of doubles, held with their own exponent.
+    {"step 61 at 1e-400", "0.36", "0.1", nullptr, nullptr, 61, -400, 200},
+};
+
+TEST(DeepRendererTest, WindowsAcrossABandBoundarySplitAsTheTruthDoes)
+{
+    constexpr int kWidth = 41;  // odd, so that no grid point is the centre itself
+    constexpr int kHeight = 31;
+    for (const BoundaryCase& c : kBoundaries) {
+        const long bits = static_cast<long>((-c.log10Width + 60) * 3.4) + 128;
+        mpfr_t re, im;
+        mpfr_inits2(bits, re, im, static_cast<mpfr_ptr>(nullptr));
+        if (c.centreRe != nullptr) {
+            mpfr_set_str(re, c.centreRe, 10, MPFR_RNDN);
+            mpfr_set_str(im, c.centreIm, 10, MPFR_RNDN);
+        } else {
+            deep_truth::IterateBackwards(c.cx, c.cy, 100.0, 0.0, c.stepsBack, 1, bits, re, im);
+        }
+        const DeepView view =
+            deep_truth::ViewAround(re, im, c.log10Width, c.cx, c.cy, static_cast<double>(kHeight) / kWidth);
+        mpfr_clears(re, im, static_cast<mpfr_ptr>(nullptr));
+        DeepRenderer renderer;
+        std::string error;
+        ASSERT_TRUE(renderer.Prepare(view, kWidth, kHeight, c.maxIter, &error)) << c.name << ": " << error;
+        std::vector<std::int32_t> steps(static_cast<std::size_t>(kWidth + 1) * (kHeight + 1));
+        renderer.EscapeSteps(0, kHeight + 1, steps.data(), nullptr);
+        DirectIterator truth(view, kWidth, kHeight, 2 * renderer.PrecisionBits() + 256);
+        int differences = 0;
+        std::string first;
+        std::map<int, int> counts;
+        for (int j = 0; j <= kHeight; ++j) {
+            for (int i = 0; i <= kWidth; ++i) {
+                const int got = steps[static_cast<std::size_t>(j) * (kWidth + 1) + i];
+                const int expected = truth.Steps(i, j, c.maxIter);
+                ++counts[expected];
+                if (got != expected && differences++ == 0) {
+                    first = "point (" + std::to_string(i) + ", " + std::to_string(j) + "): " + std::to_string(got) +
+                            " steps, direct iteration " + std::to_string(expected);
+                }
+            }
+        }
+        EXPECT_EQ(differences, 0) << c.name << ": first " << first;
+        // Both sides of the boundary hold a good part of the grid.
+        ASSERT_EQ(counts.size(), 2u) << c.name;
+        EXPECT_GT(std::min(counts.begin()->second, counts.rbegin()->second), (kWidth + 1) * (kHeight + 1) / 5)
+            << c.name;
     }
 }
 

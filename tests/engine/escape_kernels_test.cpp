@@ -1,7 +1,9 @@
 #include "engine/kernels/escape_kernels.h"
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
+#include <limits>
 #include <optional>
 #include <random>
 #include <set>
@@ -202,6 +204,9 @@ std::vector<PictureCase> DoublePictures()
     return cases;
 }
 
+// Any grid step will do for the derivative's record: the kernels only add it.
+constexpr double kLog2Step = -7.25;
+
 // What differs between the precisions, for the tests written once over the
 // band type.
 template <typename Band>
@@ -216,7 +221,8 @@ struct BandTraits<EscapeBand> {
     static EscapeBand Make(const PictureCase& p, const std::vector<float>& x, const std::vector<double>& y)
     {
         return {x.data(),     y.data(),     static_cast<int>(x.size()), static_cast<int>(y.size()),
-                p.state.m_cx, p.state.m_cy, p.state.m_nMaxIter};
+                p.state.m_cx, p.state.m_cy, p.state.m_nMaxIter,         false,
+                kLog2Step};
     }
     static void StartValues(const PictureCase& p, std::vector<float>& x, std::vector<double>& y)
     {
@@ -229,6 +235,10 @@ struct BandTraits<EscapeBand> {
     static int Reference(const PictureCase& p, float x, double y)
     {
         return EscapeStepReference(x, y, p.state.m_cx, p.state.m_cy, p.state.m_nMaxIter);
+    }
+    static EscapeRecord Record(const PictureCase& p, float x, double y)
+    {
+        return EscapeRecordReference(x, y, p.state.m_cx, p.state.m_cy, p.state.m_nMaxIter, kLog2Step);
     }
     // The drawing routine, which knows no kernels.
     static ImageSink ReferencePicture(const PictureCase& p)
@@ -249,7 +259,8 @@ struct BandTraits<EscapeBandDouble> {
     static EscapeBandDouble Make(const PictureCase& p, const std::vector<double>& x, const std::vector<double>& y)
     {
         return {x.data(),   y.data(),   static_cast<int>(x.size()), static_cast<int>(y.size()),
-                p.plane.cx, p.plane.cy, p.state.m_nMaxIter};
+                p.plane.cx, p.plane.cy, p.state.m_nMaxIter,         false,
+                kLog2Step};
     }
     static void StartValues(const PictureCase& p, std::vector<double>& x, std::vector<double>& y)
     {
@@ -262,6 +273,10 @@ struct BandTraits<EscapeBandDouble> {
     static int Reference(const PictureCase& p, double x, double y)
     {
         return EscapeStepReferenceDouble(x, y, p.plane.cx, p.plane.cy, p.state.m_nMaxIter);
+    }
+    static EscapeRecord Record(const PictureCase& p, double x, double y)
+    {
+        return EscapeRecordReferenceDouble(x, y, p.plane.cx, p.plane.cy, p.state.m_nMaxIter, kLog2Step);
     }
     // The double reference, point by point, in the palette's colours.
     static ImageSink ReferencePicture(const PictureCase& p)
@@ -303,6 +318,69 @@ void ExpectEveryEscapeStepIsTheReferences(const EscapeKernel& kernel, const Pict
     }
     EXPECT_EQ(differing, 0u);
     EXPECT_EQ(result.back(), -7);
+}
+
+bool SameBits(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// With the fields of smooth colouring and distance estimation asked for,
+// every record is the reference's bit for bit, the step too (carrying the
+// fields must not disturb it), and only the fields asked for are written.
+template <typename Band>
+void ExpectEveryRecordIsTheReferences(const EscapeKernel& kernel, const PictureCase& p)
+{
+    using Traits = BandTraits<Band>;
+    std::vector<typename Traits::Number> startX;
+    std::vector<double> startY;
+    Traits::StartValues(p, startX, startY);
+    const Band band = Traits::Make(p, startX, startY);
+    const std::size_t points = startX.size() * startY.size();
+    std::vector<EscapeRecord> reference;
+    reference.reserve(points);
+    for (std::size_t j = 0; j < startY.size(); ++j) {
+        for (std::size_t i = 0; i < startX.size(); ++i)
+            reference.push_back(Traits::Record(p, startX[i], startY[j]));
+    }
+    struct Fields {
+        bool norm;
+        bool derivative;
+    };
+    // The large pictures add nothing the smaller ones lack but time.
+    const std::vector<Fields> asked = points > 100000 ? std::vector<Fields>{{true, true}}
+                                                      : std::vector<Fields>{{true, true}, {true, false}, {false, true}};
+    for (const Fields f : asked) {
+        std::vector<std::int32_t> steps(points + 1, -7);
+        std::vector<double> norms(points + 1, -7.0);
+        std::vector<double> derivatives(points + 1, -7.0);
+        (kernel.*Traits::kRun)(band, SampleRecords{steps.data(), f.norm ? norms.data() : nullptr,
+                                                   f.derivative ? derivatives.data() : nullptr});
+        std::size_t differing = 0;
+        for (std::size_t j = 0; j < startY.size(); ++j) {
+            for (std::size_t i = 0; i < startX.size(); ++i) {
+                const std::size_t at = j * startX.size() + i;
+                const EscapeRecord& r = reference[at];
+                const bool same = steps[at] == r.step && (!f.norm || SameBits(norms[at], r.norm)) &&
+                                  (!f.derivative || SameBits(derivatives[at], r.derivativeLog2));
+                if (!same && ++differing <= 5) {
+                    ADD_FAILURE() << "point (" << i << ", " << j << "): step " << steps[at] << " norm " << norms[at]
+                                  << " derivative " << derivatives[at] << ", reference " << r.step << " " << r.norm
+                                  << " " << r.derivativeLog2;
+                }
+            }
+        }
+        EXPECT_EQ(differing, 0u) << "norm " << f.norm << " derivative " << f.derivative;
+        EXPECT_EQ(steps.back(), -7);
+        EXPECT_EQ(norms.back(), -7.0);
+        EXPECT_EQ(derivatives.back(), -7.0);
+        if (!f.norm) {
+            EXPECT_EQ(norms.front(), -7.0);
+        }
+        if (!f.derivative) {
+            EXPECT_EQ(derivatives.front(), -7.0);
+        }
+    }
 }
 
 template <typename Band>
@@ -380,6 +458,21 @@ TEST_P(KernelPictureTest, EveryEscapeStepIsTheReferences)
         ExpectEveryEscapeStepIsTheReferences<EscapeBand>(Kernel(), GetParam().picture);
     else
         ExpectEveryEscapeStepIsTheReferences<EscapeBandDouble>(Kernel(), GetParam().picture);
+}
+
+TEST_P(KernelPictureTest, EveryRecordIsTheReferences)
+{
+    const FractalState& state = GetParam().picture.state;
+    if (state.m_nWidth >= 1024)
+        GTEST_SKIP() << "the default grid covers the same ground";
+    // The scalar kernel's records are the reference's own: its way of
+    // filling the arrays is seen on the smaller pictures.
+    if (GetParam().kernel == KernelId::Scalar && state.m_nWidth * state.m_nHeight > 100000)
+        GTEST_SKIP() << "the scalar kernel's records are the reference's";
+    if (GetParam().precision == Precision::Single)
+        ExpectEveryRecordIsTheReferences<EscapeBand>(Kernel(), GetParam().picture);
+    else
+        ExpectEveryRecordIsTheReferences<EscapeBandDouble>(Kernel(), GetParam().picture);
 }
 
 TEST_P(KernelPictureTest, RendererPaintsTheReferencePicture)
@@ -741,6 +834,80 @@ TEST(KernelTableTest, BuiltKernelsInOrderAndFoundByTheirNames)
         }
     }
     EXPECT_EQ(FastestKernel(CpuKernels{true, true}).id, kernels.back().id);
+}
+
+}  // namespace
+}  // namespace vexmira
+
+namespace vexmira {
+namespace {
+
+// The logarithm the colourings and the derivative's records take: within
+// 1.5 units in the last place of the exact value (4 between 1/2 and 2, where
+// the value itself is small; long double's log2 is
+// exact enough to tell), exact at powers of two, std::log2's own value off
+// the positive normal numbers; and every kernel gives its bits exactly, for
+// any count (tails shorter than a vector included) and in place.
+TEST(Log2Test, ReferenceIsCloseAndEveryKernelGivesItsBits)
+{
+    std::vector<double> values = {1.0,
+                                  2.0,
+                                  0.5,
+                                  1e4,
+                                  1e8,
+                                  3.0,
+                                  0.7071067811865476,
+                                  1.4142135623730951,
+                                  1e-300,
+                                  1e300,
+                                  0x1p-1022,
+                                  0x1.fffffffffffffp+1023,
+                                  0.0,
+                                  -0.0,
+                                  -1.0,
+                                  0x1p-1074,
+                                  0x1p-1030,
+                                  std::numeric_limits<double>::infinity(),
+                                  -std::numeric_limits<double>::infinity(),
+                                  std::numeric_limits<double>::quiet_NaN()};
+    std::mt19937_64 random(29);
+    std::uniform_real_distribution<double> exponent(-1000.0, 1000.0);
+    std::uniform_real_distribution<double> near(0.5, 2.0);
+    for (int n = 0; n < 4000; ++n)
+        values.push_back(n % 2 == 0 ? std::exp2(exponent(random)) : near(random));
+    for (int e = -1022; e <= 1023; e += 7)
+        EXPECT_EQ(Log2Reference(std::ldexp(1.0, e)), static_cast<double>(e));
+    std::vector<double> reference(values.size());
+    for (std::size_t n = 0; n < values.size(); ++n) {
+        const double x = values[n];
+        reference[n] = Log2Reference(x);
+        if (!(x >= 0x1p-1022 && x <= 0x1.fffffffffffffp+1023)) {
+            const double expected = std::log2(x);
+            EXPECT_TRUE(std::memcmp(&reference[n], &expected, sizeof expected) == 0) << x;
+            continue;
+        }
+        const long double exact = std::log2(static_cast<long double>(x));
+        const double ulp =
+            std::nextafter(std::fabs(static_cast<double>(exact)), 1e300) - std::fabs(static_cast<double>(exact));
+        EXPECT_LE(std::fabs(static_cast<long double>(reference[n]) - exact), (x >= 0.5 && x <= 2.0 ? 4.0L : 1.5L) * ulp)
+            << x;
+    }
+    for (const EscapeKernel& kernel : AllKernels()) {
+        if (!KernelRunsHere(kernel.id))
+            continue;
+        SCOPED_TRACE(kernel.name);
+        for (const std::size_t count : {values.size(), std::size_t{1}, std::size_t{3}, std::size_t{13}}) {
+            std::vector<double> out(count);
+            kernel.log2(values.data(), out.data(), count);
+            std::vector<double> inPlace(values.begin(), values.begin() + static_cast<long>(count));
+            kernel.log2(inPlace.data(), inPlace.data(), count);
+            for (std::size_t n = 0; n < count; ++n) {
+                EXPECT_TRUE(std::memcmp(&out[n], &reference[n], sizeof(double)) == 0)
+                    << "log2 " << values[n] << ": " << out[n] << ", reference " << reference[n];
+                EXPECT_TRUE(std::memcmp(&inPlace[n], &reference[n], sizeof(double)) == 0) << values[n];
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -346,7 +348,7 @@ public:
     void Colour(const SampleRecords& samples, std::size_t count, std::uint32_t* out) const override
     {
         handedEscapeNorm = handedEscapeNorm || samples.escapeNorm != nullptr;
-        handedDerivative = handedDerivative || samples.derivativeRe != nullptr || samples.derivativeIm != nullptr;
+        handedDerivative = handedDerivative || samples.derivativeLog2 != nullptr;
         for (std::size_t p = 0; p < count; ++p)
             out[p] = static_cast<std::uint32_t>(samples.steps[p]);
     }
@@ -405,6 +407,122 @@ TEST_P(GridRendererColouringTest, ColouringSeesEachPixelsOwnRecord)
 
 INSTANTIATE_TEST_SUITE_P(Fields, GridRendererColouringTest, ::testing::ValuesIn(kColourings),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The renderer colours by the state's colouring, each pixel from the record
+// the scalar reference gives its grid point (the derivative measured in the
+// geometric mean of the grid steps), in single and double precision; and
+// back to the bands when the state asks for them again.
+TEST(GridRendererColouringTest, StateChoosesTheColouring)
+{
+    FractalState state;
+    state.m_nWidth = 41;
+    state.m_nHeight = 29;
+    for (const bool doubleMode : {false, true}) {
+        for (const ColouringKind kind : {ColouringKind::Smooth, ColouringKind::Distance}) {
+            SCOPED_TRACE(std::string(doubleMode ? "double " : "single ") +
+                         (kind == ColouringKind::Smooth ? "smooth" : "distance"));
+            state.m_colouring = kind;
+            GridRenderer renderer;
+            const Plane plane = PlaneOf(state);
+            if (doubleMode)
+                renderer.SetPlane(plane);
+            GridImage image;
+            renderer.Render(state, image, false);
+
+            const std::unique_ptr<Colouring> colouring = MakeColouring(kind);
+            colouring->Prepare(state);
+            const GridSteps single = ComputeGridSteps(state);
+            const DoubleGridSteps wide = ComputeGridSteps(plane, state.m_nWidth, state.m_nHeight);
+            const double log2Step = doubleMode ? 0.5 * (std::log2(wide.dx) + std::log2(wide.dy))
+                                               : 0.5 * (std::log2(double{single.dx}) + std::log2(double{single.dy}));
+            for (int j = 0; j <= state.m_nHeight; ++j) {
+                for (int i = 0; i <= state.m_nWidth; ++i) {
+                    const EscapeRecord r =
+                        doubleMode ? EscapeRecordReferenceDouble(StartX(plane, wide, i), StartY(plane, wide, j),
+                                                                 plane.cx, plane.cy, state.m_nMaxIter, log2Step)
+                                   : EscapeRecordReference(StartX(state, single, i), StartY(state, single, j),
+                                                           state.m_cx, state.m_cy, state.m_nMaxIter, log2Step);
+                    std::int32_t step = r.step;
+                    double norm = r.norm;
+                    double derivative = r.derivativeLog2;
+                    std::uint32_t expected = 0;
+                    colouring->Colour(SampleRecords{&step, &norm, &derivative}, 1, &expected);
+                    ASSERT_EQ(image.At(i, j), expected) << "point (" << i << ", " << j << ")";
+                }
+            }
+            state.m_colouring = ColouringKind::Bands;
+            GridImage bands;
+            renderer.Render(state, bands, false);
+            GridRenderer fresh;
+            if (doubleMode)
+                fresh.SetPlane(plane);
+            GridImage bandsFresh;
+            fresh.Render(state, bandsFresh, false);
+            EXPECT_TRUE(bands.pixels == bandsFresh.pixels);
+            EXPECT_FALSE(bands.pixels == image.pixels);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vexmira
+
+namespace vexmira {
+namespace {
+
+struct PixelRecords {
+    std::vector<std::uint32_t> colours;
+    std::vector<std::int32_t> steps;
+    std::vector<double> norm, derivative;
+};
+
+PixelRecords RenderWithRecords(const FractalState& state, const Plane& plane, int supersample, bool withRecords)
+{
+    const std::size_t count = static_cast<std::size_t>(state.m_nWidth + 1) * (state.m_nHeight + 1);
+    PixelRecords r;
+    r.colours.resize(count);
+    if (withRecords) {
+        r.steps.resize(count);
+        r.norm.resize(count);
+        r.derivative.resize(count);
+    }
+    GridRenderer renderer;
+    renderer.SetSupersample(supersample);
+    renderer.RenderRows(
+        state, plane, 0, state.m_nHeight + 1, r.colours.data(), true,
+        withRecords ? SampleRecords{r.steps.data(), r.norm.data(), r.derivative.data()} : SampleRecords{});
+    return r;
+}
+
+// Asking for each pixel's record changes no colour (the bands included, which
+// then run the loops that fill every field), and with odd supersampling a
+// pixel's record is that of its grid point itself: the centre sample sits on
+// it, so the records equal those of the picture without supersampling.
+TEST(GridRendererPixelRecordsTest, RecordsLeaveColoursAndComeFromTheGridPoint)
+{
+    FractalState state;
+    state.m_nWidth = 37;
+    state.m_nHeight = 25;
+    for (const Precision precision : {Precision::Single, Precision::Double}) {
+        for (const ColouringKind kind : {ColouringKind::Bands, ColouringKind::Smooth, ColouringKind::Distance}) {
+            SCOPED_TRACE(std::string(precision == Precision::Single ? "single " : "double ") +
+                         std::to_string(static_cast<int>(kind)));
+            state.m_colouring = kind;
+            const Plane plane = PlaneOf(state, precision);
+            for (const int n : {1, 3}) {
+                EXPECT_EQ(RenderWithRecords(state, plane, n, true).colours,
+                          RenderWithRecords(state, plane, n, false).colours);
+            }
+            const PixelRecords one = RenderWithRecords(state, plane, 1, true);
+            const PixelRecords three = RenderWithRecords(state, plane, 3, true);
+            EXPECT_EQ(one.steps, three.steps);
+            EXPECT_EQ(one.norm, three.norm);
+            EXPECT_EQ(one.derivative, three.derivative);
+            EXPECT_GT(std::count(one.steps.begin(), one.steps.end(), 0), 0);
+            EXPECT_LT(std::count(one.steps.begin(), one.steps.end(), 0), static_cast<long>(one.steps.size()));
+        }
+    }
+}
 
 }  // namespace
 }  // namespace vexmira

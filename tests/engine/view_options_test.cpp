@@ -1,11 +1,13 @@
 #include "engine/view/view_options.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "engine/core/palette_file.h"
 #include "engine/view/view_text.h"
 #include "tests/case_name.h"
 
@@ -152,6 +154,9 @@ const BadTextCase kBadTexts[] = {
     {"strip_flag_with_value", "--no-strip=yes", "--no-strip: takes no value"},
     {"unknown_option", "--window 0,1,0,1 --sabor fresa", "unknown option '--sabor' (see --help)"},
     {"threads_zero", "--threads 0", "--threads: bad value '0', expected a whole number from 1 to 256"},
+    {"coloring_unknown", "--coloring rainbow", "--coloring: bad value 'rainbow', expected bands, smooth or distance"},
+    {"palette_colors_too_few", "--palette-colors 000000,ffffff",
+     "--palette-colors: bad value '000000,ffffff', expected 256 or 511 colours as rrggbb, separated by commas"},
     {"control_character_escaped",
      "--grid 4\x1b"
      "5",
@@ -173,6 +178,35 @@ TEST_P(ViewTextRefusalTest, NamesTheOption)
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, ViewTextRefusalTest, ::testing::ValuesIn(kBadTexts), CaseName());
+
+// The colouring and a palette of the file's own colours travel with the
+// view text, so that a Comment or a pasted view gives the picture without
+// the file; the bands and a palette from base colours add nothing to it.
+TEST(ViewTextColouringTest, ColouringAndPaletteColoursReadBack)
+{
+    FractalState written;
+    EXPECT_EQ(ViewText(ViewOptionsOf(written, 1, true)).find("--coloring"), std::string::npos);
+    EXPECT_EQ(ViewText(ViewOptionsOf(written, 1, true)).find("--palette"), std::string::npos);
+
+    for (const int colours : {256, 511}) {
+        std::vector<Rgb> palette(static_cast<std::size_t>(colours));
+        for (int n = 0; n < colours; ++n)
+            palette[n] = Rgb{static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(255 - n % 256), 0xAB};
+        SetFilePalette(written, palette);
+        written.m_colouring = ColouringKind::Distance;
+        const std::string text = ViewText(ViewOptionsOf(written, 1, true));
+        EXPECT_NE(text.find("--coloring distance"), std::string::npos) << text;
+        ViewReading r;
+        ASSERT_EQ(ReadOptionTokens(ViewTextArguments(text), r), "");
+        FractalState read = r.state;
+        BuildReadPalette(r, read);
+        EXPECT_EQ(read.m_colouring, ColouringKind::Distance);
+        EXPECT_EQ(read.m_bPaletteFile, 1);
+        EXPECT_EQ(read.m_nColors, colours);
+        for (int n = 0; n < colours; ++n)
+            ASSERT_EQ(read.m_palette[n], palette[n]) << "entry " << n;
+    }
+}
 
 // "auto" is left to the caller, which can compute the limit of a window.
 TEST(ViewTextReadTest, AutoLimitIsRecordedNotComputed)
