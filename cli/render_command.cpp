@@ -391,7 +391,7 @@ int RenderPicture(RunThreads& threads, const FractalState& state, const Plane& p
     std::unique_ptr<ImageEncoder> encoder;
     std::unique_ptr<ExrWriter> exrWriter;
     if (exr) {
-        exrWriter = ExrWriter::Open(*file, columns, rows, comment, error);
+        exrWriter = ExrWriter::Open(*file, columns, rows, comment, options.plane.set == FractalSet::Julia, error);
         if (!exrWriter) {
             err << "vexmira-render: " << error << '\n';
             return 1;
@@ -801,7 +801,9 @@ int RenderAll(const RenderOptions& options, const EscapeKernel& kernel, std::ost
             Plane plane = sequence.Frame(frame - 1);
             if (plane.precision == Precision::Single) {
                 SetWindowAndC(state, plane);
+                const FractalSet set = plane.set;
                 plane = PlaneOf(state, Precision::Single);
+                plane.set = set;
             }
             if (options.maxIterAuto)
                 state.m_nMaxIter = AutoIterationLimit(plane);

@@ -11,6 +11,7 @@
 
 #include "engine/core/fractal_state.h"
 #include "engine/core/julia_renderer.h"
+#include "engine/deep/deep_map_renderer.h"
 #include "engine/deep/deep_renderer.h"
 #include "engine/kernels/escape_kernels.h"
 #include "engine/render/colouring.h"
@@ -143,6 +144,7 @@ private:
     void PrepareColumns(const Plane& plane, int width);
     void PrepareRows(const Plane& plane, int height, int rowBegin, int rowEnd);
     void PrepareDeep(const Plane& plane, int width, int height, int maxIter);
+    bool DeepPrepared(FractalSet set) const;
     void PrepareScratch(std::size_t samplesPerTask, bool withSteps);
     SampleRecords ScratchRecords(int thread, std::int32_t* steps);
     // The records of the samples of grid rows rowBegin + first ..
@@ -201,8 +203,10 @@ private:
         int width = -1;
         int height = -1;
         int maxIter = -1;
+        FractalSet set = FractalSet::Julia;
     };
     DeepRenderer m_deep;
+    DeepMapRenderer m_deepMap;
     DeepKey m_deepFor;
     std::vector<double> m_sampleOffsets;  // (a + 1/2)/n - 1/2 for a = 0..n-1
 
