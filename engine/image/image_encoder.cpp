@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include <zlib.h>
 
@@ -82,20 +82,32 @@ void UpFilter(const std::uint32_t* row, const std::uint32_t* above, int count, s
     }
 }
 
+// A PPM carries the comment as a "#" line after the magic number: one line,
+// so any line break in it becomes a space.
 class PpmEncoder final : public ImageEncoder {
 public:
-    PpmEncoder(int width, int height) : ImageEncoder(width, height) {}
+    PpmEncoder(int width, int height, std::string comment)
+        : ImageEncoder(width, height), m_strComment(std::move(comment))
+    {
+        std::replace(m_strComment.begin(), m_strComment.end(), '\n', ' ');
+        std::replace(m_strComment.begin(), m_strComment.end(), '\r', ' ');
+    }
 
 protected:
     bool Encode(const std::uint32_t* colours, int rows, bool first, bool, const TaskRunner& run,
                 std::vector<std::uint8_t>& out) override
     {
-        char header[64];
-        const int headerBytes =
-            first ? std::snprintf(header, sizeof header, "P6\n%d %d\n255\n", m_nWidth, m_nHeight) : 0;
+        std::string header;
+        if (first) {
+            header = "P6\n";
+            if (!m_strComment.empty())
+                header += "# " + m_strComment + "\n";
+            header += std::to_string(m_nWidth) + " " + std::to_string(m_nHeight) + "\n255\n";
+        }
+        const std::size_t headerBytes = header.size();
         const std::size_t rowBytes = static_cast<std::size_t>(m_nWidth) * 3;
         out.resize(headerBytes + rowBytes * rows);
-        std::memcpy(out.data(), header, headerBytes);
+        std::memcpy(out.data(), header.data(), headerBytes);
         std::uint8_t* pixels = out.data() + headerBytes;
         const int rowsPerTask = RowsPerTask(rowBytes, kPpmBytesPerTask);
         run((rows + rowsPerTask - 1) / rowsPerTask, [&](int task) {
@@ -106,6 +118,9 @@ protected:
         });
         return true;
     }
+
+private:
+    std::string m_strComment;
 };
 
 void PutBigEndian(std::vector<std::uint8_t>& out, std::uint32_t value)
@@ -313,7 +328,7 @@ std::unique_ptr<ImageEncoder> ImageEncoder::Create(ImageFormat format, int width
 {
     if (format == ImageFormat::Png)
         return std::make_unique<PngEncoder>(width, height, comment);
-    return std::make_unique<PpmEncoder>(width, height);
+    return std::make_unique<PpmEncoder>(width, height, comment);
 }
 
 void ImageEncoder::Restart(int width, int height)

@@ -23,7 +23,7 @@ class ImageEncoder {
 public:
     // A PNG names the program as its "Software" and carries comment, the
     // options that reproduce the picture, as its "Comment"; it is marked as
-    // sRGB. A PPM has no room for either.
+    // sRGB. A PPM carries the comment as a "#" line of its header.
     static std::unique_ptr<ImageEncoder> Create(ImageFormat format, int width, int height,
                                                 const std::string& comment = {});
     virtual ~ImageEncoder() = default;

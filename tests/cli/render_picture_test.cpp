@@ -405,9 +405,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, RenderDeepTruthTest, ::testing::ValuesIn(kDeepTr
     return name;
 });
 
-// The PNG's Comment holds the options that give the same picture again: run
-// with exactly that text and -o, the pixels are the same, and so is the
-// text. Pictures where a rounded or lost digit would show: double windows
+// The PNG's Comment (and the PPM's "#" line) holds the options that give
+// the same picture again: run with exactly that text and -o, the pixels are
+// the same, and so is the text. Pictures where a rounded or lost digit would show: double windows
 // narrower than a float's step, drags, supersampling, palettes.
 const std::vector<std::string> kReproducible[] = {
     {"--grid", "64x48"},
@@ -440,6 +440,15 @@ TEST_P(ReproducibleTest, CommentGivesTheSamePictureAgain)
     const std::string second = FileText(m_dir / "again.png");
     EXPECT_EQ(DecodePng(second).rgb, DecodePng(first).rgb) << comment;
     EXPECT_EQ(PngText(second, "Comment"), comment);
+
+    // A PPM carries the same text as a "#" line after its magic number.
+    std::vector<std::string> asPpm = GetParam();
+    asPpm.insert(asPpm.end(), {"-o", (m_dir / "first.ppm").string()});
+    ASSERT_EQ(Run(asPpm), 0) << m_err;
+    EXPECT_EQ(FileText(m_dir / "first.ppm").rfind("P6\n# " + comment + "\n", 0), 0u);
+    const Ppm ppm = ReadPpm(m_dir / "first.ppm");
+    EXPECT_EQ(ppm.comment, comment);
+    EXPECT_EQ(ppm.rgb, DecodePng(first).rgb);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReproducibleTest, ::testing::ValuesIn(kReproducible));

@@ -52,7 +52,8 @@ protected:
     Ppm Flatten(const PyramidLayout& layout, int level) const
     {
         const PyramidLayout::Level& l = layout.LevelAt(level);
-        Ppm picture{l.width, l.height, std::vector<unsigned char>(static_cast<std::size_t>(l.width) * l.height * 3)};
+        Ppm picture{
+            l.width, l.height, std::vector<unsigned char>(static_cast<std::size_t>(l.width) * l.height * 3), 0, {}};
         std::vector<bool> written(static_cast<std::size_t>(l.width) * l.height);
         for (int row = 0; row < l.rows; ++row) {
             for (int column = 0; column < l.columns; ++column) {
@@ -89,7 +90,7 @@ protected:
                      (m_dir / "single.ppm").string()});
         EXPECT_EQ(Run(args), 0) << m_err;
         const Ppm full = ReadPpm(m_dir / "single.ppm");
-        Ppm cut{width, height, {}};
+        Ppm cut{width, height, {}, 0, {}};
         for (int y = 0; y < height; ++y)
             cut.rgb.insert(cut.rgb.end(), full.rgb.begin() + static_cast<std::ptrdiff_t>(y) * full.width * 3,
                            full.rgb.begin() + (static_cast<std::ptrdiff_t>(y) * full.width + width) * 3);

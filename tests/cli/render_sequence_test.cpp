@@ -136,11 +136,11 @@ TEST_F(RenderCommandTest, InterruptedSequenceLeavesOnlyCompleteFrames)
     // The line of 10% comes when frame 20 is computed, before it is written.
     EXPECT_GE(files.size(), 19u);
     EXPECT_LT(files.size(), 200u);
-    const std::size_t bytes = std::string("P6\n401 401\n255\n").size() + std::size_t(size + 1) * (size + 1) * 3;
+    const std::size_t pixelBytes = std::size_t(size + 1) * (size + 1) * 3;
     for (std::size_t n = 1; n <= files.size(); ++n) {
         const fs::path frame = m_dir / FrameFileName("zoom.ppm", static_cast<int>(n), 200);
         ASSERT_TRUE(fs::exists(frame)) << "frames in order, no gap and no temporary file: " << frame;
-        EXPECT_EQ(fs::file_size(frame), bytes) << frame;
+        EXPECT_EQ(fs::file_size(frame), ReadPpm(frame).headerBytes + pixelBytes) << frame;
     }
 }
 

@@ -144,8 +144,9 @@ TEST_F(RenderCommandTest, ClosedStandardDescriptorsKeepThePictureClean)
     s.m_nHeight = 200;
     GridImage grid;
     GridRenderer().Render(s, grid);
-    ExpectPpmShowsGrid(ReadPpm(out), grid);
-    EXPECT_EQ(fs::file_size(out), std::string("P6\n301 201\n255\n").size() + 301u * 201u * 3u);
+    const Ppm ppm = ReadPpm(out);
+    ExpectPpmShowsGrid(ppm, grid);
+    EXPECT_EQ(fs::file_size(out), ppm.headerBytes + 301u * 201u * 3u);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "render_test_support.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fstream>
 #include <iterator>
@@ -49,14 +50,39 @@ std::vector<fs::path> RenderCommandTest::FilesInDir() const
     return files;
 }
 
+// Whitespace and "#" comment lines before a header field of a PPM; the
+// text of the comments, each without its "# ", is added to comment.
+void SkipPpmSpace(std::istream& in, std::string& comment)
+{
+    for (;;) {
+        const int c = in.peek();
+        if (c == '#') {
+            std::string line;
+            std::getline(in, line);
+            comment += line.substr(std::min<std::size_t>(2, line.size()));
+        } else if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+            in.get();
+        } else {
+            return;
+        }
+    }
+}
+
 Ppm ReadPpm(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     std::string magic;
     int maxValue = 0;
     Ppm ppm;
-    in >> magic >> ppm.width >> ppm.height >> maxValue;
+    in >> magic;
+    SkipPpmSpace(in, ppm.comment);
+    in >> ppm.width;
+    SkipPpmSpace(in, ppm.comment);
+    in >> ppm.height;
+    SkipPpmSpace(in, ppm.comment);
+    in >> maxValue;
     in.get();
+    ppm.headerBytes = static_cast<std::size_t>(in.tellg());
     EXPECT_EQ(magic, "P6");
     EXPECT_EQ(maxValue, 255);
     ppm.rgb.resize(std::size_t(ppm.width) * ppm.height * 3);

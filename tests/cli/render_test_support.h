@@ -33,6 +33,8 @@ protected:
 struct Ppm {
     int width = 0, height = 0;
     std::vector<unsigned char> rgb;
+    std::size_t headerBytes = 0;  // the file's bytes before the pixels
+    std::string comment;          // of the header's "#" line, without "# "
 };
 
 Ppm ReadPpm(const fs::path& path);

@@ -18,6 +18,9 @@ def read_ppm(path):
     while len(fields) < 4:
         while data[pos:pos + 1].isspace():
             pos += 1
+        if data[pos:pos + 1] == b"#":
+            pos = data.index(b"\n", pos) + 1
+            continue
         end = pos
         while not data[end:end + 1].isspace():
             end += 1
