@@ -17,6 +17,7 @@ const char kApplication[] = "Vexmira";
 const char kRecentGroup[] = "Recent File List";
 const char kRecentEntry[] = "Recent File List/File%1";
 const char kPreviewPages[] = "Settings/PreviewPages";
+const char kMapPane[] = "Settings/MapPane";
 const char kWindowGrid[] = "Settings/WindowGrid";
 
 QString UserFile(const char* folder)
@@ -74,6 +75,7 @@ ProfileData CProfileStore::Load(int recentFileCount) const
     const uint pages = settings.value(QLatin1String(kPreviewPages)).toString().trimmed().toUInt(&ok);
     if (ok && (pages == 1 || pages == 2))
         data.previewPages = pages;
+    data.mapPane = settings.value(QLatin1String(kMapPane)).toString().trimmed() == QLatin1String("1");
     data.windowGrid = settings.value(QLatin1String(kWindowGrid)).toString().trimmed() == QLatin1String("1");
     return data;
 }
@@ -89,6 +91,12 @@ void CProfileStore::Save(const ProfileData& data) const
     }
     if (data.previewPages != 0)
         settings.setValue(QLatin1String(kPreviewPages), data.previewPages);
+    // Written only while the pane is shown, so that a file of a run that
+    // never showed it stays as it was.
+    if (data.mapPane)
+        settings.setValue(QLatin1String(kMapPane), 1);
+    else
+        settings.remove(QLatin1String(kMapPane));
     if (data.windowGrid)
         settings.setValue(QLatin1String(kWindowGrid), 1);
     else

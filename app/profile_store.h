@@ -8,13 +8,15 @@
 struct ProfileData {
     QStringList recentFiles;   // most recent first, no empty entries
     quint32 previewPages = 0;  // 0: not set; otherwise 1 or 2
+    bool mapPane = false;      // the "Mapa de C" pane shown
     // "Rejilla del tamaño de la ventana": the grid follows the window.
     bool windowGrid = false;
 };
 
 // The per-user settings file (INI form): "vexmira/Vexmira.ini" in the
 // user's configuration folder ($XDG_CONFIG_HOME, ~/.config), groups "Recent
-// File List" (File1 .. File4) and "Settings" (PreviewPages, WindowGrid). Earlier
+// File List" (File1 .. File4) and "Settings" (PreviewPages, WindowGrid, and
+// MapPane=1 while the map's pane is shown). Earlier
 // releases kept the same file in the folder "Local AppWizard-Generated
 // Applications"; the first Load moves it from there. A file that cannot be
 // read or written gives the defaults and no message; of a damaged file, what

@@ -127,12 +127,13 @@ void CVexmiraApp::LoadStdProfileSettings()
     const ProfileData data = m_store.Load(kRecentFileCount);
     m_recentFiles.ReadList(data.recentFiles);
     m_nPreviewPages = data.previewPages;
+    m_bMapPane = data.mapPane;
     m_bWindowGrid = data.windowGrid;
 }
 
 void CVexmiraApp::SaveStdProfileSettings()
 {
-    m_store.Save(ProfileData{m_recentFiles.Entries(), m_nPreviewPages, m_bWindowGrid});
+    m_store.Save(ProfileData{m_recentFiles.Entries(), m_nPreviewPages, m_bMapPane, m_bWindowGrid});
 }
 
 bool CVexmiraApp::ProcessShellCommand(const CCommandLineInfo& info)

@@ -71,6 +71,7 @@ struct ExrWriter::Impl {
     int width = 0;
     int height = 0;
     int rowsTaken = 0;
+    bool distance = true;  // the DE channel
     bool failed = false;
     Band bands[2];
 };
@@ -80,18 +81,20 @@ ExrWriter::ExrWriter(std::unique_ptr<Impl> impl) : m_pImpl(std::move(impl)) {}
 ExrWriter::~ExrWriter() = default;
 
 std::unique_ptr<ExrWriter> ExrWriter::Open(OutputFile& file, int width, int height, const std::string& comment,
-                                           std::string& error)
+                                           bool distance, std::string& error)
 {
     auto impl = std::make_unique<Impl>(file);
     impl->width = width;
     impl->height = height;
+    impl->distance = distance;
     try {
         Imf::Header header(width, height, 1.0f, Imath::V2f(0, 0), 1.0f, Imf::INCREASING_Y, Imf::ZIP_COMPRESSION);
         for (const char* name : {"R", "G", "B"})
             header.channels().insert(name, Imf::Channel(Imf::HALF));
         header.channels().insert("N", Imf::Channel(Imf::UINT));
         header.channels().insert("NF", Imf::Channel(Imf::FLOAT));
-        header.channels().insert("DE", Imf::Channel(Imf::FLOAT));
+        if (distance)
+            header.channels().insert("DE", Imf::Channel(Imf::FLOAT));
         Imf::addComments(header, comment);
         header.insert("software", Imf::StringAttribute("vexmira-render"));
         impl->exr = std::make_unique<Imf::OutputFile>(impl->stream, header, 0);
@@ -115,7 +118,7 @@ void ExrWriter::TakeBand(int slot, const std::uint32_t* colours, const SampleRec
     band.rgb.resize(count * 3);
     band.steps.resize(count);
     band.fraction.resize(count);
-    band.distance.resize(count);
+    band.distance.resize(impl.distance ? count : 0);
     // The band's last row is the file's first of it.
     for (int r = 0; r < rows; ++r) {
         const std::size_t from = static_cast<std::size_t>(rows - 1 - r) * width;
@@ -130,12 +133,16 @@ void ExrWriter::TakeBand(int slot, const std::uint32_t* colours, const SampleRec
             band.steps[to + i] = static_cast<std::uint32_t>(step);
             if (step == 0) {
                 band.fraction[to + i] = 0.0f;
-                band.distance[to + i] = 0.0f;
+                if (impl.distance)
+                    band.distance[to + i] = 0.0f;
                 continue;
             }
             const double norm = records.escapeNorm[from + i];
             band.fraction[to + i] = static_cast<float>(SmoothEscapeCount(step, norm) - step);
-            band.distance[to + i] = static_cast<float>(std::exp2(Log2Distance(norm, records.derivativeLog2[from + i])));
+            if (impl.distance) {
+                band.distance[to + i] =
+                    static_cast<float>(std::exp2(Log2Distance(norm, records.derivativeLog2[from + i])));
+            }
         }
     }
 }
@@ -159,8 +166,10 @@ bool ExrWriter::WriteBand(int slot)
                                            sizeof(std::uint32_t) * width));
         frame.insert("NF",
                      Imf::Slice::Make(Imf::FLOAT, band.fraction.data(), window, sizeof(float), sizeof(float) * width));
-        frame.insert("DE",
-                     Imf::Slice::Make(Imf::FLOAT, band.distance.data(), window, sizeof(float), sizeof(float) * width));
+        if (impl.distance) {
+            frame.insert(
+                "DE", Imf::Slice::Make(Imf::FLOAT, band.distance.data(), window, sizeof(float), sizeof(float) * width));
+        }
         impl.exr->setFrameBuffer(frame);
         impl.exr->writePixels(band.rows);
     } catch (const std::exception&) {

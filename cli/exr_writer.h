@@ -18,15 +18,17 @@ class OutputFile;
 //   N        the escape step, 0 for a point that stayed inside (uint)
 //   NF       the smooth fraction: N + NF is the continuous escape count nu,
 //            NF in (0, 1] for a point that just left the disc; 0 inside (float)
-//   DE       the distance estimate to the set in pixels; 0 inside (float)
+//   DE       the distance estimate to the set in pixels; 0 inside (float);
+//            Julia sets only
 // The file goes through an OutputFile (a regular file: its index of chunks is
 // filled in at the end), with the options that reproduce the picture in its
 // "comments". Memory holds two bands, whatever the picture's size.
 class ExrWriter {
 public:
-    // Writes the header; nullptr with error set when that fails.
+    // Writes the header; nullptr with error set when that fails. Without
+    // distance (the map, whose derivative is not carried) there is no DE.
     static std::unique_ptr<ExrWriter> Open(OutputFile& file, int width, int height, const std::string& comment,
-                                           std::string& error);
+                                           bool distance, std::string& error);
     ~ExrWriter();
     ExrWriter(const ExrWriter&) = delete;
     ExrWriter& operator=(const ExrWriter&) = delete;

@@ -75,9 +75,10 @@ std::string RenderUsage()
 {
     return "Usage: vexmira-render [options] -o FILE\n"
            "       vexmira-render --join -o FILE.png STRIP.png...\n"
-           "Renders the filled Julia set of z -> z^2 + C to a PNG, PPM or OpenEXR file, or a\n"
-           "zoomable pyramid of tiles (by extension); --join joins strips written with\n"
-           "--rows into the PNG of the whole picture, byte for byte that of a single run.\n"
+           "Renders the filled Julia set of z -> z^2 + C, or the Mandelbrot set (--set mandelbrot),\n"
+           "to a PNG, PPM or OpenEXR file, or a zoomable pyramid of tiles (by extension); --join\n"
+           "joins strips written with --rows into the PNG of the whole picture, byte for byte\n"
+           "that of a single run.\n"
            "\n" +
            OptionsUsage() +
            "Options with a value also take the form --option=value.\n"
@@ -150,15 +151,16 @@ std::string FinishPieces(RenderOptions& o, const PendingOptions& pending)
 // The sequence options belong together: --to and --frame-range only with --frames.
 std::string FinishSequence(RenderOptions& o, const PendingOptions& pending)
 {
-    const bool targetGiven = !pending.toText.empty() || pending.toCentre.Given();
+    const bool windowGiven = !pending.toText.empty() || pending.toCentre.Given();
+    const bool targetGiven = windowGiven || !pending.toCText.empty();
     if (o.frames == 0 && (targetGiven || pending.rangeGiven))
-        return TypedName(pending, {"--to", "--to-center", "--to-width", "--to-height", "--frame-range"}) +
+        return TypedName(pending, {"--to", "--to-center", "--to-width", "--to-height", "--to-c", "--frame-range"}) +
                ": only for a zoom sequence, give its length with --frames N";
     if (o.frames == 0)
         return {};
     if (!targetGiven)
         return "--frames: a zoom sequence needs its last window, give --to XMIN,XMAX,YMIN,YMAX or --to-center RE,IM "
-               "--to-width W";
+               "--to-width W, or its last C with --to-c RE,IM";
     if (o.outputPath == "-")
         return "-o -: a zoom sequence writes one file per frame, give a file name such as zoom.png";
     if (!pending.rangeGiven) {
@@ -182,6 +184,10 @@ std::string FinishWindow(RenderOptions& o, const ViewReading& pending)
         return error;
     o.state = window.state;
     o.plane = window.plane;
+    // The distance to the map needs the derivative with respect to c, which
+    // the escape loops carry for Julia sets only.
+    if (o.plane.set == FractalSet::Mandelbrot && o.state.m_colouring == ColouringKind::Distance)
+        return "--coloring: distance is drawn for Julia sets only, not with --set mandelbrot (use smooth)";
     return {};
 }
 
@@ -192,6 +198,10 @@ std::string FinishTarget(RenderOptions& o, const PendingOptions& pending)
         return {};
     if (std::string error = CheckCentreOptions(pending, pending.toCentre, pending.toText, "--to"); !error.empty())
         return error;
+    const bool toC = !pending.toCText.empty();
+    if (toC && o.plane.set != FractalSet::Julia)
+        return "--to-c: C moves only in a sequence of Julia sets, not with --set mandelbrot";
+    const bool windowGiven = !pending.toText.empty() || pending.toCentre.Given();
     // A window by centre and size is refused by its size, which makes it
     // too deep, too large or too far from the first.
     const char* name = pending.toText.empty() ? pending.toCentre.widthName : "--to";
@@ -201,14 +211,25 @@ std::string FinishTarget(RenderOptions& o, const PendingOptions& pending)
         if (!pending.toText.empty()) {
             if (std::string error = ReadDeepCorners("--to", pending.toText, view); !error.empty())
                 return error;
-        } else if (std::string error = DeepWindowAroundCentre(pending.toCentre, view); !error.empty()) {
-            return error;
+        } else if (pending.toCentre.Given()) {
+            if (std::string error = DeepWindowAroundCentre(pending.toCentre, view); !error.empty())
+                return error;
         }
         if (!DeepWindowIsUsable(view))
             return BadValueBecause(name, text, kDeepWindowProblem);
+        if (toC) {
+            std::vector<std::string> numbers;
+            if (std::string error = ReadDeepNumbers("--to-c", pending.toCText, 2, "RE,IM (two numbers)", numbers);
+                !error.empty())
+                return error;
+            view.cx = numbers[0];
+            view.cy = numbers[1];
+        }
         o.target = DeepPlane(view);
+        o.target.set = o.plane.set;
         if (WorkingPrecisionBits(view) == 0)
-            return BadValueBecause(name, text, kDeepTooDeep);
+            return windowGiven ? BadValueBecause(name, text, kDeepTooDeep)
+                               : BadValueBecause("--to-c", pending.toCText, kDeepTooDeep);
         return {};
     }
     std::vector<double> window;
@@ -216,10 +237,16 @@ std::string FinishTarget(RenderOptions& o, const PendingOptions& pending)
         if (std::string error = WindowAroundCentre(pending.toCentre, window); !error.empty())
             return error;
         o.target = Plane{window[0], window[1], window[2], window[3], 0.0, 0.0};
+    } else if (!windowGiven) {
+        // C alone moves: every frame keeps the first window.
+        SetWindowEdges(o.target, WindowEdges(o.plane));
     }
-    o.target.cx = o.plane.cx;
-    o.target.cy = o.plane.cy;
+    o.target.cx = toC ? pending.toCDouble[0] : o.plane.cx;
+    o.target.cy = toC ? pending.toCDouble[1] : o.plane.cy;
     o.target.precision = o.plane.precision;
+    o.target.set = o.plane.set;
+    if (!windowGiven)
+        return {};
     const PlaneWindow start{o.plane.xMin, o.plane.xMax, o.plane.yMin, o.plane.yMax};
     const PlaneWindow target{o.target.xMin, o.target.xMax, o.target.yMin, o.target.yMax};
     std::string problem = CheckZoomSequence(start, target, o.frames);

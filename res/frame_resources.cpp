@@ -31,6 +31,7 @@ constexpr MenuItemResource kEditMenu[] = {
 constexpr MenuItemResource kViewMenu[] = {
     {ID_VIEW_TOOLBAR, "Barra de &herramientas", false},
     {ID_VIEW_STATUS_BAR, "Barra de &estado", false},
+    {ID_VIEW_MAP, "&Mapa de C\tF3", false},
     {ID_SEPARATOR, "", false},
     {ID_VIEW_WINDOW_GRID, "&Rejilla del tamaño de la ventana", false},
     {ID_VIEW_FULL_SCREEN, "&Pantalla completa\tF11", false},
@@ -57,7 +58,7 @@ constexpr AcceleratorResource kAccelerators[] = {
     {"Ctrl+C", ID_EDIT_COPY},       {"Ctrl+V", ID_EDIT_PASTE},    {"Alt+Backspace", ID_EDIT_UNDO},
     {"Shift+Del", ID_EDIT_CUT},     {"Ctrl+Ins", ID_EDIT_COPY},   {"Shift+Ins", ID_EDIT_PASTE},
     {"F6", ID_NEXT_PANE},           {"Shift+F6", ID_PREV_PANE},   {"Ctrl+Y", ID_EDIT_REDO},
-    {"Ctrl+Shift+Z", ID_EDIT_REDO}, {"F11", ID_VIEW_FULL_SCREEN},
+    {"Ctrl+Shift+Z", ID_EDIT_REDO}, {"F11", ID_VIEW_FULL_SCREEN}, {"F3", ID_VIEW_MAP},
 };
 
 constexpr int kToolbarLayout[] = {

@@ -21,6 +21,11 @@ constexpr KeyHelpRow kKeyHelp[] = {
     {"Ctrl+I", "Imprimir"},
     {"F10, Alt", "Abre la barra de menús"},
     {"F11", "Pantalla completa"},
+    {"F3", "Muestra u oculta el mapa de C"},
+    {"Puntero sobre el mapa de C", "Muestra el conjunto de Julia de la C bajo el puntero, sin fijarla"},
+    {"Clic en el mapa de C", "Fija esa C (un paso del historial)"},
+    {"Arrastrar, rueda, + / -, flechas en el mapa", "Acercan y mueven el mapa como en la vista"},
+    {"N en el mapa de C", "Lleva C al centro de componente o punto de Misiurewicz más cercano al puntero"},
 };
 
 }  // namespace

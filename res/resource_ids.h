@@ -109,6 +109,13 @@ inline constexpr int IDS_POINTER_RELATIVE = 30808;
 // A picture the engine could not compute (memory ran out).
 inline constexpr int IDS_PICTURE_FAILED = 30809;
 
+// The "Mapa de C" pane: its menu item, title, pointer pane and what N found.
+inline constexpr int ID_VIEW_MAP = 32950;
+inline constexpr int IDS_MAP_TITLE = 30870;
+inline constexpr int IDS_MAP_POINTER = 30871;
+inline constexpr int IDS_MAP_CENTRE = 30872;
+inline constexpr int IDS_MAP_MISIUREWICZ = 30873;
+inline constexpr int IDS_MAP_NO_FEATURE = 30874;
 // The keys-and-mouse help: its title and its two column headings.
 inline constexpr int IDS_KEYS_TITLE = 30900;
 inline constexpr int IDS_KEYS_INPUT = 30901;

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QDir>
+#include <QDockWidget>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QIcon>
@@ -19,6 +20,7 @@
 #include <QStatusTipEvent>
 #include <QTimer>
 #include <QToolBar>
+#include <QVBoxLayout>
 
 #include "app/vexmira_app.h"
 #include "app/vexmira_doc.h"
@@ -26,6 +28,7 @@
 #include "res/resource_ids.h"
 #include "res/string_table.h"
 #include "ui/keys_dlg.h"
+#include "ui/map_view.h"
 #include "ui/print_helper.h"
 #include "ui/vexmira_view.h"
 
@@ -78,7 +81,9 @@ CMainFrame::CMainFrame(CVexmiraApp& app, CVexmiraDoc& doc, QWidget* parent)
     CreateMenus();
     CreateToolBar();
     CreateStatusBar();
+    CreateMapPane();
     ConnectCommands();
+    ConnectMap();
     OnUpdateFrameTitle();
     OnUpdateRecentFileMenu();
     // Start with a client area the size of the default grid, so that every
@@ -142,6 +147,7 @@ void CMainFrame::CreateActions()
         m_actions.value(command)->setCheckable(true);
         m_actions.value(command)->setChecked(true);
     }
+    m_actions.value(ID_VIEW_MAP)->setCheckable(true);
     m_actions.value(ID_VIEW_FULL_SCREEN)->setCheckable(true);
     m_actions.value(ID_VIEW_WINDOW_GRID)->setCheckable(true);
     // F11 works in fullscreen too, where the menu bar may be out of reach.
@@ -217,6 +223,8 @@ void CMainFrame::OnViewFullScreen(bool on)
 void CMainFrame::OnEscape()
 {
     if (m_pView->CancelOpenDrag())
+        return;
+    if (m_pMapView != nullptr && m_pMapView->CancelOpenDrag())
         return;
     if (m_pView->RestoreCommitted())
         return;
@@ -325,6 +333,70 @@ void CMainFrame::CreateStatusBar()
     connect(m_pIndicatorTimer, &QTimer::timeout, this, &CMainFrame::OnUpdateKeyIndicators);
     m_pIndicatorTimer->start();
     OnUpdateKeyIndicators();
+}
+
+void CMainFrame::CreateMapPane()
+{
+    // Shown and hidden through its menu item only, which the settings file
+    // remembers between runs.
+    m_pMapPane = new QDockWidget(LoadString(IDS_MAP_TITLE), this);
+    m_pMapPane->setObjectName(QStringLiteral("m_wndMapPane"));
+    m_pMapPane->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+    auto* pane = new QWidget(m_pMapPane);
+    auto* layout = new QVBoxLayout(pane);
+    layout->setContentsMargins(2, 2, 2, 2);
+    m_pMapView = new CMapView(pane);
+    auto* pointer = new QLabel(pane);
+    pointer->setObjectName(QStringLiteral("m_wndMapPointer"));
+    pointer->setTextFormat(Qt::PlainText);
+    pointer->setFrameShape(QFrame::Panel);
+    pointer->setFrameShadow(QFrame::Sunken);
+    // A C of many digits must not widen the pane.
+    pointer->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    layout->addWidget(m_pMapView, 1);
+    layout->addWidget(pointer);
+    m_pMapPane->setWidget(pane);
+    addDockWidget(Qt::RightDockWidgetArea, m_pMapPane);
+    // Wide enough for the map's grid, one pixel per point.
+    resizeDocks({m_pMapPane}, {m_pMapView->sizeHint().width() + 8}, Qt::Horizontal);
+    connect(m_pMapView, &CMapView::pointerTextChanged, pointer, &QLabel::setText);
+    QAction* toggle = m_actions.value(ID_VIEW_MAP);
+    toggle->setChecked(m_app.MapPaneShown());
+    m_pMapPane->setVisible(m_app.MapPaneShown());
+    connect(toggle, &QAction::toggled, this, [this](bool shown) {
+        // The window grows by the pane rather than narrowing the view, and
+        // gives the room back when the pane goes.
+        if (!isMaximized() && !isFullScreen() && isVisible() && !m_pMapPane->isFloating()) {
+            const int pane = shown ? m_pMapPane->sizeHint().width() : -m_pMapPane->width();
+            resize(width() + pane, height());
+        }
+        m_pMapPane->setVisible(shown);
+        m_app.SetMapPaneShown(shown);
+        if (!shown)
+            m_pView->EndPreview();
+    });
+}
+
+void CMainFrame::ConnectMap()
+{
+    const auto text = [](const QString& s) { return s.toStdString(); };
+    connect(m_pMapView, &CMapView::hovered, m_pView,
+            [this, text](const QString& cx, const QString& cy) { m_pView->PreviewC(text(cx), text(cy)); });
+    connect(m_pMapView, &CMapView::left, m_pView, &CVexmiraView::EndPreview);
+    connect(m_pMapView, &CMapView::chosen, m_pView,
+            [this, text](const QString& cx, const QString& cy) { m_pView->CommitC(text(cx), text(cy)); });
+    connect(m_pMapView, &CMapView::snapped, this,
+            [this, text](const QString& cx, const QString& cy, const QString& message) {
+                if (!cx.isEmpty())
+                    m_pView->CommitC(text(cx), text(cy));
+                SetMessageText(message);
+            });
+    // The cross follows the view's C, and the map its colours.
+    const auto follow = [this] { m_pMapView->SetCurrent(m_pView->View()); };
+    connect(m_pView, &CVexmiraView::historyChanged, m_pMapView, follow);
+    connect(m_pView, &CVexmiraView::pictureShown, m_pMapView, follow);
+    connect(&m_doc, &CVexmiraDoc::documentChanged, m_pMapView, follow);
+    follow();
 }
 
 void CMainFrame::ConnectCommands()

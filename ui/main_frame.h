@@ -18,6 +18,8 @@ class CVexmiraApp;
 class CVexmiraDoc;
 class CPrintHelper;
 class CVexmiraView;
+class CMapView;
+class QDockWidget;
 
 // The main window: menu bar, toolbar, status bar with the message pane and
 // the lock-key panes, and the view between them.
@@ -28,6 +30,9 @@ public:
     CMainFrame(CVexmiraApp& app, CVexmiraDoc& doc, QWidget* parent = nullptr);
 
     CVexmiraView* View() const { return m_pView; }
+    // The "Mapa de C" pane and its map.
+    QDockWidget* MapPane() const { return m_pMapPane; }
+    CMapView* MapView() const { return m_pMapView; }
     CPrintHelper* PrintHelper() const { return m_pPrintHelper; }
     QToolBar* ToolBar() const { return m_wndToolBar; }
     // The action of a command number, or nullptr.
@@ -65,7 +70,9 @@ private:
     void CreateMenus();
     void CreateToolBar();
     void CreateStatusBar();
+    void CreateMapPane();
     void ConnectCommands();
+    void ConnectMap();
     void OnUpdateEditMenu();
     void SetMessageText(const QString& text);
     QString IdleText() const;
@@ -77,6 +84,8 @@ private:
     CVexmiraView* m_pView;
     CPrintHelper* m_pPrintHelper;
     QToolBar* m_wndToolBar = nullptr;
+    QDockWidget* m_pMapPane = nullptr;
+    CMapView* m_pMapView = nullptr;
     QLabel* m_pMessagePane = nullptr;
     QHash<int, QAction*> m_actions;
     QHash<int, QLabel*> m_indicators;

@@ -93,8 +93,9 @@ void CVexmiraView::RequestPicture(Wait wait)
     // The state may have been changed from outside (the parameters dialog):
     // the arithmetic follows it.
     vexmira::SettleView(m_view);
-    const vexmira::FractalState state = vexmira::PictureState(m_view);
-    const vexmira::Plane plane = vexmira::PicturePlane(m_view);
+    const vexmira::ExplorerView& shown = m_preview ? *m_preview : m_view;
+    const vexmira::FractalState state = vexmira::PictureState(shown);
+    const vexmira::Plane plane = vexmira::PicturePlane(shown);
     if (state.m_nWidth <= 0 || state.m_nHeight <= 0)
         return;
     if (m_failed && SamePicture(m_failed->first, m_failed->second, state, plane))
@@ -410,6 +411,8 @@ void CVexmiraView::TakeStep(const std::function<bool(vexmira::ExplorerView&)>& c
 
 void CVexmiraView::AfterChange()
 {
+    // A change of the view ends the map's preview.
+    m_preview.reset();
     // A step back to a view of another grid keeps the window's.
     FitGridToWindow();
     // A newer picture cancels the one computing at once, not at the next
@@ -419,6 +422,34 @@ void CVexmiraView::AfterChange()
     emit historyChanged();
     if (m_bPointerInside)
         emit pointerTextChanged(PointerText(m_pointer));
+}
+
+void CVexmiraView::PreviewC(const std::string& cx, const std::string& cy)
+{
+    vexmira::ExplorerView preview = m_view;
+    preview.state.m_bDragging = 0;
+    if (!vexmira::SetViewC(preview, cx, cy) && !m_preview)
+        return;
+    m_preview = std::move(preview);
+    RequestPicture(Wait::None);
+    update();
+}
+
+void CVexmiraView::EndPreview()
+{
+    if (!m_preview)
+        return;
+    m_preview.reset();
+    RequestPicture(Wait::None);
+    update();
+}
+
+void CVexmiraView::CommitC(const std::string& cx, const std::string& cy)
+{
+    CancelDrag();
+    TakeStep([&](vexmira::ExplorerView& view) { return vexmira::SetViewC(view, cx, cy); });
+    // Already the view's C: the preview of it ends all the same.
+    EndPreview();
 }
 
 void CVexmiraView::Undo()
@@ -465,6 +496,10 @@ void CVexmiraView::Paste()
 
 bool CVexmiraView::RestoreCommitted()
 {
+    if (m_preview) {
+        EndPreview();
+        return true;
+    }
     if (!m_previewRestorer)
         return false;
     // The restorer may set a new one; it is cleared first.
@@ -585,6 +620,12 @@ void CVexmiraView::keyPressEvent(QKeyEvent* event)
     }
     if (event->key() == Qt::Key_Escape && m_view.state.m_bDragging != 0) {
         CancelDrag();
+        return;
+    }
+    // Without a drag, Esc brings back the committed picture while the map's
+    // preview shows.
+    if (event->key() == Qt::Key_Escape && m_preview) {
+        EndPreview();
         return;
     }
     // '+' needs Shift on many keyboards.

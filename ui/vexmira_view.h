@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include <QFrame>
@@ -101,12 +102,23 @@ public:
     // Whether the picture shown is the one of the view as it stands.
     bool IsPictureCurrent() const;
 
+    // The map's preview: the Julia set of C = cx + cy i (decimal text of any
+    // length) is shown, the view itself staying as it is (nothing changes
+    // in the dialog, the history or Copiar's view until a C is committed).
+    // A newer preview replaces the one computing.
+    void PreviewC(const std::string& cx, const std::string& cy);
+    // Back to the picture of the view (the committed C).
+    void EndPreview();
+    bool IsPreviewing() const { return m_preview.has_value(); }
+    // Makes C the view's constant, every digit kept, as one step of the
+    // history; ends the preview.
+    void CommitC(const std::string& cx, const std::string& cy);
     // A live preview (a picture of a view not taken as a step, such as a C
     // under the pointer elsewhere) shows while restore is set: whoever shows
     // it sets restore, which puts the committed picture back, and clears it
     // with nullptr when done. Esc calls RestoreCommitted().
     void SetPreviewRestorer(std::function<void()> restore) { m_previewRestorer = std::move(restore); }
-    bool IsPreviewShowing() const { return static_cast<bool>(m_previewRestorer); }
+    bool IsPreviewShowing() const { return m_preview.has_value() || static_cast<bool>(m_previewRestorer); }
     // Ends the preview; false when none showed.
     bool RestoreCommitted();
 
@@ -185,6 +197,8 @@ private:
     void EndBackground();
 
     vexmira::ExplorerView m_view;
+    // The view with the C under the map's pointer, while it is shown.
+    std::optional<vexmira::ExplorerView> m_preview;
     CJuliaPicture m_picture;
     CViewHistory m_history;
     // Recent pictures: a step back or forth to one of them shows it at once.

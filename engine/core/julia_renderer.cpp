@@ -48,6 +48,27 @@ int EscapeStepReferenceDouble(double x0, double y0, double cx, double cy, int ma
     return 0;
 }
 
+int MapEscapeStepReference(float cx, double cy, int maxIter)
+{
+    float x = 0.0f;
+    double y = 0.0;
+    for (int k = 1; k <= maxIter; ++k) {
+        const double xd = x;
+        const double xn = xd * xd - y * y + static_cast<double>(cx);
+        const double yn = 2.0 * xd * y + cy;
+        if (xn * xn + yn * yn > 10000.0)
+            return k;
+        x = static_cast<float>(xn);
+        y = yn;
+    }
+    return 0;
+}
+
+int MapEscapeStepReferenceDouble(double cx, double cy, int maxIter)
+{
+    return EscapeStepReferenceDouble(0.0, 0.0, cx, cy, maxIter);
+}
+
 void DrawJulia(const FractalState& state, PixelSink& sink)
 {
     if (state.m_bDragging != 0)

@@ -64,6 +64,13 @@ int EscapeStepReference(float x0, double y0, float cx, float cy, int maxIter);
 // y' = (2*x)*y + cy, escape when x'*x' + y'*y' > 10000, all in double.
 int EscapeStepReferenceDouble(double x0, double y0, double cx, double cy, int maxIter);
 
+// The same loops for the Mandelbrot set, whose points are the constants c:
+// the orbit of 0 under z -> z^2 + c, the first step giving c itself. In
+// single precision c's real part is a float (a column's start value) and its
+// imaginary part a double (a row's), as the Julia loop holds its start.
+int MapEscapeStepReference(float cx, double cy, int maxIter);
+int MapEscapeStepReferenceDouble(double cx, double cy, int maxIter);
+
 // Colour of a point that escaped at step k >= 1, or the inside colour for 0.
 inline std::uint32_t PointColour(const FractalState& state, const GridSteps& steps, int escapeStep)
 {

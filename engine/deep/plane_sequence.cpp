@@ -143,16 +143,43 @@ Plane PlaneSequence::Frame(int frame) const
     Plane plane = m_start;
     if (frame <= 0)
         return plane;
+    const int last = m_nFrames - 1;
     if (m_start.precision != Precision::Deep) {
-        SetWindowEdges(plane, ZoomSequenceFrame(WindowEdges(m_start), WindowEdges(m_target), frame, m_nFrames));
+        if (!(WindowEdges(m_start) == WindowEdges(m_target)))
+            SetWindowEdges(plane, ZoomSequenceFrame(WindowEdges(m_start), WindowEdges(m_target), frame, m_nFrames));
+        // C on the straight line, the last frame's exactly the target's.
+        if (m_start.cx != m_target.cx || m_start.cy != m_target.cy) {
+            const double t = static_cast<double>(frame) / static_cast<double>(last);
+            plane.cx = frame >= last ? m_target.cx : m_start.cx + (m_target.cx - m_start.cx) * t;
+            plane.cy = frame >= last ? m_target.cy : m_start.cy + (m_target.cy - m_start.cy) * t;
+        }
         return plane;
     }
     const DeepView& start = m_start.digits;
     const DeepView& target = m_target.digits;
     DeepView view = start;
-    SetWindowEdges(view, ZoomFrame(MpfrArithmetic{BitsFor(start, target)}, DecimalWindowEdges(start),
-                                   DecimalWindowEdges(target), frame, m_nFrames));
-    return DeepPlane(view);
+    const DeepView startWindow{start.xMin, start.xMax, start.yMin, start.yMax, {}, {}};
+    const DeepView targetWindow{target.xMin, target.xMax, target.yMin, target.yMax, {}, {}};
+    if (!SameDigits(startWindow, targetWindow)) {
+        SetWindowEdges(view, ZoomFrame(MpfrArithmetic{BitsFor(start, target)}, DecimalWindowEdges(start),
+                                       DecimalWindowEdges(target), frame, m_nFrames));
+    }
+    // C on the straight line in decimal: the start's digits all kept, the
+    // move rounded far below its own size, the last frame the target's text.
+    const auto along = [&](const std::string& from, const std::string& to) {
+        if (frame >= last)
+            return to;
+        if (decimal_text::Compare(from, to) == 0)
+            return from;
+        const std::string span = decimal_text::Subtract(to, from);
+        return decimal_text::Add(from,
+                                 decimal_text::MulDiv(span, frame, last, decimal_text::Magnitude(span) - kGuardDigits));
+    };
+    view.cx = along(start.cx, target.cx);
+    view.cy = along(start.cy, target.cy);
+    Plane result = DeepPlane(view);
+    result.set = m_start.set;
+    return result;
 }
 
 }  // namespace vexmira

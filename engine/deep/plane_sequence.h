@@ -10,8 +10,10 @@ namespace vexmira {
 // one zoom step of every precision: single and double planes in double (the
 // single precision's frames are rounded when drawn), deep planes in MPFR at
 // a precision beyond the deepest frame's, so that every frame keeps the
-// digits its depth needs. C and the precision
-// are the start's. The first and last frames are the two planes exactly.
+// digits its depth needs. C moves in a straight line from the start's to the
+// target's (in double, or in decimal for deep planes); the precision and
+// the set are the start's. The first and last frames are the two planes
+// exactly.
 class PlaneSequence {
 public:
     // Both planes valid in their precision; a deep pair must not be empty or

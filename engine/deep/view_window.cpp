@@ -254,7 +254,10 @@ std::string ReadWindow(const ViewReading& pending, WindowOfView& o)
         return error;
     switch (pending.precision) {
         case Precision::Single:
-            return FinishSingleWindow(o, pending);
+            if (std::string error = FinishSingleWindow(o, pending); !error.empty())
+                return error;
+            o.plane.set = pending.set;
+            return {};
         case Precision::Double:
             if (std::string error = FinishDoubleWindow(o, pending); !error.empty())
                 return error;
@@ -264,6 +267,7 @@ std::string ReadWindow(const ViewReading& pending, WindowOfView& o)
                 return error;
             break;
     }
+    o.plane.set = pending.set;
     // The state holds the window and C too, as near as single precision can.
     SetWindowAndC(o.state, o.plane);
     return {};

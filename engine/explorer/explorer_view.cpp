@@ -47,6 +47,15 @@ bool DeepUsable(const Plane& plane)
            WorkingPrecisionBits(d) > 0;
 }
 
+// Whether C's digits are exactly the values of two floats, so that a
+// single picture draws the same C.
+bool CHeldByFloats(const Plane& plane)
+{
+    const DeepView& d = plane.digits;
+    return decimal_text::Compare(d.cx, ExactDecimal(static_cast<float>(NearestDouble(d.cx)))) == 0 &&
+           decimal_text::Compare(d.cy, ExactDecimal(static_cast<float>(NearestDouble(d.cy)))) == 0;
+}
+
 std::string XSpan(const Plane& plane)
 {
     return decimal_text::Subtract(plane.digits.xMax, plane.digits.xMin);
@@ -229,6 +238,7 @@ void SettleView(ExplorerView& view)
         if (!SameWindow(state, rounded)) {
             view.deep.reset();
         } else if (!SameBits(state.m_cx, rounded.m_cx) || !SameBits(state.m_cy, rounded.m_cy)) {
+            view.exactC = false;
             // Only the part of C that was replaced: the other keeps its
             // digits.
             DeepView digits = view.deep->digits;
@@ -245,8 +255,9 @@ void SettleView(ExplorerView& view)
     }
     if (view.deep) {
         // The deep window's floats are the state's: single precision takes
-        // over again where it resolves them.
-        if (SingleResolves(state)) {
+        // over again where it resolves them, unless C has digits that
+        // floats do not hold.
+        if (SingleResolves(state) && (!view.exactC || CHeldByFloats(*view.deep))) {
             // The deep window stays as the exact one of the floats.
             view.exact = view.deep;
             view.deep.reset();
@@ -256,6 +267,31 @@ void SettleView(ExplorerView& view)
         if (DeepUsable(plane))
             view.deep = plane;
     }
+    if (!view.deep)
+        view.exactC = false;
+}
+
+bool SetViewC(ExplorerView& view, const std::string& cx, const std::string& cy)
+{
+    if (!CheckDecimal(cx).empty() || !CheckDecimal(cy).empty())
+        return false;
+    Plane plane = view.deep ? *view.deep : PlaneOf(view.state, Precision::Deep);
+    if (decimal_text::Compare(plane.digits.cx, cx) == 0 && decimal_text::Compare(plane.digits.cy, cy) == 0)
+        return false;
+    DeepView digits = plane.digits;
+    digits.cx = cx;
+    digits.cy = cy;
+    plane = DeepPlane(digits);
+    if (!view.deep && CHeldByFloats(plane)) {
+        view.state.m_cx = static_cast<float>(plane.cx);
+        view.state.m_cy = static_cast<float>(plane.cy);
+        return true;
+    }
+    if (!DeepUsable(plane))
+        return false;
+    view.exactC = true;
+    SetDeepPlane(view, plane);
+    return true;
 }
 
 void SetTypedC(ExplorerView& view, const std::string& cx, const std::string& cy)

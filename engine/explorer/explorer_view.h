@@ -18,6 +18,9 @@ namespace vexmira {
 struct ExplorerView {
     FractalState state;
     std::optional<Plane> deep;
+    // C was chosen with digits floats do not hold (SetViewC): the view stays
+    // deep at every depth while it keeps that C.
+    bool exactC = false;
     // In single precision, the exact decimal window that the wheel and the
     // keys moved to, of which the state's floats are the rounding: those
     // moves run on it and round once, so that zooming in and out again
@@ -55,6 +58,13 @@ bool SameDeep(const ExplorerView& a, const ExplorerView& b);
 // window's nearest floats are resolved.
 void SettleView(ExplorerView& view);
 
+// Makes C = cx + cy i (decimal text of any length) the view's constant,
+// every digit kept: a C that floats hold exactly keeps the view as it is but
+// for C; any other makes the view deep (a window single precision resolves
+// is then computed in the deep precision too, so that no digit of C is
+// lost). False, leaving the view alone, for text that is not a number or a
+// C the deep renderer cannot take, and when C is already this value.
+bool SetViewC(ExplorerView& view, const std::string& cx, const std::string& cy);
 // C typed with every digit (empty: not typed). While the view is deep and
 // the state's C is a typed number's nearest float, the deep C takes the
 // typed digits; the floats and the arithmetic stay as they are.

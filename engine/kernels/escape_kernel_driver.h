@@ -58,10 +58,12 @@ struct PointCursor {
 };
 
 // Band is EscapeBand (the real part rounded to single precision after each
-// step) or EscapeBandDouble (nothing rounded). kNorm and kDerivative: the
-// records' fields beyond the step are carried, each at the cost of a few
-// operations per step, only when they are asked for.
-template <class Isa, class Band, bool kNorm, bool kDerivative>
+// step) or EscapeBandDouble (nothing rounded). kMap: the Mandelbrot set,
+// each lane's start values its own constant c and its orbit starting at 0;
+// the Julia loop's vectors hold no constants of their own. kNorm and
+// kDerivative: the records' fields beyond the step are carried, each at the
+// cost of a few operations per step, only when they are asked for.
+template <class Isa, class Band, bool kMap, bool kNorm, bool kDerivative>
 struct Driver {
     using Doubles = typename Isa::Doubles;
     using Floats = decltype(Isa::Narrow(Doubles{}));
@@ -74,6 +76,8 @@ struct Driver {
         Doubles x;   // real part, a single-precision value unless in the double mode
         Doubles y;   // imaginary part
         Doubles yy;  // y*y, which the next step needs and the escape test has just computed
+        Doubles cx;  // the map's constants, one per lane (unused for Julia sets)
+        Doubles cy;
         typename Isa::Live live;
         typename Isa::Count count;
         Doubles norm;     // |z|^2 when the lane left the disc
@@ -104,6 +108,12 @@ struct Driver {
 
     VEXMIRA_DRIVER_INLINE static void Start(Vector& v, Doubles x, Doubles y, typename Isa::Live live)
     {
+        if constexpr (kMap) {
+            v.cx = x;
+            v.cy = y;
+            x = Doubles{};
+            y = Doubles{};
+        }
         v.x = x;
         v.y = y;
         v.yy = y * y;
@@ -122,9 +132,15 @@ struct Driver {
     // by a round trip through float.
     VEXMIRA_DRIVER_INLINE static void Step(Vector& v, const Constants& c)
     {
+        Doubles cx = c.cx;
+        Doubles cy = c.cy;
+        if constexpr (kMap) {
+            cx = v.cx;
+            cy = v.cy;
+        }
         const Doubles xx = v.x * v.x;
-        const Doubles xn = xx - v.yy + c.cx;
-        const Doubles yn = c.two * v.x * v.y + c.cy;
+        const Doubles xn = xx - v.yy + cx;
+        const Doubles yn = c.two * v.x * v.y + cy;
         const Doubles yy = yn * yn;
         const Doubles sum = xn * xn + yy;
         // The lanes still inside before this step's test: their records
@@ -267,10 +283,10 @@ void FinishDerivatives(const SampleRecords& records, long long points, double lo
     }
 }
 
-template <class Isa, class Log2, class Band, bool kNorm, bool kDerivative>
+template <class Isa, class Log2, class Band, bool kMap, bool kNorm, bool kDerivative>
 void RunDriver(const Band& band, const SampleRecords& records)
 {
-    using Loop = Driver<Isa, Band, kNorm, kDerivative>;
+    using Loop = Driver<Isa, Band, kMap, kNorm, kDerivative>;
     Loop::Run(band, records, std::make_integer_sequence<int, Loop::kVectors>());
     if constexpr (kDerivative)
         FinishDerivatives<Log2>(records, static_cast<long long>(band.columns) * band.rows, band.log2Step);
@@ -293,15 +309,22 @@ void RunEscapeKernel(const Band& band, const SampleRecords& records)
         return;
     }
     const bool norm = records.escapeNorm != nullptr;
-    if (records.derivativeLog2 != nullptr) {
+    if (band.map) {
+        // The map's derivative is taken with respect to c, which this
+        // product does not give: its callers never ask for it.
         if (norm)
-            RunDriver<Isa, Log2, Band, true, true>(band, records);
+            RunDriver<Isa, Log2, Band, true, true, false>(band, records);
         else
-            RunDriver<Isa, Log2, Band, false, true>(band, records);
+            RunDriver<Isa, Log2, Band, true, false, false>(band, records);
+    } else if (records.derivativeLog2 != nullptr) {
+        if (norm)
+            RunDriver<Isa, Log2, Band, false, true, true>(band, records);
+        else
+            RunDriver<Isa, Log2, Band, false, false, true>(band, records);
     } else if (norm) {
-        RunDriver<Isa, Log2, Band, true, false>(band, records);
+        RunDriver<Isa, Log2, Band, false, true, false>(band, records);
     } else {
-        RunDriver<Isa, Log2, Band, false, false>(band, records);
+        RunDriver<Isa, Log2, Band, false, false, false>(band, records);
     }
 }
 

@@ -95,6 +95,30 @@ EscapeRecord EscapeRecordReferenceDouble(double x0, double y0, double cx, double
     return {};
 }
 
+EscapeRecord MapEscapeRecordReference(float cx, double cy, int maxIter)
+{
+    float x = 0.0f;
+    double y = 0.0;
+    for (int k = 1; k <= maxIter; ++k) {
+        const double xd = x;
+        const double xn = xd * xd - y * y + static_cast<double>(cx);
+        const double yn = 2.0 * xd * y + cy;
+        const double norm = xn * xn + yn * yn;
+        if (norm > 10000.0)
+            return {k, norm, 0.0};
+        x = static_cast<float>(xn);
+        y = yn;
+    }
+    return {};
+}
+
+EscapeRecord MapEscapeRecordReferenceDouble(double cx, double cy, int maxIter)
+{
+    EscapeRecord r = EscapeRecordReferenceDouble(0.0, 0.0, cx, cy, maxIter, 0.0);
+    r.derivativeLog2 = 0.0;
+    return r;
+}
+
 namespace {
 
 // The step alone stays on the plain loops, which the bands colouring keeps
@@ -126,11 +150,29 @@ void RunScalar(const Band& band, const SampleRecords& out, Step step, Record rec
 
 void EscapeKernelScalar(const EscapeBand& band, const SampleRecords& out)
 {
+    if (band.map) {
+        RunScalar(
+            band, out,
+            [](float x, double y, float, float, int maxIter) { return MapEscapeStepReference(x, y, maxIter); },
+            [](float x, double y, float, float, int maxIter, double) {
+                return MapEscapeRecordReference(x, y, maxIter);
+            });
+        return;
+    }
     RunScalar(band, out, EscapeStepReference, EscapeRecordReference);
 }
 
 void EscapeKernelScalarDouble(const EscapeBandDouble& band, const SampleRecords& out)
 {
+    if (band.map) {
+        RunScalar(
+            band, out,
+            [](double x, double y, double, double, int maxIter) { return MapEscapeStepReferenceDouble(x, y, maxIter); },
+            [](double x, double y, double, double, int maxIter, double) {
+                return MapEscapeRecordReferenceDouble(x, y, maxIter);
+            });
+        return;
+    }
     RunScalar(band, out, EscapeStepReferenceDouble, EscapeRecordReferenceDouble);
 }
 

@@ -20,6 +20,9 @@ struct EscapeBand {
     float cx = 0.0f;
     float cy = 0.0f;
     int maxIter = 0;
+    // The Mandelbrot set instead: each point is its own constant c (its
+    // start values) and its orbit starts at 0; cx and cy are not read.
+    bool map = false;
     // Log2 of the grid step, which the derivative's record is measured in.
     double log2Step = 0.0;
 };
@@ -34,13 +37,16 @@ struct EscapeBandDouble {
     double cx = 0.0;
     double cy = 0.0;
     int maxIter = 0;
+    bool map = false;  // as in EscapeBand
     double log2Step = 0.0;
 };
 
 // Writes the record of every point of the band to out, row by row: its
 // escape step as EscapeStepReference, or EscapeStepReferenceDouble for the
 // double mode, gives it (0 for a point that stays inside), and the fields
-// whose arrays out holds, as EscapeRecordReference(Double) gives them.
+// whose arrays out holds, as EscapeRecordReference(Double) gives them; for a
+// band of the map, as MapEscapeStepReference and MapEscapeStepReferenceDouble
+// do (the map's bands never ask for the derivative).
 using EscapeKernelFn = void (*)(const EscapeBand& band, const SampleRecords& out);
 using EscapeKernelDoubleFn = void (*)(const EscapeBandDouble& band, const SampleRecords& out);
 
@@ -73,6 +79,9 @@ struct EscapeRecord {
 };
 EscapeRecord EscapeRecordReference(float x0, double y0, float cx, float cy, int maxIter, double log2Step);
 EscapeRecord EscapeRecordReferenceDouble(double x0, double y0, double cx, double cy, int maxIter, double log2Step);
+// The map's records: the step and |z|^2 at escape (no derivative).
+EscapeRecord MapEscapeRecordReference(float cx, double cy, int maxIter);
+EscapeRecord MapEscapeRecordReferenceDouble(double cx, double cy, int maxIter);
 
 enum class KernelId { Scalar, Avx2, Avx512 };
 

@@ -171,6 +171,11 @@ void GridRenderer::PrepareRows(const Plane& plane, int height, int rowBegin, int
     }
 }
 
+bool GridRenderer::DeepPrepared(FractalSet set) const
+{
+    return set == FractalSet::Mandelbrot ? m_deepMap.Prepared() : m_deep.Prepared();
+}
+
 void GridRenderer::PrepareDeep(const Plane& plane, int width, int height, int maxIter)
 {
     const int n = m_nSupersample;
@@ -178,15 +183,17 @@ void GridRenderer::PrepareDeep(const Plane& plane, int width, int height, int ma
     for (int a = 0; a < n; ++a)
         m_sampleOffsets[a] = SampleOffset(a, n);
     const DeepView& view = plane.digits;
-    if (m_deep.Prepared() && m_deepFor.width == width && m_deepFor.height == height && m_deepFor.maxIter == maxIter &&
-        SameDigits(m_deepFor.view, view))
+    if (DeepPrepared(plane.set) && m_deepFor.set == plane.set && m_deepFor.width == width &&
+        m_deepFor.height == height && m_deepFor.maxIter == maxIter && SameDigits(m_deepFor.view, view))
         return;
-    // A cancelled or refused preparation leaves m_deep unprepared, so the
-    // key cannot make a half-computed orbit look valid.
+    // A cancelled or refused preparation leaves the deep renderer unprepared,
+    // so the key cannot make a half-computed orbit look valid.
     m_deepFor.width = -1;
     std::string error;
-    if (!m_deep.Prepare(view, width, height, maxIter, &error, m_pCancel,
-                        m_orbitProgress ? &m_orbitProgress : nullptr)) {
+    const OrbitProgress* progress = m_orbitProgress ? &m_orbitProgress : nullptr;
+    const bool map = plane.set == FractalSet::Mandelbrot;
+    if (!(map ? m_deepMap.Prepare(view, width, height, maxIter, &error, m_pCancel, progress)
+              : m_deep.Prepare(view, width, height, maxIter, &error, m_pCancel, progress))) {
         if (Cancelled())
             throw RenderCancelled();
         throw std::invalid_argument(error);
@@ -195,8 +202,9 @@ void GridRenderer::PrepareDeep(const Plane& plane, int width, int height, int ma
     m_deepFor.width = width;
     m_deepFor.height = height;
     m_deepFor.maxIter = maxIter;
-    m_deepTotals.referenceSeconds += m_deep.ReferenceSeconds();
-    m_deepTotals.precisionBits = m_deep.PrecisionBits();
+    m_deepFor.set = plane.set;
+    m_deepTotals.referenceSeconds += map ? m_deepMap.ReferenceSeconds() : m_deep.ReferenceSeconds();
+    m_deepTotals.precisionBits = map ? m_deepMap.PrecisionBits() : m_deep.PrecisionBits();
 }
 
 void GridRenderer::PrepareScratch(std::size_t samplesPerTask, bool withSteps)
@@ -260,17 +268,32 @@ bool GridRenderer::ComputeSamples(const Plane& plane, int columns, int maxIter, 
                                   static_cast<float>(plane.cx),
                                   static_cast<float>(plane.cy),
                                   maxIter,
+                                  plane.set == FractalSet::Mandelbrot,
                                   m_log2Step};
             m_pKernel->run(band, out);
             break;
         }
         case Precision::Double: {
-            const EscapeBandDouble band{
-                m_startXDouble.data(), startY, sampleColumns, count * n, plane.cx, plane.cy, maxIter, m_log2Step};
+            const EscapeBandDouble band{m_startXDouble.data(),
+                                        startY,
+                                        sampleColumns,
+                                        count * n,
+                                        plane.cx,
+                                        plane.cy,
+                                        maxIter,
+                                        plane.set == FractalSet::Mandelbrot,
+                                        m_log2Step};
             m_pKernel->runDouble(band, out);
             break;
         }
         case Precision::Deep:
+            if (plane.set == FractalSet::Mandelbrot) {
+                static constexpr double kZero[1] = {0.0};
+                const std::span<const double> offsets =
+                    n == 1 ? std::span<const double>(kZero) : std::span<const double>(m_sampleOffsets);
+                return m_deepMap.EscapeStepsAt(rowBegin + first, rowBegin + first + count, offsets, offsets, out, stats,
+                                               m_pCancel);
+            }
             if (n == 1)
                 return m_deep.EscapeSteps(rowBegin + first, rowBegin + first + count, out, stats, m_pCancel);
             return m_deep.EscapeStepsAt(rowBegin + first, rowBegin + first + count, m_sampleOffsets, m_sampleOffsets,
@@ -365,6 +388,8 @@ std::uint64_t GridRenderer::RenderRows(const FractalState& state, const Plane& p
         iterations.fetch_add(sum, std::memory_order_relaxed);
         deepSteps.fetch_add(deepStats.steps, std::memory_order_relaxed);
         deepPixels.fetch_add(deepStats.pixels, std::memory_order_relaxed);
+        if (m_rowsDone)
+            m_rowsDone(count);
     });
 
     // The pool has joined every task, so its stores are seen here.

@@ -11,6 +11,7 @@
 
 #include "engine/core/fractal_state.h"
 #include "engine/core/julia_renderer.h"
+#include "engine/deep/deep_map_renderer.h"
 #include "engine/deep/deep_renderer.h"
 #include "engine/kernels/escape_kernels.h"
 #include "engine/render/colouring.h"
@@ -117,6 +118,12 @@ public:
     // a deep picture prepares them; empty (the start): nothing is told.
     void SetOrbitProgress(OrbitProgress progress) { m_orbitProgress = std::move(progress); }
 
+    // Told the number of grid rows of each task of rows that RenderRows has
+    // finished, on the pool thread that finished it: several threads may
+    // call it at once. Empty (the start): nothing is told.
+    using RowsDone = std::function<void(int rows)>;
+    void SetRowsDone(RowsDone rowsDone) { m_rowsDone = std::move(rowsDone); }
+
     // Starts with StartupKernel(); the kernel must run on this machine.
     void SetKernel(const EscapeKernel& kernel) { m_pKernel = &kernel; }
     const EscapeKernel& Kernel() const { return *m_pKernel; }
@@ -137,6 +144,7 @@ private:
     void PrepareColumns(const Plane& plane, int width);
     void PrepareRows(const Plane& plane, int height, int rowBegin, int rowEnd);
     void PrepareDeep(const Plane& plane, int width, int height, int maxIter);
+    bool DeepPrepared(FractalSet set) const;
     void PrepareScratch(std::size_t samplesPerTask, bool withSteps);
     SampleRecords ScratchRecords(int thread, std::int32_t* steps);
     // The records of the samples of grid rows rowBegin + first ..
@@ -168,6 +176,7 @@ private:
     // two), which the derivative's records are measured in.
     double m_log2Step = 0.0;
     OrbitProgress m_orbitProgress;
+    RowsDone m_rowsDone;
 
     // Start values of the sample columns, kept while the window's width, the
     // grid width, the precision and the supersampling stay; and of the sample
@@ -194,8 +203,10 @@ private:
         int width = -1;
         int height = -1;
         int maxIter = -1;
+        FractalSet set = FractalSet::Julia;
     };
     DeepRenderer m_deep;
+    DeepMapRenderer m_deepMap;
     DeepKey m_deepFor;
     std::vector<double> m_sampleOffsets;  // (a + 1/2)/n - 1/2 for a = 0..n-1
 

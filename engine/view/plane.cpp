@@ -106,7 +106,7 @@ bool SameDigits(const DeepView& a, const DeepView& b)
 bool operator==(const Plane& a, const Plane& b)
 {
     return a.xMin == b.xMin && a.xMax == b.xMax && a.yMin == b.yMin && a.yMax == b.yMax && a.cx == b.cx &&
-           a.cy == b.cy && a.precision == b.precision && SameDigits(a.digits, b.digits);
+           a.cy == b.cy && a.precision == b.precision && SameDigits(a.digits, b.digits) && a.set == b.set;
 }
 
 BasicWindow<double> WindowEdges(const Plane& plane)

@@ -30,6 +30,11 @@ struct DeepView {
 //           computed at a working precision chosen from the window's depth.
 enum class Precision { Single, Double, Deep };
 
+// What a picture shows: the Julia set of its C, or the Mandelbrot set, the
+// map of the constants (each point is its own c and its orbit starts at 0;
+// the plane's C is not used for its pixels).
+enum class FractalSet { Julia, Mandelbrot };
+
 // Whether two deep views hold the same text, digit for digit.
 bool SameDigits(const DeepView& a, const DeepView& b);
 
@@ -56,6 +61,7 @@ struct Plane {
     double cy = 0.1;
     Precision precision = Precision::Double;
     DeepView digits;
+    FractalSet set = FractalSet::Julia;
 
     // Values compared exactly, a deep plane's digits as text.
     friend bool operator==(const Plane& a, const Plane& b);

@@ -215,6 +215,27 @@ const std::vector<OptionRow>& PictureRows()
              return true;
          },
          [](const ViewOptions& view) -> std::optional<std::string> { return view.precision; }},
+        // Written only for the map, so that a Julia set's view text stays as it was.
+        {"--set",
+         "julia|mandelbrot",
+         "julia or mandelbrot",
+         "what to draw (default julia): the Julia set of --c, or the\n"
+         "Mandelbrot set, the map of the constants C (--c is then not used)",
+         {},
+         [](const std::string& v, ViewReading& r) {
+             if (v == "julia")
+                 r.set = FractalSet::Julia;
+             else if (v == "mandelbrot")
+                 r.set = FractalSet::Mandelbrot;
+             else
+                 return false;
+             return true;
+         },
+         [](const ViewOptions& view) -> std::optional<std::string> {
+             if (view.set == FractalSet::Julia)
+                 return std::nullopt;
+             return std::string("mandelbrot");
+         }},
         {"--c",
          "RE,IM",
          "RE,IM (two finite numbers)",
@@ -469,6 +490,27 @@ const std::vector<OptionRow>& RunRows()
              return true;
          }},
         {"--to-center", "RE,IM", kCentreForm, {}, {}, ReadCentre<&ViewReading::toCentre>},
+        {"--to-c",
+         "RE,IM",
+         "RE,IM (two finite numbers)",
+         "in a sequence of Julia sets, C moves in a straight line from\n"
+         "--c to RE + IM i, frame by frame, alone (without --to, the\n"
+         "window stays) or together with the zoom",
+         {},
+         [](const std::string& v, ViewReading& r) {
+             r.toCText = v;
+             std::string tiny;
+             if (!ReadReals(v, 2, r.toCDouble, &tiny)) {
+                 r.toCDouble.clear();
+                 // Perhaps a number of the deep precision: refused at the end
+                 // if another precision is chosen.
+                 r.doubleError =
+                     BadValueBecause("--to-c", v,
+                                     tiny.empty() ? "expected RE,IM (two finite numbers)"
+                                                  : EscapedForMessage(tiny) + " underflows to 0 in double precision");
+             }
+             return true;
+         }},
         {"--to-width", "W", kPositive, {}, {}, ReadSize<&ViewReading::toCentre, &CentreOptions::width>},
         {"--to-height", "H", kPositive, {}, {}, ReadSize<&ViewReading::toCentre, &CentreOptions::height>},
         {"--frame-range",

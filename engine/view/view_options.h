@@ -59,6 +59,7 @@ struct ViewReading {
     int colours = 256;
     int offset = 0;
     Precision precision = Precision::Single;
+    FractalSet set = FractalSet::Julia;
     bool gridGiven = false;
     bool sizeGiven = false;
     std::string cText;
@@ -87,6 +88,8 @@ struct ViewReading {
     int frames = 0;          // 0: one picture; otherwise a zoom sequence of this many frames
     std::string toText;
     std::vector<double> toWindow;
+    std::string toCText;  // --to-c: C of the last frame, as typed
+    std::vector<double> toCDouble;
     CentreOptions toCentre{"--to-center", "--to-width", "--to-height", {}, {}, {}};
     bool rangeGiven = false;
     int firstFrame = 1;  // --frame-range: frames firstFrame..lastFrame (1-based) of frames

@@ -40,7 +40,9 @@ ViewOptions ViewOptionsOf(const FractalState& state, int supersample, bool strip
             "single", supersample, strip};
 }
 
-ViewOptions ViewOptionsOf(const FractalState& state, const Plane& plane, int supersample, bool strip)
+namespace {
+
+ViewOptions ViewOptionsOfPrecision(const FractalState& state, const Plane& plane, int supersample, bool strip)
 {
     switch (plane.precision) {
         case Precision::Single: {
@@ -55,6 +57,15 @@ ViewOptions ViewOptionsOf(const FractalState& state, const Plane& plane, int sup
     }
     return {state, ShortestNumbers(plane.xMin, plane.xMax, plane.yMin, plane.yMax, plane.cx, plane.cy), "double",
             supersample, strip};
+}
+
+}  // namespace
+
+ViewOptions ViewOptionsOf(const FractalState& state, const Plane& plane, int supersample, bool strip)
+{
+    ViewOptions view = ViewOptionsOfPrecision(state, plane, supersample, strip);
+    view.set = plane.set;
+    return view;
 }
 
 std::string ViewText(const ViewOptions& view)

@@ -18,6 +18,7 @@ struct ViewOptions {
     std::string precision = "single";
     int supersample = 1;
     bool strip = true;
+    FractalSet set = FractalSet::Julia;
 };
 
 // The shortest decimal text that reads back as exactly this number.

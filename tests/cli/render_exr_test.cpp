@@ -2,6 +2,7 @@
 // colours and each pixel's raw channels, against the PNG of the same options
 // and the engine's records of the same grid.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -92,8 +93,11 @@ TEST_P(ExrOutputTest, ChannelsAreThePixelsRecords)
     const Ppm picture = ReadPng(png);
     ASSERT_EQ(p.width, picture.width);
     ASSERT_EQ(p.height, picture.height);
-    // Sorted by name, as OpenEXR keeps them: 1 HALF, 0 UINT, 2 FLOAT.
-    EXPECT_EQ(p.channels, (std::vector<std::string>{"B:1", "DE:2", "G:1", "N:0", "NF:2", "R:1"}));
+    // Sorted by name, as OpenEXR keeps them: 1 HALF, 0 UINT, 2 FLOAT. The
+    // map has no distance channel.
+    const bool map = std::find(args.begin(), args.end(), "mandelbrot") != args.end();
+    EXPECT_EQ(p.channels, map ? (std::vector<std::string>{"B:1", "G:1", "N:0", "NF:2", "R:1"})
+                              : (std::vector<std::string>{"B:1", "DE:2", "G:1", "N:0", "NF:2", "R:1"}));
     // The comment reproduces the picture, as a PNG's.
     EXPECT_EQ(p.comment, PngText(FileText(png), "Comment"));
 
@@ -131,6 +135,8 @@ TEST_P(ExrOutputTest, ChannelsAreThePixelsRecords)
             ASSERT_EQ(p.nf[at], static_cast<float>(nu - steps[grid]));
             ASSERT_GT(p.nf[at], 0.0f);
             ASSERT_LE(p.nf[at], 1.0f);
+            if (map)
+                continue;
             ASSERT_EQ(p.de[at], static_cast<float>(std::exp2(Log2Distance(norm[grid], derivative[grid]))));
             ASSERT_GT(p.de[at], 0.0f);
         }
@@ -152,6 +158,9 @@ const ExrCase kExrCases[] = {
       "7864059868829100541551877520475978541750415477592086179"}},
     {"supersample_3_distance", {"--grid", "30x20", "--supersample", "3", "--coloring", "distance"}},
     {"supersample_2_smooth_double", {"--grid", "30x20", "--supersample", "2", "--precision", "double"}},
+    {"map_deep_smooth",
+     {"--set", "mandelbrot", "--grid", "40x30", "--precision", "deep", "--center", "-0.75,0.1", "--width", "0.01",
+      "--coloring", "smooth"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ExrOutputTest, ::testing::ValuesIn(kExrCases),

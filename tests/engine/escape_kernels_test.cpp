@@ -221,7 +221,8 @@ struct BandTraits<EscapeBand> {
     static EscapeBand Make(const PictureCase& p, const std::vector<float>& x, const std::vector<double>& y)
     {
         return {x.data(),     y.data(),     static_cast<int>(x.size()), static_cast<int>(y.size()),
-                p.state.m_cx, p.state.m_cy, p.state.m_nMaxIter,         kLog2Step};
+                p.state.m_cx, p.state.m_cy, p.state.m_nMaxIter,         false,
+                kLog2Step};
     }
     static void StartValues(const PictureCase& p, std::vector<float>& x, std::vector<double>& y)
     {
@@ -258,7 +259,8 @@ struct BandTraits<EscapeBandDouble> {
     static EscapeBandDouble Make(const PictureCase& p, const std::vector<double>& x, const std::vector<double>& y)
     {
         return {x.data(),   y.data(),   static_cast<int>(x.size()), static_cast<int>(y.size()),
-                p.plane.cx, p.plane.cy, p.state.m_nMaxIter,         kLog2Step};
+                p.plane.cx, p.plane.cy, p.state.m_nMaxIter,         false,
+                kLog2Step};
     }
     static void StartValues(const PictureCase& p, std::vector<double>& x, std::vector<double>& y)
     {

@@ -59,6 +59,76 @@ void PointOnSet(const char* cx, const char* cy, int digits, std::uint32_t seed, 
     IterateBackwards(cx, cy, 0.3, 0.2, static_cast<int>(digits * 3.4) + 40, seed, bits, re, im);
 }
 
+bool MisiurewiczPoint(const char* startRe, const char* startIm, int preperiod, int period, long bits, mpfr_ptr re,
+                      mpfr_ptr im)
+{
+    // Complex numbers as pairs; h = z(k+p) - z(k) and h' = dz(k+p) - dz(k),
+    // with z' = z^2 + c and dz' = 2 z dz + 1 from z = dz = 0.
+    mpfr_t zr, zi, dr, di, hr, hi, gr, gi, t, u, n;
+    mpfr_inits2(bits, zr, zi, dr, di, hr, hi, gr, gi, t, u, n, static_cast<mpfr_ptr>(nullptr));
+    mpfr_set_str(re, startRe, 10, MPFR_RNDN);
+    mpfr_set_str(im, startIm, 10, MPFR_RNDN);
+    bool settled = false;
+    for (int round = 0; round < 200 && !settled; ++round) {
+        mpfr_set_zero(zr, 1);
+        mpfr_set_zero(zi, 1);
+        mpfr_set_zero(dr, 1);
+        mpfr_set_zero(di, 1);
+        for (int step = 1; step <= preperiod + period; ++step) {
+            // dz = 2 z dz + 1
+            mpfr_mul(t, zr, dr, MPFR_RNDN);
+            mpfr_mul(u, zi, di, MPFR_RNDN);
+            mpfr_sub(t, t, u, MPFR_RNDN);
+            mpfr_mul(u, zr, di, MPFR_RNDN);
+            mpfr_mul(n, zi, dr, MPFR_RNDN);
+            mpfr_add(u, u, n, MPFR_RNDN);
+            mpfr_mul_2ui(dr, t, 1, MPFR_RNDN);
+            mpfr_add_ui(dr, dr, 1, MPFR_RNDN);
+            mpfr_mul_2ui(di, u, 1, MPFR_RNDN);
+            // z = z^2 + c
+            mpfr_sqr(t, zr, MPFR_RNDN);
+            mpfr_sqr(u, zi, MPFR_RNDN);
+            mpfr_sub(t, t, u, MPFR_RNDN);
+            mpfr_mul(u, zr, zi, MPFR_RNDN);
+            mpfr_add(zr, t, re, MPFR_RNDN);
+            mpfr_mul_2ui(zi, u, 1, MPFR_RNDN);
+            mpfr_add(zi, zi, im, MPFR_RNDN);
+            if (step == preperiod) {
+                mpfr_set(hr, zr, MPFR_RNDN);
+                mpfr_set(hi, zi, MPFR_RNDN);
+                mpfr_set(gr, dr, MPFR_RNDN);
+                mpfr_set(gi, di, MPFR_RNDN);
+            }
+        }
+        mpfr_sub(hr, zr, hr, MPFR_RNDN);
+        mpfr_sub(hi, zi, hi, MPFR_RNDN);
+        mpfr_sub(gr, dr, gr, MPFR_RNDN);
+        mpfr_sub(gi, di, gi, MPFR_RNDN);
+        // step = h / h' = h conj(h') / |h'|^2
+        mpfr_sqr(n, gr, MPFR_RNDN);
+        mpfr_sqr(t, gi, MPFR_RNDN);
+        mpfr_add(n, n, t, MPFR_RNDN);
+        if (mpfr_zero_p(n))
+            break;
+        mpfr_mul(t, hr, gr, MPFR_RNDN);
+        mpfr_mul(u, hi, gi, MPFR_RNDN);
+        mpfr_add(t, t, u, MPFR_RNDN);
+        mpfr_div(t, t, n, MPFR_RNDN);
+        mpfr_mul(u, hi, gr, MPFR_RNDN);
+        mpfr_mul(zr, hr, gi, MPFR_RNDN);
+        mpfr_sub(u, u, zr, MPFR_RNDN);
+        mpfr_div(u, u, n, MPFR_RNDN);
+        mpfr_sub(re, re, t, MPFR_RNDN);
+        mpfr_sub(im, im, u, MPFR_RNDN);
+        // Settled once the step is below the precision's last bits.
+        const long limit = mpfr_get_exp(re) > mpfr_get_exp(im) ? mpfr_get_exp(re) : mpfr_get_exp(im);
+        settled = (mpfr_zero_p(t) || mpfr_get_exp(t) < limit - bits + 8) &&
+                  (mpfr_zero_p(u) || mpfr_get_exp(u) < limit - bits + 8);
+    }
+    mpfr_clears(zr, zi, dr, di, hr, hi, gr, gi, t, u, n, static_cast<mpfr_ptr>(nullptr));
+    return settled;
+}
+
 DeepView ViewAround(mpfr_srcptr re, mpfr_srcptr im, int log10Width, const char* cx, const char* cy, double heightRatio)
 {
     const std::size_t digits = static_cast<std::size_t>(-log10Width) + 30;
@@ -84,8 +154,8 @@ DeepView ViewAround(mpfr_srcptr re, mpfr_srcptr im, int log10Width, const char* 
     return view;
 }
 
-DirectIterator::DirectIterator(const DeepView& view, int width, int height, long bits)
-    : m_nWidth(width), m_nHeight(height)
+DirectIterator::DirectIterator(const DeepView& view, int width, int height, long bits, FractalSet set)
+    : m_nWidth(width), m_nHeight(height), m_bMap(set == FractalSet::Mandelbrot)
 {
     mpfr_inits2(bits, m_xMin, m_yMin, m_dx, m_dy, m_cx, m_cy, m_x, m_y, m_xx, m_yy, m_t,
                 static_cast<mpfr_ptr>(nullptr));
@@ -114,6 +184,13 @@ int DirectIterator::Steps(int i, int j, int maxIter, double fx, double fy)
     mpfr_mul_d(m_y, m_dy, j + fy, MPFR_RNDN);
     mpfr_div_si(m_y, m_y, m_nHeight, MPFR_RNDN);
     mpfr_add(m_y, m_y, m_yMin, MPFR_RNDN);
+    if (m_bMap) {
+        // The point is c, and the orbit starts at 0.
+        mpfr_swap(m_x, m_cx);
+        mpfr_swap(m_y, m_cy);
+        mpfr_set_zero(m_x, 1);
+        mpfr_set_zero(m_y, 1);
+    }
     // |z|^2 is compared with the bailout in MPFR: its doubles would put
     // points within rounding of 10000 on one side, as the fast paths once
     // did.

@@ -29,16 +29,25 @@ void IterateBackwards(const char* cx, const char* cy, double startRe, double sta
 // A point within about 10^-digits of the Julia set of C.
 void PointOnSet(const char* cx, const char* cy, int digits, std::uint32_t seed, long bits, mpfr_ptr re, mpfr_ptr im);
 
+// The Misiurewicz point of the map whose orbit of 0 lands after `preperiod`
+// steps on a cycle of `period`, near (startRe, startIm): Newton's method
+// on z(preperiod + period) - z(preperiod) = 0 in c, at `bits`. False when
+// it does not settle.
+bool MisiurewiczPoint(const char* startRe, const char* startIm, int preperiod, int period, long bits, mpfr_ptr re,
+                      mpfr_ptr im);
+
 // The view of width 10^log10Width (and height 2/3 of it unless given)
 // centred on (re, im), every number written with enough digits.
 DeepView ViewAround(mpfr_srcptr re, mpfr_srcptr im, int log10Width, const char* cx, const char* cy,
                     double heightRatio = 2.0 / 3.0);
 
 // The escape step of the point xMin + (i + fx) (xMax - xMin) / width,
-// yMin + (j + fy) (yMax - yMin) / height, by direct iteration at `bits`.
+// yMin + (j + fy) (yMax - yMin) / height, by direct iteration at `bits`:
+// of its orbit under the view's C, or for the map (FractalSet::Mandelbrot)
+// of the orbit of 0 with the point as c.
 class DirectIterator {
 public:
-    DirectIterator(const DeepView& view, int width, int height, long bits);
+    DirectIterator(const DeepView& view, int width, int height, long bits, FractalSet set = FractalSet::Julia);
     ~DirectIterator();
     DirectIterator(const DirectIterator&) = delete;
     DirectIterator& operator=(const DirectIterator&) = delete;
@@ -60,6 +69,7 @@ public:
 private:
     int m_nWidth;
     int m_nHeight;
+    bool m_bMap;
     mpfr_t m_xMin, m_yMin, m_dx, m_dy, m_cx, m_cy, m_x, m_y, m_xx, m_yy, m_t;
 };
 

@@ -218,9 +218,10 @@ void MainFrameTest::menusHoldTheirItems_data()
     QTest::newRow("Ver") << "&Ver"
                          << QStringList{"Barra de &herramientas",
                                         "Barra de &estado",
+                                        "&Mapa de C	F3",
                                         "-",
                                         QString::fromUtf8("&Rejilla del tamaño de la ventana"),
-                                        "&Pantalla completa\tF11",
+                                        "&Pantalla completa	F11",
                                         "-",
                                         QString::fromUtf8("&Límite de iteraciones..."),
                                         "&Ir a..."};
