@@ -1,6 +1,7 @@
 #include "render_command.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -16,6 +17,7 @@
 #include <ostream>
 #include <span>
 #include <stdexcept>
+#include <string>
 #include <system_error>
 #include <thread>
 
@@ -82,12 +84,27 @@ public:
                 return;
         }
         m_nShown = percent;
-        m_lastLine = now;
-        if (m_bTerminal) {
-            m_err << "\rvexmira-render: " << percent << '%' << std::flush;
-            SetProgressLineOpen(true);
-        } else
-            m_err << "vexmira-render: " << percent << "%\n" << std::flush;
+        Show("vexmira-render: " + std::to_string(percent) + '%', now);
+    }
+
+    // A reference orbit of the deep precision is at `step` of at most
+    // `length`: at great depths the two orbits of a picture (from the
+    // window's centre, then from 0, each counting from step 0) take minutes
+    // before any row is computed, so the line then names the orbit and its
+    // step, once a second at most.
+    void Orbit(int step, int length)
+    {
+        if (step == 0)
+            m_nOrbits += 1;
+        if (!m_bEnabled)
+            return;
+        const auto now = std::chrono::steady_clock::now();
+        if (now - m_start < m_delay || now - m_lastLine < std::chrono::seconds(1))
+            return;
+        Show("vexmira-render: " + std::to_string(std::max(m_nShown, 0)) + "% (reference orbit " +
+                 std::to_string(m_nOrbits % 2 == 1 ? 1 : 2) + " of 2: step " + std::to_string(step) + " of " +
+                 std::to_string(length) + ")",
+             now);
     }
 
     // Ends the rewritten line so that what follows starts on a line of its own.
@@ -100,6 +117,20 @@ public:
     }
 
 private:
+    void Show(const std::string& text, std::chrono::steady_clock::time_point now)
+    {
+        m_lastLine = now;
+        if (m_bTerminal) {
+            // Spaces cover the end of a longer line shown before.
+            const std::size_t cover = m_nLineLength > text.size() ? m_nLineLength - text.size() : 0;
+            m_err << '\r' << text << std::string(cover, ' ') << std::string(cover, '\b') << std::flush;
+            m_nLineLength = text.size();
+            SetProgressLineOpen(true);
+        } else {
+            m_err << text << '\n' << std::flush;
+        }
+    }
+
     std::ostream& m_err;
     bool m_bEnabled;
     bool m_bTerminal;
@@ -107,6 +138,8 @@ private:
     std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
     std::chrono::steady_clock::time_point m_lastLine;
     int m_nShown = -1;
+    std::size_t m_nLineLength = 0;  // of the terminal's line
+    int m_nOrbits = 0;              // reference orbits begun
 };
 
 // One thread that writes each encoded band (or a pyramid's row of tiles)
@@ -388,6 +421,22 @@ int RenderPicture(RunThreads& threads, const FractalState& state, const Plane& p
         ~WaitForWriter() { writer.Finish(); }
     } waitForWriter{writer};
     bool failed = false;
+
+    // Progress moves with every task of rows the threads finish, told from
+    // the pool's threads, one at a time; the count is read under the lock,
+    // so the line never goes back.
+    std::atomic<std::uint64_t> rowsDone{0};
+    std::mutex progressMutex;
+    renderer.SetRowsDone([&](int count) {
+        rowsDone.fetch_add(static_cast<std::uint64_t>(count), std::memory_order_relaxed);
+        const std::unique_lock lock(progressMutex, std::try_to_lock);
+        if (lock)
+            progress.Update(progressBase + rowsDone.load(std::memory_order_relaxed), progressTotal);
+    });
+    struct StopRowsDone {
+        GridRenderer& renderer;
+        ~StopRowsDone() { renderer.SetRowsDone({}); }
+    } stopRowsDone{renderer};
 
     // Progress moves at least every percent of the run: a band is computed in
     // steps of that many rows, but of no fewer than keep every thread busy.
@@ -717,6 +766,9 @@ int RenderAll(const RenderOptions& options, const EscapeKernel& kernel, std::ost
     ProgressLine progress(err, options.progress, errIsTerminal);
     PictureTotals totals;
     FractalState state = options.state;
+    // The orbits are computed on this thread, within the first rows of each
+    // deep picture.
+    renderer.SetOrbitProgress([&progress, &state](int step) { progress.Orbit(step, state.m_nMaxIter); });
     const auto rows = static_cast<std::uint64_t>(state.m_nHeight + 1);
     const RowSpan span = RowsToRender(state, options);
     const auto pictureRows = static_cast<std::uint64_t>(span.gridEnd - span.gridBegin);

@@ -388,6 +388,8 @@ std::uint64_t GridRenderer::RenderRows(const FractalState& state, const Plane& p
         iterations.fetch_add(sum, std::memory_order_relaxed);
         deepSteps.fetch_add(deepStats.steps, std::memory_order_relaxed);
         deepPixels.fetch_add(deepStats.pixels, std::memory_order_relaxed);
+        if (m_rowsDone)
+            m_rowsDone(count);
     });
 
     // The pool has joined every task, so its stores are seen here.

@@ -118,6 +118,12 @@ public:
     // a deep picture prepares them; empty (the start): nothing is told.
     void SetOrbitProgress(OrbitProgress progress) { m_orbitProgress = std::move(progress); }
 
+    // Told the number of grid rows of each task of rows that RenderRows has
+    // finished, on the pool thread that finished it: several threads may
+    // call it at once. Empty (the start): nothing is told.
+    using RowsDone = std::function<void(int rows)>;
+    void SetRowsDone(RowsDone rowsDone) { m_rowsDone = std::move(rowsDone); }
+
     // Starts with StartupKernel(); the kernel must run on this machine.
     void SetKernel(const EscapeKernel& kernel) { m_pKernel = &kernel; }
     const EscapeKernel& Kernel() const { return *m_pKernel; }
@@ -170,6 +176,7 @@ private:
     // two), which the derivative's records are measured in.
     double m_log2Step = 0.0;
     OrbitProgress m_orbitProgress;
+    RowsDone m_rowsDone;
 
     // Start values of the sample columns, kept while the window's width, the
     // grid width, the precision and the supersampling stay; and of the sample

@@ -518,6 +518,40 @@ TEST_F(RenderCommandTest, ProgressMovesWithinOneBand)
     EXPECT_GE(shown.size(), 10u) << err.str();
 }
 
+// The lines of a terminal's progress, each as it was last rewritten.
+std::set<std::string> TerminalProgress(const std::vector<std::string>& args)
+{
+    std::ostringstream out, err;
+    EXPECT_EQ(RunRender(args, out, err, true), 0) << err.str();
+    std::set<std::string> shown;
+    std::istringstream lines(err.str());
+    std::string line;
+    while (std::getline(lines, line, '\r')) {
+        if (!line.empty())
+            shown.insert(line.substr(0, line.find_first_of(" \b\n", std::string("vexmira-render:").size() + 1)));
+    }
+    return shown;
+}
+
+// Progress follows the rows the threads finish, not only the steps the
+// picture is computed in: a picture of one step (few rows, wide enough to
+// keep both threads busy in one go) still moves many times; and a deep
+// picture names its reference orbits while they are computed.
+TEST_F(RenderCommandTest, ProgressFollowsTheThreadsAndTheReferenceOrbits)
+{
+    const std::set<std::string> shown =
+        TerminalProgress({"--grid", "640x96", "--threads", "2", "--progress", "-o", (m_dir / "p.png").string()});
+    EXPECT_GE(shown.size(), 5u) << ::testing::PrintToString(shown);
+
+    std::ostringstream out, err;
+    ASSERT_EQ(RunRender({"--grid", "16x12", "--precision", "deep", "--max-iter", "300", "--progress", "-o",
+                         (m_dir / "d.png").string()},
+                        out, err, false),
+              0);
+    EXPECT_NE(err.str().find("vexmira-render: 0% (reference orbit 1 of 2: step 0 of 300)\n"), std::string::npos)
+        << err.str();
+}
+
 // The value of VEXMIRA_KERNEL reaches the message escaped, like an argument.
 TEST_F(RenderCommandTest, KernelVariableIsEscapedInItsMessage)
 {

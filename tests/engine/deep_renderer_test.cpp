@@ -298,6 +298,10 @@ TEST(DeepRendererTest, WindowsAcrossABandBoundarySplitAsTheTruthDoes)
     constexpr int kWidth = 41;  // odd, so that no grid point is the centre itself
     constexpr int kHeight = 31;
     for (const BoundaryCase& c : kBoundaries) {
+        // The sanitizer builds leave out the row beyond doubles' range, as
+        // they leave out the deepest views.
+        if (c.log10Width < -300 && !DeepCasesRun())
+            continue;
         const long bits = static_cast<long>((-c.log10Width + 60) * 3.4) + 128;
         mpfr_t re, im;
         mpfr_inits2(bits, re, im, static_cast<mpfr_ptr>(nullptr));
