@@ -536,11 +536,13 @@ std::set<std::string> TerminalProgress(const std::vector<std::string>& args)
 // Progress follows the rows the threads finish, not only the steps the
 // picture is computed in: a picture of one step (few rows, wide enough to
 // keep both threads busy in one go) still moves many times; and a deep
-// picture names its reference orbits while they are computed.
+// picture names its reference orbits while they are computed. The step has
+// 17 tasks of rows: threads that finish at once may leave the line to one
+// of them, so some percents are skipped, never most of them.
 TEST_F(RenderCommandTest, ProgressFollowsTheThreadsAndTheReferenceOrbits)
 {
     const std::set<std::string> shown =
-        TerminalProgress({"--grid", "640x96", "--threads", "2", "--progress", "-o", (m_dir / "p.png").string()});
+        TerminalProgress({"--grid", "640x200", "--threads", "2", "--progress", "-o", (m_dir / "p.png").string()});
     EXPECT_GE(shown.size(), 5u) << ::testing::PrintToString(shown);
 
     std::ostringstream out, err;
