@@ -29,6 +29,15 @@ constexpr MenuItemResource kEditMenu[] = {
     {ID_EDIT_PASTE, "&Pegar\tCtrl+V", false},
 };
 
+constexpr MenuItemResource kColouringMenu[] = {
+    {ID_VIEW_COLOURING_BANDS, "Por &bandas", false},
+    {ID_VIEW_COLOURING_SMOOTH, "&Suave", false},
+    {ID_VIEW_COLOURING_DISTANCE, "&Distancia al conjunto", false},
+    {ID_SEPARATOR, "", false},
+    {ID_VIEW_LOAD_PALETTE, "Cargar &paleta...", false},
+    {ID_VIEW_BASE_PALETTE, "Paleta de c&olores base", false},
+};
+
 constexpr MenuItemResource kViewMenu[] = {
     {ID_VIEW_TOOLBAR, "Barra de &herramientas", false},
     {ID_VIEW_STATUS_BAR, "Barra de &estado", false},
@@ -39,6 +48,7 @@ constexpr MenuItemResource kViewMenu[] = {
     {ID_SEPARATOR, "", false},
     {ID_VIEW_ITERATIONS, "&Límite de iteraciones...", false},
     {ID_VIEW_GO_TO, "&Ir a...", false},
+    {ID_SEPARATOR, "C&oloreado", false, kColouringMenu},
 };
 
 constexpr MenuItemResource kHelpMenu[] = {

@@ -6,9 +6,10 @@
 // The main window's menu bar, shortcut keys and toolbar layout as data.
 
 struct MenuItemResource {
-    int command;       // ID_SEPARATOR for a separator
+    int command;       // ID_SEPARATOR for a separator (or a submenu)
     const char* text;  // UTF-8; "\t" separates the label from the shortcut text
     bool grayed;
+    std::span<const MenuItemResource> submenu = {};  // not empty: the item opens these
 };
 
 struct PopupResource {

@@ -167,6 +167,15 @@ inline constexpr int IDS_ANSWER_NO = 30935;
 inline constexpr int IDS_EXPORT_FAILED = 30936;
 inline constexpr int ID_FILE_EXPORT_IMAGE = 32960;
 
+// "Ver" > "Coloreado": the three colourings, a palette from a file and back
+// to the base colours' palette; the refusal of a palette file.
+inline constexpr int ID_VIEW_COLOURING_BANDS = 32970;
+inline constexpr int ID_VIEW_COLOURING_SMOOTH = 32971;
+inline constexpr int ID_VIEW_COLOURING_DISTANCE = 32972;
+inline constexpr int ID_VIEW_LOAD_PALETTE = 32973;
+inline constexpr int ID_VIEW_BASE_PALETTE = 32974;
+inline constexpr int IDS_PALETTE_BAD = 30940;
+
 inline constexpr int AFX_IDP_FAILED_TO_CREATE_DOC = 61700;
 inline constexpr int AFX_IDP_FAILED_TO_START_PRINT = 61702;
 inline constexpr int AFX_IDP_COMMAND_FAILURE = 61705;

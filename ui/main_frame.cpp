@@ -1,8 +1,12 @@
 #include "main_frame.h"
 
 #include <algorithm>
+#include <functional>
+#include <span>
+#include <utility>
 
 #include <QAction>
+#include <QActionGroup>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDir>
@@ -67,6 +71,13 @@ public:
 // Commands that nothing in the program answers; they stay disabled.
 // Cortar: there is nothing to cut from a picture.
 constexpr int kUnansweredCommands[] = {ID_EDIT_CUT, ID_NEXT_PANE, ID_PREV_PANE};
+
+// "Ver" > "Coloreado"'s radio items and the colourings they choose.
+constexpr std::pair<int, vexmira::ColouringKind> kColouringCommands[] = {
+    {ID_VIEW_COLOURING_BANDS, vexmira::ColouringKind::Bands},
+    {ID_VIEW_COLOURING_SMOOTH, vexmira::ColouringKind::Smooth},
+    {ID_VIEW_COLOURING_DISTANCE, vexmira::ColouringKind::Distance},
+};
 
 // Room in the pointer's pane for two coordinates and the width, fixed so that
 // the panes to its right do not jump about; the view shortens coordinates
@@ -133,13 +144,17 @@ QAction* CMainFrame::AddAction(int command)
 
 void CMainFrame::CreateActions()
 {
-    for (const PopupResource& popup : MainMenu()) {
-        for (const MenuItemResource& item : popup.items) {
-            if (item.command == ID_SEPARATOR || item.command == ID_FILE_MRU_FILE1)
-                continue;
-            AddAction(item.command)->setText(QString::fromUtf8(item.text));
-        }
-    }
+    const std::function<void(std::span<const MenuItemResource>)> addItems =
+        [&](std::span<const MenuItemResource> items) {
+            for (const MenuItemResource& item : items) {
+                addItems(item.submenu);
+                if (item.command == ID_SEPARATOR || item.command == ID_FILE_MRU_FILE1)
+                    continue;
+                AddAction(item.command)->setText(QString::fromUtf8(item.text));
+            }
+        };
+    for (const PopupResource& popup : MainMenu())
+        addItems(popup.items);
     m_pRecentPlaceholder = new QAction(this);
     m_pRecentPlaceholder->setStatusTip(PromptStatusText(ID_FILE_MRU_FILE1));
     for (int i = 0; i < CVexmiraApp::kRecentFileCount; ++i) {
@@ -169,6 +184,13 @@ void CMainFrame::CreateActions()
     m_actions.value(ID_VIEW_MAP)->setCheckable(true);
     m_actions.value(ID_VIEW_FULL_SCREEN)->setCheckable(true);
     m_actions.value(ID_VIEW_WINDOW_GRID)->setCheckable(true);
+    // The colourings are one choice of three.
+    auto* colourings = new QActionGroup(this);
+    for (const int command : {ID_VIEW_COLOURING_BANDS, ID_VIEW_COLOURING_SMOOTH, ID_VIEW_COLOURING_DISTANCE}) {
+        m_actions.value(command)->setCheckable(true);
+        colourings->addAction(m_actions.value(command));
+    }
+    m_actions.value(ID_VIEW_COLOURING_BANDS)->setChecked(true);
     // F11 works in fullscreen too, where the menu bar may be out of reach.
     addAction(m_actions.value(ID_VIEW_FULL_SCREEN));
 }
@@ -190,7 +212,16 @@ void CMainFrame::CreateMenus()
                 SetMessageText(IdleText());
         });
         for (const MenuItemResource& item : popup.items) {
-            if (item.command == ID_SEPARATOR) {
+            if (!item.submenu.empty()) {
+                QMenu* submenu = menu->addMenu(QString::fromUtf8(item.text));
+                submenu->setStyle(style);
+                for (const MenuItemResource& entry : item.submenu) {
+                    if (entry.command == ID_SEPARATOR)
+                        submenu->addSeparator();
+                    else
+                        submenu->addAction(m_actions.value(entry.command));
+                }
+            } else if (item.command == ID_SEPARATOR) {
                 menu->addSeparator();
             } else if (item.command == ID_FILE_MRU_FILE1) {
                 m_pRecentPlaceholder->setText(QString::fromUtf8(item.text));
@@ -449,6 +480,17 @@ void CMainFrame::ConnectCommands()
     connect(m_actions.value(ID_HELP_KEYS), &QAction::triggered, this, &CMainFrame::OnHelpKeys);
     connect(m_actions.value(ID_VIEW_ITERATIONS), &QAction::triggered, m_pView, &CVexmiraView::SetIterationLimit);
     connect(m_actions.value(ID_VIEW_GO_TO), &QAction::triggered, m_pView, &CVexmiraView::GoTo);
+    for (const auto& [command, kind] : kColouringCommands) {
+        connect(m_actions.value(command), &QAction::triggered, m_pView,
+                [this, kind = kind] { m_pView->SetColouring(kind); });
+    }
+    connect(m_actions.value(ID_VIEW_LOAD_PALETTE), &QAction::triggered, m_pView, &CVexmiraView::LoadPalette);
+    connect(m_actions.value(ID_VIEW_BASE_PALETTE), &QAction::triggered, m_pView, &CVexmiraView::UseBasePalette);
+    // Undo, Redo and Pegar change the colouring too.
+    connect(m_pView, &CVexmiraView::historyChanged, this, [this] {
+        for (const auto& [command, kind] : kColouringCommands)
+            m_actions.value(command)->setChecked(m_pView->View().state.m_colouring == kind);
+    });
     QAction* windowGrid = m_actions.value(ID_VIEW_WINDOW_GRID);
     windowGrid->setChecked(m_app.WindowGrid());
     m_pView->SetGridFollowsWindow(m_app.WindowGrid());

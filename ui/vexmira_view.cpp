@@ -5,6 +5,8 @@
 
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -14,8 +16,11 @@
 #include <QStyleHints>
 #include <QWheelEvent>
 
+#include "app/file_dialog.h"
 #include "app/show_message.h"
 #include "engine/core/drag_zoom.h"
+#include "engine/core/palette.h"
+#include "engine/core/palette_file.h"
 #include "engine/core/view_moves.h"
 #include "engine/view/drag_fields.h"
 #include "go_to_dlg.h"
@@ -553,6 +558,64 @@ void CVexmiraView::GoTo()
         vexmira::KeepDrag(state, view.state);
         view = dialog.View();
         view.state = state;
+        return true;
+    });
+}
+
+void CVexmiraView::SetColouring(vexmira::ColouringKind kind)
+{
+    CancelDrag();
+    TakeStep([kind](vexmira::ExplorerView& view) {
+        view.state.m_colouring = kind;
+        return true;
+    });
+}
+
+void CVexmiraView::LoadPalette()
+{
+    CancelDrag();
+    CFileDialog dialog(window(), QFileDialog::AcceptOpen);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString path = dialog.selectedFiles().constFirst();
+    // No palette file comes near this: a bound on what is read.
+    constexpr qint64 kMaxPaletteBytes = 1 << 20;
+    QFile file(path);
+    std::string error;
+    std::vector<vexmira::Rgb> colours;
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = file.errorString().toStdString();
+    } else {
+        const QByteArray text = file.read(kMaxPaletteBytes + 1);
+        if (text.size() > kMaxPaletteBytes)
+            error = "too large for a palette file";
+        else
+            error = vexmira::ReadPaletteText(std::string_view(text.constData(), static_cast<std::size_t>(text.size())),
+                                             m_view.state.m_nColors, colours);
+    }
+    if (!error.empty()) {
+        ShowMessage(
+            this,
+            LoadString(IDS_PALETTE_BAD).arg(QDir::toNativeSeparators(path), QString::fromStdString(error).trimmed()));
+        return;
+    }
+    TakeStep([&colours](vexmira::ExplorerView& view) {
+        vexmira::SetFilePalette(view.state, colours);
+        return true;
+    });
+}
+
+void CVexmiraView::UseBasePalette()
+{
+    CancelDrag();
+    TakeStep([](vexmira::ExplorerView& view) {
+        vexmira::FractalState& state = view.state;
+        state.m_palette[0] = vexmira::Rgb{0, 0, 0};
+        if (state.m_nColors == 511)
+            vexmira::BuildPalette511(state, state.m_nSaturation);
+        else
+            vexmira::BuildPalette256(state, state.m_nSaturation);
+        state.m_bPaletteFile = 0;
         return true;
     });
 }

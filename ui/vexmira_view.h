@@ -141,6 +141,12 @@ public slots:
     // view is one step.
     void SetIterationLimit();
     void GoTo();
+    // "Coloreado": each a step of the history.
+    void SetColouring(vexmira::ColouringKind kind);
+    // A .map or .ggr file's colours as the palette; a bad file is refused
+    // with one line and changes nothing.
+    void LoadPalette();
+    void UseBasePalette();
 
 public:
     // The view of a view text (an opened file's), read as Pegar reads it,

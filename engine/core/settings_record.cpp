@@ -130,6 +130,8 @@ void ApplySettings(const SettingsRecord& record, FractalState& state)
     state.m_nSaturation = record.m_posSaturation;
 
     state.m_palette[0] = Rgb{0, 0, 0};
+    // The base colours' palette replaces one from a file.
+    state.m_bPaletteFile = 0;
     if (record.m_nColorsChoice == 0) {
         state.m_nColors = 256;
         BuildPalette256(state, state.m_nSaturation);

@@ -73,6 +73,7 @@ private slots:
     void pointerPaneFitsAtTheDefaultSize();
     void f11TogglesFullScreenAndEscLeavesIt();
     void escCancelsTheDragThenThePreviewThenFullScreen();
+    void colouringItemsChooseAndFollowTheHistory();
     void keysHelpListsEveryAnsweredShortcut();
 
 private:
@@ -235,7 +236,8 @@ void MainFrameTest::menusHoldTheirItems_data()
                                         "&Pantalla completa	F11",
                                         "-",
                                         QString::fromUtf8("&Límite de iteraciones..."),
-                                        "&Ir a..."};
+                                        "&Ir a...",
+                                        "C&oloreado"};
     QTest::newRow("Ayuda") << "Ay&uda" << QStringList{"&Acerca de Vexmira...", QString::fromUtf8("&Teclas y ratón...")};
 }
 
@@ -687,6 +689,36 @@ void MainFrameTest::recentFileItemsStayShort()
     QVERIFY2(text.endsWith(QStringLiteral(".txt")) && text.contains(QStringLiteral("...")), qPrintable(text));
     QMenu* archivo = Popup(QStringLiteral("&Archivo"));
     QVERIFY(archivo->sizeHint().width() < m_frame->screen()->availableGeometry().width() / 2);
+}
+
+// "Ver" > "Coloreado" holds its items; a colouring is one step of the history
+// and its radio item follows Deshacer.
+void MainFrameTest::colouringItemsChooseAndFollowTheHistory()
+{
+    QMenu* viewMenu = Popup(QStringLiteral("&Ver"));
+    QVERIFY(viewMenu != nullptr);
+    QMenu* colouring = nullptr;
+    for (QAction* action : viewMenu->actions()) {
+        if (action->text() == QStringLiteral("C&oloreado"))
+            colouring = action->menu();
+    }
+    QVERIFY(colouring != nullptr);
+    QStringList shown;
+    for (QAction* action : colouring->actions())
+        shown << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    QCOMPARE(shown, (QStringList{"Por &bandas", "&Suave", "&Distancia al conjunto", "-", "Cargar &paleta...",
+                                 "Paleta de c&olores base"}));
+    QList<QAction*> items = colouring->actions();
+    QVERIFY(items[0]->isChecked());
+    CVexmiraView* view = m_frame->View();
+    items[1]->trigger();
+    QCOMPARE(view->View().state.m_colouring, vexmira::ColouringKind::Smooth);
+    QVERIFY(items[1]->isChecked() && !items[0]->isChecked());
+    items[2]->trigger();
+    QCOMPARE(view->View().state.m_colouring, vexmira::ColouringKind::Distance);
+    view->Undo();
+    QCOMPARE(view->View().state.m_colouring, vexmira::ColouringKind::Smooth);
+    QVERIFY(items[1]->isChecked() && !items[2]->isChecked());
 }
 
 QTEST_MAIN(MainFrameTest)
