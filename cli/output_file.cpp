@@ -174,6 +174,28 @@ bool PlanFile(const std::string& path, const std::string& shown, FilePlan& plan,
     return true;
 }
 
+// Hands all of data to writeSome(bytes, left, done), a write of the bytes
+// from done on that returns as write(2) does, again after a short write or
+// an interrupt: 0, or the errno of the write that failed.
+template <class WriteSome>
+int WriteAll(const void* data, std::size_t size, WriteSome writeSome)
+{
+    const char* bytes = static_cast<const char*>(data);
+    std::uint64_t done = 0;
+    while (size > 0) {
+        const ssize_t n = writeSome(bytes, size, done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        bytes += n;
+        size -= static_cast<std::size_t>(n);
+        done += static_cast<std::uint64_t>(n);
+    }
+    return 0;
+}
+
 }  // namespace
 
 bool OutputFile::Check(const std::string& path, std::string& error, int& status)
@@ -312,38 +334,23 @@ bool OutputFile::Write(const void* data, std::size_t size)
 {
     if (!m_strError.empty())
         return false;
-    const char* bytes = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t n = write(m_nFd, bytes, size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return Fail(errno);
-        }
-        bytes += n;
-        size -= static_cast<std::size_t>(n);
-        m_nWritten += static_cast<std::uint64_t>(n);
-    }
-    return true;
+    const int err = WriteAll(data, size, [this](const char* bytes, std::size_t left, std::uint64_t) {
+        const ssize_t n = write(m_nFd, bytes, left);
+        if (n > 0)
+            m_nWritten += static_cast<std::uint64_t>(n);
+        return n;
+    });
+    return err == 0 || Fail(err);
 }
 
 bool OutputFile::WriteAt(const void* data, std::size_t size, std::uint64_t offset)
 {
     if (!m_strError.empty())
         return false;
-    const char* bytes = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t n = pwrite(m_nFd, bytes, size, static_cast<off_t>(offset));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return Fail(errno);
-        }
-        bytes += n;
-        size -= static_cast<std::size_t>(n);
-        offset += static_cast<std::uint64_t>(n);
-    }
-    return true;
+    const int err = WriteAll(data, size, [this, offset](const char* bytes, std::size_t left, std::uint64_t done) {
+        return pwrite(m_nFd, bytes, left, static_cast<off_t>(offset + done));
+    });
+    return err == 0 || Fail(err);
 }
 
 bool OutputFile::GiveNameNameless()

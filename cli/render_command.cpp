@@ -5,7 +5,6 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -19,11 +18,11 @@
 #include <stdexcept>
 #include <string>
 #include <system_error>
-#include <thread>
 
 #include "engine/deep/plane_sequence.h"
 #include "engine/image/image_encoder.h"
 #include "engine/kernels/escape_kernels.h"
+#include "engine/picture/picture_bands.h"
 #include "engine/render/grid_renderer.h"
 #include "engine/view/message_text.h"
 #include "engine/view/view_text.h"
@@ -37,24 +36,7 @@
 
 namespace vexmira {
 
-// Rows per band: memory stays bounded however large the picture is, and
-// computing one band overlaps writing the one before. A PPM band is about
-// 1 MiB of colours: every byte of the buffers is touched, and fresh pages
-// cost more than the extra hand-overs. A PNG band is about 4 MiB, so that
-// it splits into enough pieces of deflate input to keep every thread busy.
-// An OpenEXR band holds each pixel's record and raw channels as well (about
-// 48 bytes a pixel in all), so it keeps to the PPM's number of pixels.
-int BandRows(int columns, ImageFormat format)
-{
-    const std::size_t budget = std::size_t(format == ImageFormat::Png ? 4 : 1) << 20;
-    return static_cast<int>(std::max<std::size_t>(1, budget / (sizeof(std::uint32_t) * columns)));
-}
-
 namespace {
-
-// Points a step of a band holds at least per thread, so that the threads
-// share each step's tasks evenly.
-constexpr int kBusyPoints = 1 << 16;
 
 // "vexmira-render: 42%" on stderr. On a terminal the line is rewritten in
 // place and only shown once the render has taken a second; asked for with
@@ -142,93 +124,9 @@ private:
     int m_nOrbits = 0;              // reference orbits begun
 };
 
-// One thread that writes each encoded band (or a pyramid's row of tiles)
-// while the next is computed; started once per run, as a thread per band
-// (or per frame) would cost more than small bands gain.
-class BandWriter {
-public:
-    BandWriter() : m_thread([this] { Loop(); }) {}
-    ~BandWriter()
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_bStopping = true;
-        }
-        m_changed.notify_all();
-        m_thread.join();
-    }
-    BandWriter(const BandWriter&) = delete;
-    BandWriter& operator=(const BandWriter&) = delete;
-
-    // Starts a picture: no write has failed yet. Only after Finish().
-    void Begin()
-    {
-        std::lock_guard lock(m_mutex);
-        m_bOk = true;
-    }
-
-    // Waits until the band before is written, then hands this one over to
-    // go to file; the bytes must stay untouched until the next Start() or
-    // Finish(). False once a write of the picture has failed.
-    bool Start(OutputFile& file, const std::vector<std::uint8_t>& bytes)
-    {
-        return StartJob([&file, &bytes] { return file.Write(bytes.data(), bytes.size()); });
-    }
-
-    // The same for any writing: job runs on the writer's thread and says
-    // whether it succeeded; what it reads must stay untouched until the next
-    // StartJob() or Finish().
-    bool StartJob(std::function<bool()> job)
-    {
-        if (!Finish())
-            return false;
-        {
-            std::lock_guard lock(m_mutex);
-            m_job = std::move(job);
-        }
-        m_changed.notify_all();
-        return true;
-    }
-
-    // Waits until every band handed over is written.
-    bool Finish()
-    {
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return !m_job; });
-        return m_bOk;
-    }
-
-private:
-    void Loop()
-    {
-        std::unique_lock lock(m_mutex);
-        for (;;) {
-            m_changed.wait(lock, [this] { return m_bStopping || m_job; });
-            if (!m_job)
-                return;
-            const std::function<bool()>& job = m_job;
-            lock.unlock();
-            const bool ok = job();
-            lock.lock();
-            m_bOk = m_bOk && ok;
-            m_job = nullptr;
-            m_changed.notify_all();
-        }
-    }
-
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::function<bool()> m_job;  // empty: nothing to write
-    bool m_bOk = true;
-    bool m_bStopping = false;
-    std::thread m_thread;  // last: starts once the rest is ready
-};
-
-// What one picture adds to the --stats figures.
-struct PictureTotals {
-    std::uint64_t iterations = 0;
+// What one picture adds to the --stats figures, and a pyramid's points.
+struct RunTotals : PictureTotals {
     std::uint64_t pyramidPoints = 0;  // the points of a pyramid's levels computed
-    std::chrono::steady_clock::duration computeTime{};
 };
 
 // The --stats figures of a picture, a frame or the whole run.
@@ -388,7 +286,6 @@ int RenderPicture(RunThreads& threads, const FractalState& state, const Plane& p
         return status;
     }
     const bool exr = options.format == ImageFormat::Exr;
-    std::unique_ptr<ImageEncoder> encoder;
     std::unique_ptr<ExrWriter> exrWriter;
     if (exr) {
         exrWriter = ExrWriter::Open(*file, columns, rows, comment, options.plane.set == FractalSet::Julia, error);
@@ -396,31 +293,7 @@ int RenderPicture(RunThreads& threads, const FractalState& state, const Plane& p
             err << "vexmira-render: " << error << '\n';
             return 1;
         }
-    } else {
-        encoder = ImageEncoder::Create(options.format, columns, rows, comment);
     }
-    const TaskRunner runOnRenderer = [&renderer](int count, const std::function<void(int)>& task) {
-        renderer.RunTasks(count, task);
-    };
-    const int bandRows = std::min(rows, BandRows(columns, options.format));
-    std::vector<std::uint32_t> colours(static_cast<std::size_t>(bandRows) * columns);
-    // An OpenEXR file's raw channels come from each pixel's record.
-    std::vector<std::int32_t> steps(exr ? colours.size() : 0);
-    std::vector<double> escapeNorm(steps.size());
-    std::vector<double> derivativeLog2(steps.size());
-    const SampleRecords bandRecords =
-        exr ? SampleRecords{steps.data(), escapeNorm.data(), derivativeLog2.data()} : SampleRecords{};
-    // Two encoded bands: one being written while the next is computed and
-    // encoded into the other.
-    std::vector<std::uint8_t> encoded[2];
-    writer.Begin();
-    // However this picture ends, an exception included, the writer lets go
-    // of the bytes and the file before they go.
-    struct WaitForWriter {
-        BandWriter& writer;
-        ~WaitForWriter() { writer.Finish(); }
-    } waitForWriter{writer};
-    bool failed = false;
 
     // Progress moves with every task of rows the threads finish, told from
     // the pool's threads, one at a time; the count is read under the lock,
@@ -437,45 +310,27 @@ int RenderPicture(RunThreads& threads, const FractalState& state, const Plane& p
         GridRenderer& renderer;
         ~StopRowsDone() { renderer.SetRowsDone({}); }
     } stopRowsDone{renderer};
+    const auto stepDone = [&](std::uint64_t done) {
+        progress.Update(progressBase + done, progressTotal);
+        return true;
+    };
 
-    // Progress moves at least every percent of the run: a band is computed in
-    // steps of that many rows, but of no fewer than keep every thread busy.
-    const auto busyRows = static_cast<std::uint64_t>(std::max(1, kBusyPoints * renderer.ThreadCount() / columns));
-    const int stepRows = static_cast<int>(std::min<std::uint64_t>(
-        static_cast<std::uint64_t>(bandRows), std::max<std::uint64_t>((progressTotal + 99) / 100, busyRows)));
-
-    // The file starts with the top row (grid row H), so bands go downwards.
-    int band = 0;
-    for (int top = gridEnd; top > gridBegin; top -= bandRows, band ^= 1) {
-        const int bottom = std::max(gridBegin, top - bandRows);
-        for (int stepTop = top; stepTop > bottom; stepTop -= stepRows) {
-            const int stepBottom = std::max(bottom, stepTop - stepRows);
-            const auto start = std::chrono::steady_clock::now();
-            const std::size_t offset = static_cast<std::size_t>(stepBottom - bottom) * columns;
-            totals.iterations += renderer.RenderRows(state, plane, stepBottom, stepTop, colours.data() + offset,
-                                                     options.strip, bandRecords.From(static_cast<long long>(offset)));
-            totals.computeTime += std::chrono::steady_clock::now() - start;
-            progress.Update(progressBase + static_cast<std::uint64_t>(gridEnd - stepBottom), progressTotal);
-        }
-        if (exr) {
-            exrWriter->TakeBand(band, colours.data(), bandRecords, top - bottom);
-            if (!writer.StartJob([&exrWriter, band] { return exrWriter->WriteBand(band); })) {
-                failed = true;
-                break;
-            }
-            continue;
-        }
-        if (!encoder->EncodeBand(colours.data(), top - bottom, runOnRenderer, encoded[band])) {
-            failed = true;
-            break;
-        }
-        if (!writer.Start(*file, encoded[band])) {
-            failed = true;
-            break;
-        }
+    // An OpenEXR file's raw channels come from each pixel's record.
+    const PictureRows job{gridBegin, gridEnd, options.strip, progressTotal, exr};
+    PictureEnd end = PictureEnd::Failed;
+    if (exr) {
+        end = ComputePictureBands(
+            renderer, writer, state, plane, options.format, job, stepDone,
+            [&](int band, const std::uint32_t* colours, const SampleRecords& records, int bandRows) {
+                exrWriter->TakeBand(band, colours, records, bandRows);
+                return writer.StartJob([&exrWriter, band] { return exrWriter->WriteBand(band); });
+            },
+            totals);
+    } else {
+        const ByteSink sink = [&file](const void* data, std::size_t size) { return file->Write(data, size); };
+        end = WritePictureBands(renderer, writer, state, plane, options.format, job, comment, sink, stepDone, totals);
     }
-    if (!writer.Finish())
-        failed = true;
+    bool failed = end != PictureEnd::Done;
     if (exr && !exrWriter->Close())
         failed = true;
     if (failed || !file->Commit()) {
@@ -518,7 +373,7 @@ bool HoldsOrAbsent(const std::string& path, const std::string& text)
 // parallel and written whole or not at all, so that a tile found on disk is
 // complete and a run that was stopped resumes where it was.
 int RenderPyramid(RunThreads& threads, const FractalState& state, const RenderOptions& options, ProgressLine& progress,
-                  PictureTotals& totals, std::ostream& err)
+                  RunTotals& totals, std::ostream& err)
 {
     namespace fs = std::filesystem;
     GridRenderer& renderer = *threads.renderer;
@@ -764,7 +619,7 @@ int RenderAll(const RenderOptions& options, const EscapeKernel& kernel, std::ost
     RunThreads threads(options, kernel);
     GridRenderer& renderer = *threads.renderer;
     ProgressLine progress(err, options.progress, errIsTerminal);
-    PictureTotals totals;
+    RunTotals totals;
     FractalState state = options.state;
     // The orbits are computed on this thread, within the first rows of each
     // deep picture.

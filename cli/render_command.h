@@ -5,14 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/image/image_format.h"
-
 namespace vexmira {
-
-// Rows of a band of a picture columns wide: the unit in which pictures are
-// computed, encoded and written (and strips joined, so that the join's
-// bytes are a single run's).
-int BandRows(int columns, ImageFormat format);
 
 // The whole headless renderer: parses args (without the program name),
 // renders and writes the file. Returns the exit status: 0 done, 2 bad

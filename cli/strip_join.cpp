@@ -9,13 +9,13 @@
 #include <system_error>
 
 #include "engine/image/image_encoder.h"
+#include "engine/picture/picture_bands.h"
 #include "engine/render/worker_pool.h"
 #include "engine/view/message_text.h"
 #include "engine/view/option_values.h"
 #include "engine/view/view_options.h"
 #include "output_file.h"
 #include "png_reader.h"
-#include "render_command.h"
 #include "render_options.h"
 
 namespace vexmira {

@@ -48,7 +48,7 @@ int EscapeStepReferenceDouble(double x0, double y0, double cx, double cy, int ma
     return 0;
 }
 
-int MapEscapeStepReference(float cx, double cy, int maxIter)
+int MapEscapeStepNorm(float cx, double cy, int maxIter, double& norm)
 {
     float x = 0.0f;
     double y = 0.0;
@@ -56,12 +56,21 @@ int MapEscapeStepReference(float cx, double cy, int maxIter)
         const double xd = x;
         const double xn = xd * xd - y * y + static_cast<double>(cx);
         const double yn = 2.0 * xd * y + cy;
-        if (xn * xn + yn * yn > 10000.0)
+        const double escapeNorm = xn * xn + yn * yn;
+        if (escapeNorm > 10000.0) {
+            norm = escapeNorm;
             return k;
+        }
         x = static_cast<float>(xn);
         y = yn;
     }
     return 0;
+}
+
+int MapEscapeStepReference(float cx, double cy, int maxIter)
+{
+    double norm = 0.0;
+    return MapEscapeStepNorm(cx, cy, maxIter, norm);
 }
 
 int MapEscapeStepReferenceDouble(double cx, double cy, int maxIter)

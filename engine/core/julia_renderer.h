@@ -70,6 +70,9 @@ int EscapeStepReferenceDouble(double x0, double y0, double cx, double cy, int ma
 // imaginary part a double (a row's), as the Julia loop holds its start.
 int MapEscapeStepReference(float cx, double cy, int maxIter);
 int MapEscapeStepReferenceDouble(double cx, double cy, int maxIter);
+// MapEscapeStepReference's loop, and |z|^2 at the escape step into norm
+// (left as it was for a point that never escaped), for the map's records.
+int MapEscapeStepNorm(float cx, double cy, int maxIter, double& norm);
 
 // Colour of a point that escaped at step k >= 1, or the inside colour for 0.
 inline std::uint32_t PointColour(const FractalState& state, const GridSteps& steps, int escapeStep)

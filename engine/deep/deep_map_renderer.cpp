@@ -11,6 +11,7 @@
 #include <mpfr.h>
 
 #include "engine/deep/deep_float_exp.h"
+#include "engine/deep/deep_reference_orbit.h"
 
 namespace vexmira {
 
@@ -90,25 +91,6 @@ double ToDoubleClamped(const FloatExpReal& r)
     if (r.mantissa == 0.0 || r.exp < -1022)
         return 0.0;
     return r.mantissa * Pow2Clamped(r.exp);
-}
-
-FloatExpComplex FromMpfr(mpfr_srcptr re, mpfr_srcptr im)
-{
-    long er = 0;
-    long ei = 0;
-    const double mr = mpfr_zero_p(re) ? 0.0 : mpfr_get_d_2exp(&er, re, MPFR_RNDN);
-    const double mi = mpfr_zero_p(im) ? 0.0 : mpfr_get_d_2exp(&ei, im, MPFR_RNDN);
-    if (mr == 0.0 && mi == 0.0)
-        return {0.0, 0.0, kZeroExp};
-    if (mr == 0.0)
-        return Normalise(0.0, mi, ei);
-    if (mi == 0.0)
-        return Normalise(mr, 0.0, er);
-    const long e = std::max(er, ei);
-    const long dr = er - e;
-    const long di = ei - e;
-    return Normalise(dr < -1000 ? 0.0 : mr * Pow2(static_cast<int>(dr)),
-                     di < -1000 ? 0.0 : mi * Pow2(static_cast<int>(di)), e);
 }
 
 // A skip may start at step m only while the orbit stays well inside the

@@ -24,25 +24,6 @@ constexpr double kSkipLimit2 = 100.0;
 // and the margin would not make its doubles any finer.
 constexpr double kMarginFrom = 2500.0;
 
-FloatExpComplex FromMpfr(mpfr_srcptr re, mpfr_srcptr im)
-{
-    long er = 0;
-    long ei = 0;
-    const double mr = mpfr_zero_p(re) ? 0.0 : mpfr_get_d_2exp(&er, re, MPFR_RNDN);
-    const double mi = mpfr_zero_p(im) ? 0.0 : mpfr_get_d_2exp(&ei, im, MPFR_RNDN);
-    if (mr == 0.0 && mi == 0.0)
-        return {0.0, 0.0, kZeroExp};
-    if (mr == 0.0)
-        return Normalise(0.0, mi, ei);
-    if (mi == 0.0)
-        return Normalise(mr, 0.0, er);
-    const long e = std::max(er, ei);
-    const long dr = er - e;
-    const long di = ei - e;
-    return Normalise(dr < -1000 ? 0.0 : mr * Pow2(static_cast<int>(dr)),
-                     di < -1000 ? 0.0 : mi * Pow2(static_cast<int>(di)), e);
-}
-
 FloatExpReal RealOf(double mantissa, std::int64_t exp)
 {
     if (mantissa == 0.0)
@@ -64,6 +45,25 @@ FloatExpReal Min(const FloatExpReal& a, const FloatExpReal& b)
 }
 
 }  // namespace
+
+FloatExpComplex FromMpfr(mpfr_srcptr re, mpfr_srcptr im)
+{
+    long er = 0;
+    long ei = 0;
+    const double mr = mpfr_zero_p(re) ? 0.0 : mpfr_get_d_2exp(&er, re, MPFR_RNDN);
+    const double mi = mpfr_zero_p(im) ? 0.0 : mpfr_get_d_2exp(&ei, im, MPFR_RNDN);
+    if (mr == 0.0 && mi == 0.0)
+        return {0.0, 0.0, float_exp::kZeroExp};
+    if (mr == 0.0)
+        return float_exp::Normalise(0.0, mi, ei);
+    if (mi == 0.0)
+        return float_exp::Normalise(mr, 0.0, er);
+    const long e = std::max(er, ei);
+    const long dr = er - e;
+    const long di = ei - e;
+    return float_exp::Normalise(dr < -1000 ? 0.0 : mr * float_exp::Pow2(static_cast<int>(dr)),
+                                di < -1000 ? 0.0 : mi * float_exp::Pow2(static_cast<int>(di)), e);
+}
 
 double DeepReferenceOrbit::Log2Abs(const FloatExpComplex& z)
 {

@@ -13,6 +13,10 @@
 
 namespace vexmira {
 
+// re + i im as a mantissa-and-exponent number, each part rounded to the
+// nearest double's mantissa.
+FloatExpComplex FromMpfr(mpfr_srcptr re, mpfr_srcptr im);
+
 // One orbit Z(0), Z(1), ... of z -> z^2 + C, computed in MPFR and kept as
 // mantissa-and-exponent numbers (plus plain doubles for the steps where
 // they are exact enough), with the table of merged linear steps that lets a

@@ -97,19 +97,9 @@ EscapeRecord EscapeRecordReferenceDouble(double x0, double y0, double cx, double
 
 EscapeRecord MapEscapeRecordReference(float cx, double cy, int maxIter)
 {
-    float x = 0.0f;
-    double y = 0.0;
-    for (int k = 1; k <= maxIter; ++k) {
-        const double xd = x;
-        const double xn = xd * xd - y * y + static_cast<double>(cx);
-        const double yn = 2.0 * xd * y + cy;
-        const double norm = xn * xn + yn * yn;
-        if (norm > 10000.0)
-            return {k, norm, 0.0};
-        x = static_cast<float>(xn);
-        y = yn;
-    }
-    return {};
+    EscapeRecord r;
+    r.step = MapEscapeStepNorm(cx, cy, maxIter, r.norm);
+    return r;
 }
 
 EscapeRecord MapEscapeRecordReferenceDouble(double cx, double cy, int maxIter)
