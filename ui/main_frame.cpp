@@ -725,16 +725,23 @@ void CMainFrame::OnFileExportImage()
     // picture that is done before the loop runs has set ended already.
     QEventLoop loop;
     bool ended = false;
+    QTimer poll;
     const auto end = [&] {
         ended = true;
+        poll.stop();
         progress.hide();
         loop.quit();
     };
     connect(&job, &CPictureExport::finished, &loop, end);
     connect(&progress, &QProgressDialog::canceled, &loop, end);
-    QTimer poll;
     poll.setInterval(100);
-    connect(&poll, &QTimer::timeout, &progress, [&] { progress.setValue(job.Percent()); });
+    // A value at the bar's minimum would start the dialog's own timer that
+    // shows it, and that could show it again after the export has ended:
+    // the bar stays empty until 1 %.
+    connect(&poll, &QTimer::timeout, &progress, [&] {
+        if (const int percent = job.Percent(); percent > 0)
+            progress.setValue(percent);
+    });
     progress.show();
     poll.start();
     job.Start();

@@ -86,6 +86,10 @@ void CMapView::SetCurrent(const vexmira::ExplorerView& julia)
     state.m_base3 = from.m_base3;
     state.m_inside = from.m_inside;
     std::copy(std::begin(from.m_palette), std::end(from.m_palette), std::begin(state.m_palette));
+    // The view's colouring, but smooth for distance: the map's loops do not
+    // carry the derivative with respect to c that the distance needs.
+    state.m_colouring =
+        from.m_colouring == vexmira::ColouringKind::Distance ? vexmira::ColouringKind::Smooth : from.m_colouring;
     update();
 }
 
