@@ -1,5 +1,6 @@
 #include <memory>
 #include <string>
+#include <utility>
 
 #include <QAction>
 #include <QDockWidget>
@@ -10,6 +11,7 @@
 
 #include "app/vexmira_app.h"
 #include "app/vexmira_doc.h"
+#include "engine/core/fractal_state.h"
 #include "engine/deep/decimal_text.h"
 #include "engine/explorer/explorer_view.h"
 #include "res/resource_ids.h"
@@ -32,6 +34,7 @@ private slots:
     void hoverPreviewsAndLeavingRestores();
     void clickCommitsOneStepThatUndoTakesBack();
     void deepMapGivesEveryDigitOfC();
+    void mapFollowsTheViewsColouring();
 
 private:
     void ShowPane();
@@ -189,6 +192,24 @@ void MapPaneTest::deepMapGivesEveryDigitOfC()
     QCOMPARE(view->View().deep->digits.cy, cy);
     QCOMPARE(view->View().deep->digits.cx, cx);
     QCOMPARE(view->View().deep->set, vexmira::FractalSet::Julia);
+}
+
+// The map is drawn in the view's colouring, smooth where the view draws the
+// distance (the map's loops carry no derivative with respect to c).
+void MapPaneTest::mapFollowsTheViewsColouring()
+{
+    ShowPane();
+    using vexmira::ColouringKind;
+    const std::pair<int, ColouringKind> cases[] = {{ID_VIEW_COLOURING_SMOOTH, ColouringKind::Smooth},
+                                                   {ID_VIEW_COLOURING_DISTANCE, ColouringKind::Smooth},
+                                                   {ID_VIEW_COLOURING_BANDS, ColouringKind::Bands}};
+    for (const auto& [command, drawn] : cases) {
+        m_frame->Action(command)->trigger();
+        CMapView* map = m_frame->MapView();
+        map->WaitForPicture();
+        QVERIFY(map->IsPictureCurrent());
+        QCOMPARE(map->Picture().ComputedFor().m_colouring, drawn);
+    }
 }
 
 QTEST_MAIN(MapPaneTest)
