@@ -47,19 +47,6 @@ bool TakesValue(const OptionRow& row, std::string_view token)
     return !row.metavar.empty() && OptionName(token).size() == token.size();
 }
 
-// Whether tokens are options of the picture table, each with its value.
-bool OnlyPictureOptions(const std::vector<std::string>& tokens)
-{
-    for (std::size_t n = 0; n < tokens.size(); ++n) {
-        const OptionRow* row = PictureRow(OptionName(tokens[n]));
-        if (row == nullptr)
-            return false;
-        if (TakesValue(*row, tokens[n]))
-            ++n;
-    }
-    return true;
-}
-
 // The values of the options whose numbers may be of any length, and how
 // many numbers each holds.
 constexpr std::pair<std::string_view, std::size_t> kPlaneNumbers[] = {{"--c", 2}, {"--window", 4}};
@@ -75,6 +62,35 @@ bool DeepNumbers(const std::vector<std::string>& tokens)
         const std::vector<std::string> numbers = Split(value, ',');
         return numbers.size() == count && std::all_of(numbers.begin(), numbers.end(),
                                                       [](const std::string& n) { return CheckDecimal(n).empty(); });
+    }
+    return true;
+}
+
+// What keeps the one option of tokens out of a view: an error of its value,
+// or numbers too fine for double that are not numbers of the deep precision
+// either (such numbers wait for the precision when the view is read).
+std::string OptionError(const std::vector<std::string>& tokens)
+{
+    ViewReading scratch;
+    if (std::string error = ReadOptionTokens(tokens, scratch); !error.empty())
+        return error;
+    if (!scratch.doubleError.empty() && !DeepNumbers(tokens))
+        return scratch.doubleError;
+    return {};
+}
+
+// Whether tokens are options of the picture table, each with its value and
+// each reading as it would on a line of a view file.
+bool OnlyPictureOptions(const std::vector<std::string>& tokens)
+{
+    for (std::size_t n = 0; n < tokens.size(); ++n) {
+        const OptionRow* row = PictureRow(OptionName(tokens[n]));
+        if (row == nullptr)
+            return false;
+        const std::size_t count = TakesValue(*row, tokens[n]) && n + 1 < tokens.size() ? 2 : 1;
+        if (!OptionError({tokens.begin() + n, tokens.begin() + n + count}).empty())
+            return false;
+        n += count - 1;
     }
     return true;
 }
@@ -130,13 +146,8 @@ ViewFileReading ReadViewText(std::string_view bytes)
         const std::size_t wanted = TakesValue(*row, tokens[0]) ? 2 : 1;
         if (tokens.size() > wanted)
             return Malformed(number, line, "one option per line");
-        ViewReading scratch;
-        if (std::string error = ReadOptionTokens(tokens, scratch); !error.empty())
+        if (std::string error = OptionError(tokens); !error.empty())
             return Malformed(number, line, error);
-        // Numbers too fine for double wait for the precision when read;
-        // here they must at least be numbers of the deep precision.
-        if (!scratch.doubleError.empty() && !DeepNumbers(tokens))
-            return Malformed(number, line, scratch.doubleError);
         result.tokens.insert(result.tokens.end(), tokens.begin(), tokens.end());
     }
     return result;

@@ -154,9 +154,12 @@ std::string Png(const std::string& comment)
 
 TEST(ViewFileReadTest, FilesWithoutAViewHoldNone)
 {
-    for (const std::string& bytes : {std::string(), std::string("plano de la casa\n"), std::string("vexmira-viewer\n"),
-                                     std::string("\x89PNG\r\n\x1a\n", 8), Png({}), Png("una foto de vacaciones"),
-                                     Png("--grid 2x2 -o salida.png")}) {
+    for (const std::string& bytes :
+         {std::string(), std::string("plano de la casa\n"), std::string("vexmira-viewer\n"),
+          std::string("\x89PNG\r\n\x1a\n", 8), Png({}), Png("una foto de vacaciones"), Png("--grid 2x2 -o salida.png"),
+          // Read as a whole, this C waits for the precision; on
+          // its own line of a view file it is no number at all.
+          Png("--grid 64x48 --c -0.8,0.'56 --window -1.8,1.8,-1.2,1.2")}) {
         const ViewFileReading read = ReadViewFile(bytes);
         EXPECT_EQ(read.kind, Kind::NoView) << bytes.substr(0, 40);
         EXPECT_TRUE(read.tokens.empty());
