@@ -194,7 +194,14 @@ ViewFileReading ReadViewFile(std::string_view bytes)
     if (bytes.substr(0, kPngSignature.size()) == kPngSignature) {
         // A picture of this program's: its Comment is a view text.
         ViewFileReading result;
-        const std::vector<std::string> tokens = ViewTextArguments(PngComment(bytes));
+        const std::string comment = PngComment(bytes);
+        // The program writes its Comment as one line of printable text.
+        if (std::any_of(comment.begin(), comment.end(), [](char c) {
+                const auto u = static_cast<unsigned char>(c);
+                return u < 0x20 || u == 0x7f;
+            }))
+            return result;
+        const std::vector<std::string> tokens = ViewTextArguments(comment);
         ViewReading scratch;
         if (!tokens.empty() && OnlyPictureOptions(tokens) && ReadOptionTokens(tokens, scratch).empty()) {
             result.kind = ViewFileReading::Kind::View;

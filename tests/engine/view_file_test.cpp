@@ -159,7 +159,9 @@ TEST(ViewFileReadTest, FilesWithoutAViewHoldNone)
           std::string("\x89PNG\r\n\x1a\n", 8), Png({}), Png("una foto de vacaciones"), Png("--grid 2x2 -o salida.png"),
           // Read as a whole, this C waits for the precision; on
           // its own line of a view file it is no number at all.
-          Png("--grid 64x48 --c -0.8,0.'56 --window -1.8,1.8,-1.2,1.2")}) {
+          Png("--grid 64x48 --c -0.8,0.'56 --window -1.8,1.8,-1.2,1.2"),
+          // A Comment with a line break or a NUL: the program writes one line.
+          Png("--grid 64x48 --c 0,1 --width 1\n--c"), Png(std::string("--grid 64x48 --width 1\0x", 24))}) {
         const ViewFileReading read = ReadViewFile(bytes);
         EXPECT_EQ(read.kind, Kind::NoView) << bytes.substr(0, 40);
         EXPECT_TRUE(read.tokens.empty());
