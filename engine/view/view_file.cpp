@@ -88,6 +88,9 @@ bool OnlyPictureOptions(const std::vector<std::string>& tokens)
         if (row == nullptr)
             return false;
         const std::size_t count = TakesValue(*row, tokens[n]) && n + 1 < tokens.size() ? 2 : 1;
+        // No value starts as an option does (a negative number has one dash).
+        if (count == 2 && tokens[n + 1].rfind("--", 0) == 0)
+            return false;
         if (!OptionError({tokens.begin() + n, tokens.begin() + n + count}).empty())
             return false;
         n += count - 1;

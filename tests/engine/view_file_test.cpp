@@ -161,7 +161,9 @@ TEST(ViewFileReadTest, FilesWithoutAViewHoldNone)
           // its own line of a view file it is no number at all.
           Png("--grid 64x48 --c -0.8,0.'56 --window -1.8,1.8,-1.2,1.2"),
           // A Comment with a line break or a NUL: the program writes one line.
-          Png("--grid 64x48 --c 0,1 --width 1\n--c"), Png(std::string("--grid 64x48 --width 1\0x", 24))}) {
+          Png("--grid 64x48 --c 0,1 --width 1\n--c"), Png(std::string("--grid 64x48 --width 1\0x", 24)),
+          // An option where a value belongs.
+          Png("--grid 64x48 --c 0,1 --center 0,0 --height --width 1")}) {
         const ViewFileReading read = ReadViewFile(bytes);
         EXPECT_EQ(read.kind, Kind::NoView) << bytes.substr(0, 40);
         EXPECT_TRUE(read.tokens.empty());
