@@ -79,6 +79,22 @@ std::string OptionError(const std::vector<std::string>& tokens)
     return {};
 }
 
+// What no option's value holds: a control character, or the start of
+// another option (a negative number has one dash only).
+bool HasControl(const std::string& text)
+{
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u < 0x20 || u == 0x7f;
+    });
+}
+
+bool StrayTokens(const std::vector<std::string>& tokens)
+{
+    return std::any_of(tokens.begin(), tokens.end(), HasControl) ||
+           (tokens.size() > 1 && tokens[1].rfind("--", 0) == 0);
+}
+
 // Whether tokens are options of the picture table, each with its value and
 // each reading as it would on a line of a view file.
 bool OnlyPictureOptions(const std::vector<std::string>& tokens)
@@ -88,10 +104,8 @@ bool OnlyPictureOptions(const std::vector<std::string>& tokens)
         if (row == nullptr)
             return false;
         const std::size_t count = TakesValue(*row, tokens[n]) && n + 1 < tokens.size() ? 2 : 1;
-        // No value starts as an option does (a negative number has one dash).
-        if (count == 2 && tokens[n + 1].rfind("--", 0) == 0)
-            return false;
-        if (!OptionError({tokens.begin() + n, tokens.begin() + n + count}).empty())
+        const std::vector<std::string> option(tokens.begin() + n, tokens.begin() + n + count);
+        if (StrayTokens(option) || !OptionError(option).empty())
             return false;
         n += count - 1;
     }
@@ -151,6 +165,9 @@ ViewFileReading ReadViewText(std::string_view bytes)
             return Malformed(number, line, "one option per line");
         if (std::string error = OptionError(tokens); !error.empty())
             return Malformed(number, line, error);
+        // Values read later (a centre, a size) are not looked at yet.
+        if (StrayTokens(tokens))
+            return Malformed(number, line, "'" + EscapedForMessage(tokens.back()) + "' is not a value");
         result.tokens.insert(result.tokens.end(), tokens.begin(), tokens.end());
     }
     return result;
@@ -199,10 +216,7 @@ ViewFileReading ReadViewFile(std::string_view bytes)
         ViewFileReading result;
         const std::string comment = PngComment(bytes);
         // The program writes its Comment as one line of printable text.
-        if (std::any_of(comment.begin(), comment.end(), [](char c) {
-                const auto u = static_cast<unsigned char>(c);
-                return u < 0x20 || u == 0x7f;
-            }))
+        if (HasControl(comment))
             return result;
         const std::vector<std::string> tokens = ViewTextArguments(comment);
         ViewReading scratch;

@@ -110,6 +110,9 @@ const MalformedCase kMalformed[] = {
     {"output_option", kHead + "-o x.png\n", 2, "'-o' is not an option of a view"},
     {"unknown_word", kHead + "\n\nventana 1,2\n", 4, "'ventana' is not an option of a view"},
     {"value_missing_at_the_end", kHead + "--c", 2, "--c: missing value, expected RE,IM (two finite numbers)"},
+    {"value_read_later_with_a_control_character", kHead + "--center 0,0\n--height 1\r\r\n", 3,
+     "'1\\x0d' is not a value"},
+    {"option_for_a_value", kHead + "--center 0,0\n--height --width\n", 3, "'--width' is not a value"},
     {"control_character",
      kHead + "--colors 2\x01"
              "56\n",
