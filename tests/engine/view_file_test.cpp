@@ -95,6 +95,9 @@ struct MalformedCase {
     std::string bytes;
     int line;
     std::string error;
+    // Spaces appended when the case runs: a file of megabytes held in the
+    // table would be copied at every start of the test program.
+    std::size_t spaces = 0;
 };
 
 const std::string kHead = "vexmira-view 1\n";
@@ -120,7 +123,7 @@ const MalformedCase kMalformed[] = {
     {"three_numbers_for_c", kHead + "--c 0,1,2\n", 2, "--c: bad value '0,1,2', expected RE,IM (two finite numbers)"},
     {"window_word", kHead + "--precision deep\n--window 0,1,0,uno\n", 3,
      "--window: bad value '0,1,0,uno', expected XMIN,XMAX,YMIN,YMAX (four finite numbers)"},
-    {"too_large", kHead + std::string(kMaxViewFileBytes, ' '), 0, "the file is larger than a view can be"},
+    {"too_large", kHead, 0, "the file is larger than a view can be", kMaxViewFileBytes},
 };
 
 void PrintTo(const MalformedCase& c, std::ostream* os)
@@ -132,7 +135,9 @@ class ViewFileMalformedTest : public ::testing::TestWithParam<MalformedCase> {};
 
 TEST_P(ViewFileMalformedTest, NamesTheLine)
 {
-    const ViewFileReading read = ReadViewFile(GetParam().bytes);
+    std::string bytes = GetParam().bytes;
+    bytes.append(GetParam().spaces, ' ');
+    const ViewFileReading read = ReadViewFile(bytes);
     EXPECT_EQ(read.kind, Kind::Malformed);
     EXPECT_EQ(read.line, GetParam().line);
     EXPECT_EQ(read.error, GetParam().error);
