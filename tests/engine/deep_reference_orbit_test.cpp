@@ -1,5 +1,7 @@
 #include "engine/deep/deep_reference_orbit.h"
 
+#include <cstddef>
+#include <limits>
 #include <ostream>
 
 #include <gtest/gtest.h>
@@ -71,6 +73,14 @@ TEST_P(DeepReferenceCycleTest, CopiedCycleEqualsIteration)
     const int last = c.length - 1;
     EXPECT_EQ(orbit.ZRe(last), orbit.ZRe(last - c.period));
     EXPECT_EQ(orbit.ZIm(last), orbit.ZIm(last - c.period));
+    // The last value ends every pixel's walk on this orbit, though the same
+    // value one turn earlier does not.
+    EXPECT_EQ(orbit.Plain(last).otherBelow, std::numeric_limits<double>::infinity());
+    EXPECT_LT(orbit.Plain(last - c.period).otherBelow, std::numeric_limits<double>::infinity());
+    // The cycle is stored once, not for every turn: storing every step
+    // takes over 100 bytes a step (values, records, scales, skip tables),
+    // and the steps before the orbit settles are a tenth of these orbits.
+    EXPECT_LT(orbit.StoredBytes(), static_cast<std::size_t>(c.length) * 20);
     mpfr_clears(x, y, cx, cy, xx, yy, xy, static_cast<mpfr_ptr>(nullptr));
     mpfr_free_cache();
 }
