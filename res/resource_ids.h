@@ -175,6 +175,20 @@ inline constexpr int ID_VIEW_COLOURING_DISTANCE = 32972;
 inline constexpr int ID_VIEW_LOAD_PALETTE = 32973;
 inline constexpr int ID_VIEW_BASE_PALETTE = 32974;
 inline constexpr int IDS_PALETTE_BAD = 30940;
+// Why a palette file was refused, one text per fault of the engine's reader
+// (%1 the line, %2 the number the fault names), and a file too large.
+inline constexpr int IDS_PALETTE_MAP_NOT_COLOUR = 30941;
+inline constexpr int IDS_PALETTE_MAP_TOO_MANY = 30942;
+inline constexpr int IDS_PALETTE_MAP_NO_COLOURS = 30943;
+inline constexpr int IDS_PALETTE_GGR_NOT_GRADIENT = 30944;
+inline constexpr int IDS_PALETTE_GGR_NO_COUNT = 30945;
+inline constexpr int IDS_PALETTE_GGR_ENDS_EARLY = 30946;
+inline constexpr int IDS_PALETTE_GGR_NOT_SEGMENT = 30947;
+inline constexpr int IDS_PALETTE_GGR_POSITIONS = 30948;
+inline constexpr int IDS_PALETTE_GGR_OVERLAP = 30949;
+inline constexpr int IDS_PALETTE_GGR_BLENDING = 30950;
+inline constexpr int IDS_PALETTE_GGR_COLOURING = 30951;
+inline constexpr int IDS_PALETTE_TOO_LARGE = 30952;
 
 inline constexpr int AFX_IDP_FAILED_TO_CREATE_DOC = 61700;
 inline constexpr int AFX_IDP_FAILED_TO_START_PRINT = 61702;

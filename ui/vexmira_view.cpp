@@ -6,7 +6,6 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDir>
-#include <QFile>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -17,6 +16,9 @@
 #include <QWheelEvent>
 
 #include "app/file_dialog.h"
+#include "app/file_error.h"
+#include "app/file_io.h"
+#include "app/palette_fault_text.h"
 #include "app/show_message.h"
 #include "engine/core/drag_zoom.h"
 #include "engine/core/palette.h"
@@ -574,29 +576,33 @@ void CVexmiraView::SetColouring(vexmira::ColouringKind kind)
 void CVexmiraView::LoadPalette()
 {
     CancelDrag();
-    CFileDialog dialog(window(), QFileDialog::AcceptOpen);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    QString path;
+    if (m_paletteChooser) {
+        path = m_paletteChooser(window());
+    } else {
+        CFileDialog dialog(window(), QFileDialog::AcceptOpen);
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+            path = dialog.selectedFiles().constFirst();
+    }
+    if (path.isEmpty())
         return;
-    const QString path = dialog.selectedFiles().constFirst();
     // No palette file comes near this: a bound on what is read.
     constexpr qint64 kMaxPaletteBytes = 1 << 20;
-    QFile file(path);
-    std::string error;
-    std::vector<vexmira::Rgb> colours;
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = file.errorString().toStdString();
-    } else {
-        const QByteArray text = file.read(kMaxPaletteBytes + 1);
-        if (text.size() > kMaxPaletteBytes)
-            error = "too large for a palette file";
-        else
-            error = vexmira::ReadPaletteText(std::string_view(text.constData(), static_cast<std::size_t>(text.size())),
-                                             m_view.state.m_nColors, colours);
+    QByteArray text;
+    if (const int error = ReadFileStart(path, kMaxPaletteBytes + 1, text); error != 0) {
+        ReportFileError(this, error, path);
+        return;
     }
-    if (!error.empty()) {
-        ShowMessage(
-            this,
-            LoadString(IDS_PALETTE_BAD).arg(QDir::toNativeSeparators(path), QString::fromStdString(error).trimmed()));
+    QString reason;
+    std::vector<vexmira::Rgb> colours;
+    if (text.size() > kMaxPaletteBytes)
+        reason = LoadString(IDS_PALETTE_TOO_LARGE);
+    else
+        reason = PaletteFaultText(
+            vexmira::ReadPalette(std::string_view(text.constData(), static_cast<std::size_t>(text.size())),
+                                 m_view.state.m_nColors, colours));
+    if (!reason.isEmpty()) {
+        ShowMessage(this, LoadString(IDS_PALETTE_BAD).arg(QDir::toNativeSeparators(path), reason));
         return;
     }
     TakeStep([&colours](vexmira::ExplorerView& view) {

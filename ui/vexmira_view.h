@@ -123,6 +123,10 @@ public:
     // Ends the preview; false when none showed.
     bool RestoreCommitted();
 
+    // Where "Cargar paleta..." gets its file: the program's file dialog
+    // unless a test sets another chooser ("" for Cancel).
+    void SetPaletteChooser(std::function<QString(QWidget* parent)> choose) { m_paletteChooser = std::move(choose); }
+
     // Whether a drag is open (the rectangle may not show yet).
     bool IsDragging() const { return m_view.state.m_bDragging != 0; }
     // Ends an open drag without zooming; false when none was open.
@@ -144,7 +148,7 @@ public slots:
     // "Coloreado": each a step of the history.
     void SetColouring(vexmira::ColouringKind kind);
     // A .map or .ggr file's colours as the palette; a bad file is refused
-    // with one line and changes nothing.
+    // with one message, in Spanish, and changes nothing.
     void LoadPalette();
     void UseBasePalette();
 
@@ -239,6 +243,7 @@ private:
     QPointF m_pointer;
     std::function<void()> m_previewRestorer;
     std::function<bool(const QString&)> m_pointerFits;
+    std::function<QString(QWidget*)> m_paletteChooser;
     bool m_bGridFollowsWindow = false;
 };
 

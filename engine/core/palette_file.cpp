@@ -65,9 +65,9 @@ bool WholeWord(std::string_view word, Number& out)
     return ec == std::errc() && ptr == word.data() + word.size();
 }
 
-std::string LineError(std::size_t line, const std::string& what)
+PaletteProblem Fault(PaletteFault fault, std::size_t line, int number = 0)
 {
-    return "line " + std::to_string(line + 1) + ": " + what;
+    return PaletteProblem{fault, static_cast<int>(line + 1), number};
 }
 
 std::uint8_t Byte(double unit)
@@ -87,11 +87,11 @@ struct Segment {
     int colouring;  // 0 RGB, 1 HSV anticlockwise, 2 HSV clockwise
 };
 
-std::string ReadSegments(std::string_view text, std::vector<Segment>& out)
+PaletteProblem ReadSegments(std::string_view text, std::vector<Segment>& out)
 {
     const std::vector<std::string_view> lines = Lines(text);
     if (lines.empty() || lines[0] != "GIMP Gradient")
-        return "not a GIMP gradient: the first line must be \"GIMP Gradient\"";
+        return PaletteProblem{PaletteFault::GgrNotGradient};
     std::size_t n = 1;
     if (n < lines.size() && lines[n].substr(0, 5) == "Name:")
         ++n;
@@ -99,13 +99,13 @@ std::string ReadSegments(std::string_view text, std::vector<Segment>& out)
     {
         std::string_view line = n < lines.size() ? lines[n] : std::string_view();
         if (!WholeWord(NextWord(line), count) || !NextWord(line).empty() || count < 1 || count > kMaxSegments)
-            return LineError(n, "expected the number of segments, from 1 to " + std::to_string(kMaxSegments));
+            return Fault(PaletteFault::GgrNoCount, n, kMaxSegments);
     }
     std::vector<Segment> segments;
     for (int s = 0; s < count; ++s) {
         ++n;
         if (n >= lines.size())
-            return LineError(n, "the file ends before its " + std::to_string(count) + " segments");
+            return Fault(PaletteFault::GgrEndsEarly, n, count);
         std::string_view line = lines[n];
         std::array<double, 11> v{};
         bool good = true;
@@ -120,22 +120,20 @@ std::string ReadSegments(std::string_view text, std::vector<Segment>& out)
             good = WholeWord(word, type);
         }
         if (!good)
-            return LineError(n,
-                             "expected a segment: left middle right, the left and right colours as R G B A "
-                             "from 0 to 1, the blending type and the colouring type");
+            return Fault(PaletteFault::GgrNotSegment, n);
         seg.left = v[0];
         seg.middle = v[1];
         seg.right = v[2];
         seg.from = {v[3], v[4], v[5]};
         seg.to = {v[7], v[8], v[9]};
         if (!(0.0 <= seg.left && seg.left <= seg.middle && seg.middle <= seg.right && seg.right <= 1.0))
-            return LineError(n, "the segment's positions must be 0 <= left <= middle <= right <= 1");
+            return Fault(PaletteFault::GgrPositions, n);
         if (!segments.empty() && seg.left < segments.back().right - 1e-6)
-            return LineError(n, "the segment starts before the one above ends");
+            return Fault(PaletteFault::GgrOverlap, n);
         if (seg.blending < 0 || seg.blending > 5)
-            return LineError(n, "the blending type must be 0 to 5");
+            return Fault(PaletteFault::GgrBlending, n);
         if (seg.colouring < 0 || seg.colouring > 2)
-            return LineError(n, "the colouring type must be 0, 1 or 2");
+            return Fault(PaletteFault::GgrColouring, n);
         segments.push_back(seg);
     }
     out = std::move(segments);
@@ -273,9 +271,7 @@ std::array<double, 3> ColourAt(const std::vector<Segment>& segments, double t)
     return FromHsv({h, a[1] + (b[1] - a[1]) * f, a[2] + (b[2] - a[2]) * f});
 }
 
-}  // namespace
-
-std::string ReadMapPalette(std::string_view text, int colours, std::vector<Rgb>& out)
+PaletteProblem ReadMap(std::string_view text, int colours, std::vector<Rgb>& out)
 {
     std::array<Rgb, kMapEntries> map{};
     int entries = 0;
@@ -289,13 +285,13 @@ std::string ReadMapPalette(std::string_view text, int colours, std::vector<Rgb>&
         for (int& v : c)
             good = good && WholeWord(NextWord(line), v) && v >= 0 && v <= 255;
         if (!good)
-            return LineError(n, "expected three whole numbers from 0 to 255 (R G B)");
+            return Fault(PaletteFault::MapNotColour, n);
         if (entries == kMapEntries)
-            return LineError(n, "a palette has 256 colours at most");
+            return Fault(PaletteFault::MapTooManyLines, n, kMapEntries);
         map[entries++] = Rgb{std::uint8_t(c[0]), std::uint8_t(c[1]), std::uint8_t(c[2])};
     }
     if (entries == 0)
-        return "no colours: expected lines of R G B";
+        return PaletteProblem{PaletteFault::MapNoColours};
     std::vector<Rgb> result(static_cast<std::size_t>(colours));
     for (int n = 0; n < colours; ++n) {
         // Entry n sits n / colours of the way round the map's 256 entries.
@@ -310,11 +306,11 @@ std::string ReadMapPalette(std::string_view text, int colours, std::vector<Rgb>&
     return {};
 }
 
-std::string ReadGgrPalette(std::string_view text, int colours, std::vector<Rgb>& out)
+PaletteProblem ReadGgr(std::string_view text, int colours, std::vector<Rgb>& out)
 {
     std::vector<Segment> segments;
-    if (std::string error = ReadSegments(text, segments); !error.empty())
-        return error;
+    if (const PaletteProblem problem = ReadSegments(text, segments); problem.fault != PaletteFault::None)
+        return problem;
     std::vector<Rgb> result(static_cast<std::size_t>(colours));
     for (int n = 0; n < colours; ++n) {
         const std::array<double, 3> c = ColourAt(segments, static_cast<double>(n) / colours);
@@ -324,19 +320,71 @@ std::string ReadGgrPalette(std::string_view text, int colours, std::vector<Rgb>&
     return {};
 }
 
-std::string ReadPaletteText(std::string_view text, int colours, std::vector<Rgb>& out)
+}  // namespace
+
+PaletteProblem ReadPalette(std::string_view text, int colours, std::vector<Rgb>& out)
 {
     // GIMP's other files (its own palettes) are told apart from a .map too.
     if (text.substr(0, 4) == "GIMP")
-        return ReadGgrPalette(text, colours, out);
-    return ReadMapPalette(text, colours, out);
+        return ReadGgr(text, colours, out);
+    return ReadMap(text, colours, out);
+}
+
+std::string PaletteProblemText(const PaletteProblem& problem)
+{
+    const std::string line = "line " + std::to_string(problem.line) + ": ";
+    const std::string number = std::to_string(problem.number);
+    switch (problem.fault) {
+        case PaletteFault::None:
+            return {};
+        case PaletteFault::MapNotColour:
+            return line + "expected three whole numbers from 0 to 255 (R G B)";
+        case PaletteFault::MapTooManyLines:
+            return line + "a palette has " + number + " colours at most";
+        case PaletteFault::MapNoColours:
+            return "no colours: expected lines of R G B";
+        case PaletteFault::GgrNotGradient:
+            return "not a GIMP gradient: the first line must be \"GIMP Gradient\"";
+        case PaletteFault::GgrNoCount:
+            return line + "expected the number of segments, from 1 to " + number;
+        case PaletteFault::GgrEndsEarly:
+            return line + "the file ends before its " + number + " segments";
+        case PaletteFault::GgrNotSegment:
+            return line +
+                   "expected a segment: left middle right, the left and right colours as R G B A from 0 to 1, the "
+                   "blending type and the colouring type";
+        case PaletteFault::GgrPositions:
+            return line + "the segment's positions must be 0 <= left <= middle <= right <= 1";
+        case PaletteFault::GgrOverlap:
+            return line + "the segment starts before the one above ends";
+        case PaletteFault::GgrBlending:
+            return line + "the blending type must be 0 to 5";
+        case PaletteFault::GgrColouring:
+            return line + "the colouring type must be 0, 1 or 2";
+    }
+    return {};
+}
+
+std::string ReadMapPalette(std::string_view text, int colours, std::vector<Rgb>& out)
+{
+    return PaletteProblemText(ReadMap(text, colours, out));
+}
+
+std::string ReadGgrPalette(std::string_view text, int colours, std::vector<Rgb>& out)
+{
+    return PaletteProblemText(ReadGgr(text, colours, out));
+}
+
+std::string ReadPaletteText(std::string_view text, int colours, std::vector<Rgb>& out)
+{
+    return PaletteProblemText(ReadPalette(text, colours, out));
 }
 
 std::string GgrColourAt(std::string_view text, double t, double rgb[3])
 {
     std::vector<Segment> segments;
-    if (std::string error = ReadSegments(text, segments); !error.empty())
-        return error;
+    if (const PaletteProblem problem = ReadSegments(text, segments); problem.fault != PaletteFault::None)
+        return PaletteProblemText(problem);
     const std::array<double, 3> c = ColourAt(segments, t);
     for (int k = 0; k < 3; ++k)
         rgb[k] = c[k];

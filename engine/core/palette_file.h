@@ -20,8 +20,40 @@ struct FractalState;
 // neighbouring lines blended; entries past a shorter .map's last line are
 // black. A .ggr's opacity is not used: the picture has none.
 //
-// Each returns an empty text and fills out, or one line saying what is
-// wrong (and leaves out alone).
+// Why a palette file cannot be used. Each program words the fault in its
+// own language from the fault, its line and its number.
+enum class PaletteFault {
+    None,
+    MapNotColour,     // a line that is not three whole numbers from 0 to 255
+    MapTooManyLines,  // number: the most colours a .map holds
+    MapNoColours,
+    GgrNotGradient,  // the first line is not "GIMP Gradient"
+    GgrNoCount,      // number: the most segments a gradient may have
+    GgrEndsEarly,    // number: the segments the file promised
+    GgrNotSegment,
+    GgrPositions,  // not 0 <= left <= middle <= right <= 1
+    GgrOverlap,    // a segment starts before the one above ends
+    GgrBlending,
+    GgrColouring,
+};
+
+struct PaletteProblem {
+    PaletteFault fault = PaletteFault::None;
+    int line = 0;    // counted from 1; 0 for a fault of the whole file
+    int number = 0;  // what the fault's text names, for the faults that name one
+
+    bool operator==(const PaletteProblem&) const = default;
+};
+
+// The palette of a .map or a .ggr (by the text's first word: "GIMP" for a
+// .ggr). On a fault out is left alone.
+PaletteProblem ReadPalette(std::string_view text, int colours, std::vector<Rgb>& out);
+
+// A fault in one line of English, as the renderer says it.
+std::string PaletteProblemText(const PaletteProblem& problem);
+
+// As above, each returning an empty text and filling out, or the fault's
+// line of English (and leaving out alone).
 std::string ReadMapPalette(std::string_view text, int colours, std::vector<Rgb>& out);
 std::string ReadGgrPalette(std::string_view text, int colours, std::vector<Rgb>& out);
 // Either, by the text's first word ("GIMP" for a .ggr).

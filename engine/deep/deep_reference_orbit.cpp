@@ -1,6 +1,7 @@
 #include "engine/deep/deep_reference_orbit.h"
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <limits>
@@ -70,6 +71,28 @@ double DeepReferenceOrbit::Log2Abs(const FloatExpComplex& z)
     if (IsZero(z))
         return -std::numeric_limits<double>::infinity();
     return static_cast<double>(z.exp) + 0.5 * std::log2(z.re * z.re + z.im * z.im);
+}
+
+double DeepReferenceOrbit::NextScale(double scale, const FloatExpComplex& z)
+{
+    return scale + std::max(Log2Abs(z) + 1.0, scale);
+}
+
+double DeepReferenceOrbit::Log2Scale(int m) const
+{
+    if (!m_cycleScales.empty() && m >= m_cycleStart)
+        return m_cycleScales[(m - m_cycleStart) % m_period];
+    double scale = m_scaleMarks[m / kScaleMark];
+    for (int n = m / kScaleMark * kScaleMark + 1; n <= m; ++n)
+        scale = NextScale(scale, Z(n - 1));
+    return scale;
+}
+
+FloatExpComplex DeepReferenceOrbit::WideZ(int i) const
+{
+    const auto at = std::lower_bound(m_wideZ.begin(), m_wideZ.end(), i,
+                                     [](const std::pair<int, FloatExpComplex>& w, int n) { return w.first < n; });
+    return at->second;
 }
 
 namespace {
@@ -178,9 +201,6 @@ bool DeepReferenceOrbit::Compute(mpfr_srcptr startRe, mpfr_srcptr startIm, mpfr_
         const long rounded = (static_cast<long>(std::max(wanted, 0.0)) / kPrecisionQuantum + 1) * kPrecisionQuantum;
         return std::clamp(rounded, static_cast<long>(MPFR_PREC_MIN) + 64, bits);
     };
-    const auto nextScale = [](double scale, const FloatExpComplex& z) {
-        return scale + std::max(Log2Abs(z) + 1.0, scale);
-    };
     long prec = bitsFor(8.0, log2Scale);
     mpfr_t x, y, xx, yy, xy;
     mpfr_inits2(prec, x, y, xx, yy, xy, static_cast<mpfr_ptr>(nullptr));
@@ -192,6 +212,7 @@ bool DeepReferenceOrbit::Compute(mpfr_srcptr startRe, mpfr_srcptr startIm, mpfr_
     // at that precision would give: an attracting cycle (the rabbit), or the
     // exact cycle of a preperiodic C such as i.
     std::vector<mpfr_t> recent(2 * kMaxPeriod);
+    std::vector<double> recentScales(kMaxPeriod);  // their scales
     for (mpfr_t& r : recent)
         mpfr_init2(r, bits);
     // Longer cycles are found by Brent's method: one value kept and compared
@@ -259,14 +280,6 @@ bool DeepReferenceOrbit::Compute(mpfr_srcptr startRe, mpfr_srcptr startIm, mpfr_
         mpfr_mul_2ui(y, xy, 1, MPFR_RNDN);
         mpfr_add(y, y, cIm, MPFR_RNDN);
     };
-    const auto push = [this](const FloatExpComplex& z, double scale) {
-        m_z.push_back(z);
-        m_log2Scale.push_back(scale);
-        double re = 0.0;
-        double im = 0.0;
-        ToDouble(z, re, im);
-        m_plain.push_back({re, im, 0.0});
-    };
     bool ok = true;
     double scale = log2Scale;
     try {
@@ -277,9 +290,9 @@ bool DeepReferenceOrbit::Compute(mpfr_srcptr startRe, mpfr_srcptr startIm, mpfr_
                 // No second thread: one does both multiplications.
             }
         }
-        m_z.reserve(static_cast<std::size_t>(std::min(maxLength, 1 << 20)));
-        m_plain.reserve(m_z.capacity());
-        push(FromMpfr(x, y), scale);
+        m_plain.reserve(static_cast<std::size_t>(std::min(maxLength, 1 << 20)));
+        m_wide.reserve(m_plain.capacity() / 64 + 1);
+        Push(FromMpfr(x, y), scale);
         if (progress != nullptr)
             (*progress)(0);
         for (;;) {
@@ -308,13 +321,15 @@ bool DeepReferenceOrbit::Compute(mpfr_srcptr startRe, mpfr_srcptr startIm, mpfr_
                     }
                 }
                 if (period > 0) {
-                    // The rest repeats the cycle exactly.
-                    while (Length() < maxLength) {
-                        const int from = Length() - period;
-                        m_z.push_back(m_z[from]);
-                        m_log2Scale.push_back(m_log2Scale[from]);
-                        m_plain.push_back(m_plain[from]);
-                    }
+                    // The rest repeats the cycle exactly: the values from
+                    // k - period on, the scales (which were copied with
+                    // them) from k + 1 - period, so the stored turn is
+                    // the last `period` steps.
+                    for (int n = k + 1 - period; n <= k; ++n)
+                        m_cycleScales.push_back(n == k ? scale : recentScales[n % kMaxPeriod]);
+                    m_cycleStart = k + 1 - period;
+                    m_period = period;
+                    m_length = maxLength;
                     break;
                 }
                 if (keptAt >= precisionSince && ZRe(keptAt) == re && ZIm(keptAt) == im && mpfr_equal_p(kept[0], x) &&
@@ -325,27 +340,43 @@ bool DeepReferenceOrbit::Compute(mpfr_srcptr startRe, mpfr_srcptr startIm, mpfr_
                     // Where the precision would change, x and y are brought
                     // to the value where the copy stops and iterating goes
                     // on from there.
+                    // Where the copy reaches the end, the values read the
+                    // turn from keptAt (Z(k) is Z(keptAt)) and the scales
+                    // follow from their marks; where it stops short, the
+                    // values are stored as copies.
                     const int cycle = k - keptAt;
                     const int first = k;
-                    while (Length() < maxLength) {
-                        const int last = Length() - 1;
-                        const double s = nextScale(m_log2Scale[last], m_z[last]);
+                    const auto zAt = [&](int n) { return Z(keptAt + (n - keptAt) % cycle); };
+                    int end = Length();
+                    for (double s = scale; end < maxLength; ++end) {
+                        s = NextScale(s, zAt(end - 1));
                         if (bitsFor(8.0, s) != prec)
                             break;
-                        const int from = Length() - cycle;
-                        m_z.push_back(m_z[from]);
-                        m_log2Scale.push_back(s);
-                        m_plain.push_back(m_plain[from]);
                     }
-                    if (Length() >= maxLength)
+                    if (end >= maxLength) {
+                        double s = scale;
+                        for (int n = Length(); n < maxLength; ++n) {
+                            s = NextScale(s, zAt(n - 1));
+                            if (n % kScaleMark == 0)
+                                m_scaleMarks.push_back(s);
+                        }
+                        Truncate(k);
+                        m_cycleStart = keptAt;
+                        m_period = cycle;
+                        m_length = maxLength;
                         break;
+                    }
+                    for (int n = Length(); n < end; ++n) {
+                        scale = NextScale(scale, Z(n - 1));
+                        Push(Z(n - cycle), scale);
+                    }
                     for (int n = (Length() - 1 - first) % cycle; n > 0; --n)
                         step();
                     lookForCycles = false;
-                    scale = m_log2Scale.back();
                     continue;
                 }
                 const int slot = k % kMaxPeriod;
+                recentScales[slot] = scale;
                 mpfr_set_prec(recent[2 * slot], mpfr_get_prec(x));
                 mpfr_set_prec(recent[2 * slot + 1], mpfr_get_prec(y));
                 mpfr_set(recent[2 * slot], x, MPFR_RNDN);
@@ -361,7 +392,7 @@ bool DeepReferenceOrbit::Compute(mpfr_srcptr startRe, mpfr_srcptr startIm, mpfr_
                 }
             }
 
-            scale = nextScale(scale, m_z[k]);
+            scale = NextScale(scale, Z(k));
             const long next = bitsFor(8.0, scale);
             if (next != prec) {
                 prec = next;
@@ -373,16 +404,22 @@ bool DeepReferenceOrbit::Compute(mpfr_srcptr startRe, mpfr_srcptr startIm, mpfr_
                 mpfr_set_prec(xy, prec);
             }
             step();
-            push(FromMpfr(x, y), scale);
+            Push(FromMpfr(x, y), scale);
             if (const PlainStep& z = m_plain.back(); z.re * z.re + z.im * z.im >= kMarginFrom)
                 KeepRadiusMargin(k + 1, x, y);
             if (progress != nullptr)
                 (*progress)(k + 1);
         }
-        if (ok)
+        if (ok) {
+            // An orbit on a cycle used little of what was reserved.
+            if (m_plain.size() < m_plain.capacity() / 2) {
+                m_plain.shrink_to_fit();
+                m_wide.shrink_to_fit();
+            }
             BuildSkips();
-        else
+        } else {
             Clear();
+        }
     } catch (const std::bad_alloc&) {
         Clear();
         ok = false;
@@ -416,13 +453,76 @@ void DeepReferenceOrbit::KeepRadiusMargin(int m, mpfr_srcptr x, mpfr_srcptr y)
     m_radiusMargins.emplace_back(m, margin);
 }
 
+void DeepReferenceOrbit::Push(const FloatExpComplex& z, double scale)
+{
+    const int i = m_length;
+    if (i % kScaleMark == 0)
+        m_scaleMarks.push_back(scale);
+    double re = 0.0;
+    double im = 0.0;
+    ToDouble(z, re, im);
+    m_plain.push_back({re, im, 0.0});
+    if (i % 64 == 0)
+        m_wide.push_back(0);
+    // Most values are their doubles exactly; the others (too near 0, or one
+    // part far below the other) are kept aside.
+    const FloatExpComplex back = FromDouble(re, im);
+    if (std::bit_cast<std::uint64_t>(back.re) != std::bit_cast<std::uint64_t>(z.re) ||
+        std::bit_cast<std::uint64_t>(back.im) != std::bit_cast<std::uint64_t>(z.im) || back.exp != z.exp) {
+        m_wide.back() |= std::uint64_t{1} << (i % 64);
+        m_wideZ.emplace_back(i, z);
+    }
+    ++m_length;
+}
+
+void DeepReferenceOrbit::Truncate(int stored)
+{
+    m_plain.resize(static_cast<std::size_t>(stored));
+    m_wide.resize(static_cast<std::size_t>(stored + 63) / 64);
+    if (stored % 64 != 0)
+        m_wide.back() &= (std::uint64_t{1} << (stored % 64)) - 1;
+    while (!m_wideZ.empty() && m_wideZ.back().first >= stored)
+        m_wideZ.pop_back();
+}
+
 void DeepReferenceOrbit::Clear()
 {
     m_radiusMargins.clear();
-    m_z.clear();
     m_plain.clear();
+    m_wide.clear();
+    m_wideZ.clear();
+    m_blocks.clear();
     m_skips.clear();
-    m_log2Scale.clear();
+    m_scaleMarks.clear();
+    m_cycleScales.clear();
+    m_length = 0;
+    m_cycleStart = std::numeric_limits<int>::max();
+    m_period = 1;
+}
+
+std::size_t DeepReferenceOrbit::StoredBytes() const
+{
+    std::size_t bytes = m_plain.capacity() * sizeof(PlainStep) + m_wide.capacity() * sizeof(std::uint64_t) +
+                        m_wideZ.capacity() * sizeof(m_wideZ[0]) +
+                        (m_cycleScales.capacity() + m_scaleMarks.capacity()) * sizeof(double) +
+                        m_radiusMargins.capacity() * sizeof(m_radiusMargins[0]);
+    for (const std::vector<Skip>& level : m_skips)
+        bytes += level.capacity() * sizeof(Skip);
+    return bytes;
+}
+
+DeepReferenceOrbit::Skip DeepReferenceOrbit::SingleStep(int m) const
+{
+    const FloatExpComplex z = Z(m);
+    const double nextRe = ZRe(m + 1);
+    const double nextIm = ZIm(m + 1);
+    if (IsZero(z) || Tiny(m) || nextRe * nextRe + nextIm * nextIm > kSkipLimit2)
+        return {{0.0, 0.0, kZeroExp}, {}, 0.0};
+    // R = 2^-53 |Z(m)|, so R^2 = |Z(m)|^2 2^-106: for |d| < R the square
+    // d^2 is below 2^-54 of the linear term 2 Z d.
+    const FloatExpReal n = Norm(z);
+    const FloatExpReal radius2{n.mantissa, n.exp - 106};
+    return {{z.re, z.im, z.exp + 1}, radius2, ToDoubleClamped(radius2)};
 }
 
 void DeepReferenceOrbit::BuildSkips()
@@ -430,42 +530,43 @@ void DeepReferenceOrbit::BuildSkips()
     const int steps = Length() - 1;  // step m goes from Z(m) to Z(m+1)
     if (steps < 0)
         return;
-    m_plain[steps].otherBelow = std::numeric_limits<double>::infinity();
+    const bool cycle = m_cycleStart < m_length;
+    if (!cycle)
+        m_cycleStart = m_length;
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
+    const int stored = std::min(static_cast<int>(m_plain.size()), steps);
+    for (int m = 0; m < stored; ++m)
+        m_plain[m].otherBelow = Tiny(m) || Huge(m + 1) ? kInfinity : SingleStep(m).radius2Double;
+    if (cycle) {
+        m_lastPlain = m_plain[Stored(steps)];
+        m_lastPlain.otherBelow = kInfinity;
+    } else {
+        m_plain[steps].otherBelow = kInfinity;
+    }
     if (steps == 0)
         return;
-    std::vector<Skip> level(steps);
-    for (int m = 0; m < steps; ++m) {
-        Skip& s = level[m];
-        const FloatExpComplex& z = m_z[m];
-        const double nextRe = ZRe(m + 1);
-        const double nextIm = ZIm(m + 1);
-        if (IsZero(z) || Tiny(m) || nextRe * nextRe + nextIm * nextIm > kSkipLimit2) {
-            s.a = {0.0, 0.0, kZeroExp};
-            s.radius2 = {};
-            s.radius2Double = 0.0;
-            continue;
-        }
-        s.a = {z.re, z.im, z.exp + 1};
-        // R = 2^-53 |Z(m)|, so R^2 = |Z(m)|^2 2^-106: for |d| < R the
-        // square d^2 is below 2^-54 of the linear term 2 Z d.
-        const FloatExpReal n = Norm(z);
-        s.radius2 = {n.mantissa, n.exp - 106};
-        s.radius2Double = ToDoubleClamped(s.radius2);
-    }
-    for (int m = 0; m < steps; ++m) {
-        m_plain[m].otherBelow =
-            Tiny(m) || Huge(m + 1) ? std::numeric_limits<double>::infinity() : level[m].radius2Double;
-    }
-    m_skips.push_back(std::move(level));
-    for (;;) {
-        const std::vector<Skip>& lower = m_skips.back();
-        const int blocks = static_cast<int>(lower.size()) / 2;
-        if (blocks == 0)
+    m_blocks.push_back({steps, cycle ? m_cycleStart : steps, m_period});
+    m_skips.emplace_back();
+    const auto block = [this](int level, int b) {
+        return level == 0 ? SingleStep(b) : m_skips[level][m_blocks[level].Stored(b)];
+    };
+    for (int level = 1;; ++level) {
+        Blocks blocks;
+        blocks.count = m_blocks.back().count / 2;
+        if (blocks.count == 0)
             break;
-        std::vector<Skip> upper(blocks);
-        for (int b = 0; b < blocks; ++b) {
-            const Skip& x = lower[2 * b];
-            const Skip& y = lower[2 * b + 1];
+        blocks.direct = blocks.count;
+        if (cycle) {
+            // Blocks starting at or after the cycle's start repeat every
+            // lcm(P, 2^level) steps.
+            const long long size = 1LL << level;
+            blocks.direct = static_cast<int>(std::min<long long>(blocks.count, (m_cycleStart + size - 1) >> level));
+            blocks.period = m_period >> std::min(std::countr_zero(static_cast<unsigned>(m_period)), level);
+        }
+        std::vector<Skip> upper(static_cast<std::size_t>(std::min(blocks.count, blocks.direct + blocks.period)));
+        for (int b = 0; b < static_cast<int>(upper.size()); ++b) {
+            const Skip x = block(level - 1, 2 * b);
+            const Skip y = block(level - 1, 2 * b + 1);
             Skip& s = upper[b];
             if (x.radius2.mantissa == 0.0 || y.radius2.mantissa == 0.0) {
                 s.a = {0.0, 0.0, kZeroExp};
@@ -480,6 +581,7 @@ void DeepReferenceOrbit::BuildSkips()
             s.radius2 = Min(x.radius2, ry);
             s.radius2Double = ToDoubleClamped(s.radius2);
         }
+        m_blocks.push_back(blocks);
         m_skips.push_back(std::move(upper));
     }
 }

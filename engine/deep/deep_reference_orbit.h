@@ -1,9 +1,13 @@
 #ifndef VEXMIRA_ENGINE_DEEP_DEEP_REFERENCE_ORBIT_H
 #define VEXMIRA_ENGINE_DEEP_DEEP_REFERENCE_ORBIT_H
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -28,6 +32,12 @@ FloatExpComplex FromMpfr(mpfr_srcptr re, mpfr_srcptr im);
 // product of 2 Z over those steps. Level k of the table holds these maps for
 // the aligned blocks of 2^k steps [b 2^k, (b + 1) 2^k): merging x then y
 // gives A = A_y A_x and R = min(R_x, R_y / |A_x|).
+//
+// An orbit that settles on a cycle is stored up to the end of its first
+// turn: later steps read the stored turn. The skip table's level 0 is
+// derived from Z where it is read, and its higher levels store the blocks
+// that start before the cycle plus one turn of the blocks after it (the
+// blocks of 2^k steps repeat once the orbit does, every P / gcd(P, 2^k)).
 class DeepReferenceOrbit {
 public:
     struct Skip {
@@ -50,10 +60,16 @@ public:
                  double log2Scale, int maxLength, const std::atomic<bool>* cancel = nullptr,
                  const std::function<void(int)>* progress = nullptr);
 
-    int Length() const { return static_cast<int>(m_z.size()); }
-    const FloatExpComplex& Z(int m) const { return m_z[m]; }
-    double ZRe(int m) const { return m_plain[m].re; }
-    double ZIm(int m) const { return m_plain[m].im; }
+    int Length() const { return m_length; }
+    FloatExpComplex Z(int m) const
+    {
+        const int i = Stored(m);
+        if (Wide(i)) [[unlikely]]
+            return WideZ(i);
+        return float_exp::FromDouble(m_plain[i].re, m_plain[i].im);
+    }
+    double ZRe(int m) const { return m_plain[Stored(m)].re; }
+    double ZIm(int m) const { return m_plain[Stored(m)].im; }
 
     // What a step in doubles from Z(m) reads, together: Z(m), and the
     // squared size of a difference below which the pixel may skip from m
@@ -65,13 +81,30 @@ public:
         double im;
         double otherBelow;
     };
-    const PlainStep* PlainSteps() const { return m_plain.data(); }
+    const PlainStep& Plain(int m) const
+    {
+        if (m < m_cycleStart) [[likely]]
+            return m_plain[m];
+        return m == m_length - 1 ? m_lastPlain : m_plain[Stored(m)];
+    }
     // Z(m) is too close to 0 for its doubles (or is 0): pixels leave the
     // orbit there rather than step from it.
-    bool Tiny(int m) const { return m_z[m].exp < kTinyExp; }
+    bool Tiny(int m) const
+    {
+        const int i = Stored(m);
+        if (Wide(i)) [[unlikely]]
+            return WideZ(i).exp < kTinyExp;
+        return std::max(std::fabs(m_plain[i].re), std::fabs(m_plain[i].im)) < 0x1p-400;
+    }
     // Z(m) is too large for products in double (a window far outside the
     // escape disc).
-    bool Huge(int m) const { return m_z[m].exp > kHugeExp; }
+    bool Huge(int m) const
+    {
+        const int i = Stored(m);
+        if (Wide(i)) [[unlikely]]
+            return WideZ(i).exp > kHugeExp;
+        return std::max(std::fabs(m_plain[i].re), std::fabs(m_plain[i].im)) >= 0x1p401;
+    }
 
     // |Z(m)|^2 - 10000 from the MPFR value, for the steps where |Z(m)| is
     // 50 or more (at most the orbit's last two: the next value escapes);
@@ -89,17 +122,54 @@ public:
     }
 
     // Log2 of the finest difference that matters at step m, as followed
-    // from the start's.
-    double Log2Scale(int m) const { return m_log2Scale[m]; }
+    // from the start's. Each follows from the one before and Z, and only
+    // every kScaleMark-th is kept (and those of a short cycle): scan them
+    // in order with FindScale.
+    double Log2Scale(int m) const;
+    // The first step k (with its Log2Scale) for which found(k, scale) is
+    // true, or -1; in one pass however the scales are kept.
+    template <class Found>
+    int FindScale(Found found) const
+    {
+        double scale = 0.0;
+        for (int k = 0; k < m_length; ++k) {
+            if (k == 0)
+                scale = m_scaleMarks[0];
+            else if (!m_cycleScales.empty() && k >= m_cycleStart)
+                scale = m_cycleScales[(k - m_cycleStart) % m_period];
+            else
+                scale = NextScale(scale, Z(k - 1));
+            if (found(k, scale))
+                return k;
+        }
+        return -1;
+    }
+    // The finest difference that matters one step after one of `scale` at
+    // z: |2 z| times it, or its square where z is nearer 0.
+    static double NextScale(double scale, const FloatExpComplex& z);
     static double Log2Abs(const FloatExpComplex& z);
 
-    int Levels() const { return static_cast<int>(m_skips.size()); }
-    // Block b of level k, or null past the orbit's end.
-    const Skip* SkipAt(int level, int block) const
+    int Levels() const { return static_cast<int>(m_blocks.size()); }
+    // Block b of level k, or nothing past the orbit's end.
+    std::optional<Skip> SkipAt(int level, int block) const
     {
-        const std::vector<Skip>& l = m_skips[level];
-        return block < static_cast<int>(l.size()) ? &l[block] : nullptr;
+        if (block >= m_blocks[level].count)
+            return std::nullopt;
+        if (level == 0)
+            return SingleStep(block);
+        return m_skips[level][m_blocks[level].Stored(block)];
     }
+    // Level 0's R^2 as a double (0 where step m may not be skipped), which
+    // is what a difference in doubles is held against before any longer
+    // block is looked for.
+    double SingleRadius2Double(int m) const
+    {
+        const double r = Plain(m).otherBelow;
+        return r < std::numeric_limits<double>::infinity() ? r : 0.0;
+    }
+
+    // The bytes the orbit holds (its values, records and skip tables).
+    std::size_t StoredBytes() const;
 
     static constexpr std::int64_t kTinyExp = -400;
     static constexpr std::int64_t kHugeExp = 400;
@@ -108,14 +178,50 @@ public:
     static constexpr int kMaxPeriod = 64;
 
 private:
+    // Where step m's values are stored: at m before the cycle, in its
+    // stored turn after.
+    int Stored(int m) const
+    {
+        if (m < m_cycleStart) [[likely]]
+            return m;
+        return m_cycleStart + (m - m_cycleStart) % m_period;
+    }
+    // How the blocks of one level of the skip table are stored: those
+    // before `direct` at their index, the others repeating every `period`.
+    struct Blocks {
+        int count = 0;  // of the whole orbit
+        int direct = 0;
+        int period = 1;
+        int Stored(int b) const { return b < direct ? b : direct + (b - direct) % period; }
+    };
+    bool Wide(int i) const { return (m_wide[static_cast<std::size_t>(i) / 64] >> (i % 64)) & 1; }
+    FloatExpComplex WideZ(int i) const;
+    Skip SingleStep(int m) const;
+    void Push(const FloatExpComplex& z, double scale);
+    // Keeps the first `stored` values only.
+    void Truncate(int stored);
     void BuildSkips();
     void KeepRadiusMargin(int m, mpfr_srcptr x, mpfr_srcptr y);
     void Clear();
 
-    std::vector<FloatExpComplex> m_z;
+    int m_length = 0;
+    // Steps from m_cycleStart on repeat the m_period stored after it
+    // (m_cycleStart is the length where the orbit has no cycle).
+    int m_cycleStart = std::numeric_limits<int>::max();
+    int m_period = 1;
     std::vector<PlainStep> m_plain;
-    std::vector<double> m_log2Scale;
-    std::vector<std::vector<Skip>> m_skips;
+    // A bit for each stored value whose doubles are not exactly its
+    // mantissa and exponent, and those values, by stored index.
+    std::vector<std::uint64_t> m_wide;
+    std::vector<std::pair<int, FloatExpComplex>> m_wideZ;
+    PlainStep m_lastPlain{};  // the last step's record where it lies in the cycle
+    // The scales of steps 0, kScaleMark, 2 kScaleMark, ..., and of the
+    // stored turn where a short cycle's scales repeat with it.
+    static constexpr int kScaleMark = 4096;
+    std::vector<double> m_scaleMarks;
+    std::vector<double> m_cycleScales;
+    std::vector<Blocks> m_blocks;
+    std::vector<std::vector<Skip>> m_skips;                        // level 0 empty
     std::vector<std::pair<int, FloatExpComplex>> m_radiusMargins;  // the margin as its real part
 };
 

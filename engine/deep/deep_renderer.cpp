@@ -529,13 +529,13 @@ bool DeepRenderer::Prepare(const DeepView& view, int width, int height, int maxI
     // grid step's image there.
     const double log2Across = std::log2(static_cast<double>(std::max(width, height)));
     double log2Rebase = mainOrbit->Log2Scale(mainOrbit->Length() - 1);
-    for (int k = 0; k < mainOrbit->Length(); ++k) {
-        if (mainOrbit->Tiny(k) ||
-            DeepReferenceOrbit::Log2Abs(mainOrbit->Z(k)) < mainOrbit->Log2Scale(k) + log2Across + 2.0) {
-            log2Rebase = mainOrbit->Log2Scale(k);
-            break;
+    mainOrbit->FindScale([&](int k, double scale) {
+        if (mainOrbit->Tiny(k) || DeepReferenceOrbit::Log2Abs(mainOrbit->Z(k)) < scale + log2Across + 2.0) {
+            log2Rebase = scale;
+            return true;
         }
-    }
+        return false;
+    });
     if (!criticalOrbit->Compute(v[kZero], v[kZero], v[kCx], v[kCy], bits, std::min(log2Rebase, 0.0), length, cancel,
                                 progress))
         return orbitFailed();
@@ -601,8 +601,8 @@ int LongestSkip(const DeepReferenceOrbit& orbit, int m, int stepsLeft, Fits fits
     for (; level >= 0; --level) {
         if (stepsLeft < (1 << level))
             continue;
-        const DeepReferenceOrbit::Skip* skip = orbit.SkipAt(level, m >> level);
-        if (skip != nullptr && fits(*skip))
+        const std::optional<DeepReferenceOrbit::Skip> skip = orbit.SkipAt(level, m >> level);
+        if (skip && fits(*skip))
             return level;
     }
     return -1;
@@ -720,8 +720,7 @@ struct DoubleDifference {
     // is cheap enough to save the search for most steps.
     static bool MaySkip(const DeepReferenceOrbit& orbit, int m, Size size, const DeepReferenceOrbit*)
     {
-        const DeepReferenceOrbit::Skip* first = orbit.SkipAt(0, m);
-        return first != nullptr && size < first->radius2Double;
+        return size < orbit.SingleRadius2Double(m);
     }
     static bool Fits(Size size, const DeepReferenceOrbit::Skip& skip) { return size < skip.radius2Double; }
     static FloatExpComplex Wide(const Delta& d) { return FromDouble(d.re, d.im); }
@@ -841,7 +840,7 @@ template <class Difference, bool kSkipTables, bool kTrap>
             return Difference::Fits(size, skip);
         });
         if (level >= 0) {
-            const FloatExpComplex& a = orbit.SkipAt(level, m >> level)->a;
+            const FloatExpComplex a = orbit.SkipAt(level, m >> level)->a;
             if (rules.derivative) {
                 const FloatExpReal size = Norm(a);
                 ScaleDerivative(p, size.mantissa, size.exp);
@@ -874,7 +873,7 @@ template <class Difference, bool kSkipTables, bool kTrap>
 template <bool kTrap>
 [[gnu::always_inline]] inline bool PlainStep(PixelWalk& p, int maxIter, const DeepRenderer::Trap& trap, bool derivative)
 {
-    const DeepReferenceOrbit::PlainStep& s = p.orbit->PlainSteps()[p.m];
+    const DeepReferenceOrbit::PlainStep& s = p.orbit->Plain(p.m);
     const double dr = p.dr;
     const double di = p.di;
     const double re = s.re + dr;

@@ -1,8 +1,11 @@
+#include <algorithm>
 #include <chrono>
 #include <memory>
 
 #include <QAction>
 #include <QClipboard>
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLayout>
@@ -11,6 +14,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSet>
 #include <QSettings>
@@ -22,9 +26,11 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include "app/show_message.h"
 #include "app/vexmira_app.h"
 #include "app/vexmira_doc.h"
 #include "engine/core/fractal_state.h"
+#include "engine/core/palette_file.h"
 #include "res/dialog_templates.h"
 #include "res/resource_ids.h"
 #include "tests/qt_test_helpers/modal_dialog_driver.h"
@@ -74,6 +80,8 @@ private slots:
     void f11TogglesFullScreenAndEscLeavesIt();
     void escCancelsTheDragThenThePreviewThenFullScreen();
     void colouringItemsChooseAndFollowTheHistory();
+    void paletteItemsLoadAFileAndGoBackToTheBase_data();
+    void paletteItemsLoadAFileAndGoBackToTheBase();
     void keysHelpListsEveryAnsweredShortcut();
 
 private:
@@ -719,6 +727,96 @@ void MainFrameTest::colouringItemsChooseAndFollowTheHistory()
     view->Undo();
     QCOMPARE(view->View().state.m_colouring, vexmira::ColouringKind::Smooth);
     QVERIFY(items[1]->isChecked() && !items[2]->isChecked());
+}
+
+void MainFrameTest::paletteItemsLoadAFileAndGoBackToTheBase_data()
+{
+    QTest::addColumn<QByteArray>("good");
+    QTest::addColumn<QByteArray>("bad");
+    QTest::addColumn<QString>("reason");
+    QByteArray map;
+    for (int k = 0; k < 256; ++k)
+        map += QByteArray::number(k) + " " + QByteArray::number(255 - k) + " 7\n";
+    QTest::newRow(".map") << map << QByteArray("0 0 0\n0 300 0\n")
+                          << QString::fromUtf8("línea 2: se esperaban tres números enteros de 0 a 255 (R G B)");
+    QTest::newRow(".ggr") << QByteArray("GIMP Gradient\nName: rojo a azul\n1\n0 0.5 1 1 0 0 1 0 0 1 1 0 0\n")
+                          << QByteArray("GIMP Gradient\n1\n0 0.5 1 1 0 0 1 0 0 1 1 9 0\n")
+                          << QString::fromUtf8("línea 3: el tipo de mezcla debe ir de 0 a 5");
+}
+
+// "Cargar paleta..." with a good file recolours the picture as one step that
+// Copiar carries; a bad file gives one message in Spanish and changes
+// nothing; "Paleta de colores base" is one step back to the base palette.
+void MainFrameTest::paletteItemsLoadAFileAndGoBackToTheBase()
+{
+    QFETCH(QByteArray, good);
+    QFETCH(QByteArray, bad);
+    QFETCH(QString, reason);
+    const auto write = [this](const QString& name, const QByteArray& bytes) {
+        const QString path = m_dir.filePath(name);
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() ? path : QString();
+    };
+    const QString goodPath = write(QStringLiteral("buena.pal"), good);
+    const QString badPath = write(QStringLiteral("mala.pal"), bad);
+    QVERIFY(!goodPath.isEmpty() && !badPath.isEmpty());
+    CVexmiraView* view = m_frame->View();
+    QString chosen;
+    view->SetPaletteChooser([&chosen](QWidget*) { return chosen; });
+    QStringList messages;
+    const MessageSink previous = SetMessageSink([&messages](QWidget*, const QString& text) { messages << text; });
+    const auto restore = qScopeGuard([&previous] { SetMessageSink(previous); });
+    view->WaitForPicture();
+    const vexmira::FractalState base = view->State();
+    const std::vector<std::uint32_t> basePixels = view->Picture().Grid().pixels;
+    QVERIFY(!view->CanUndo());
+
+    chosen = goodPath;
+    m_frame->Action(ID_VIEW_LOAD_PALETTE)->trigger();
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
+    std::vector<vexmira::Rgb> expected;
+    QVERIFY(vexmira::ReadPalette(std::string_view(good.constData(), good.size()), base.m_nColors, expected) ==
+            vexmira::PaletteProblem{});
+    QVERIFY(std::equal(expected.begin(), expected.end(), view->State().m_palette.begin()));
+    QCOMPARE(view->State().m_bPaletteFile, 1);
+    view->WaitForPicture();
+    QVERIFY(view->Picture().Grid().pixels != basePixels);
+    view->Copy();
+    const QString copied = QGuiApplication::clipboard()->text();
+    QVERIFY2(copied.contains(QStringLiteral("--palette-colors ") +
+                             QString::fromStdString(vexmira::PaletteListText(view->State()))),
+             qPrintable(copied.left(200)));
+    const vexmira::FractalState loaded = view->State();
+    const std::vector<std::uint32_t> loadedPixels = view->Picture().Grid().pixels;
+
+    // Cancel in the file dialog, then a bad file: nothing changes.
+    chosen.clear();
+    m_frame->Action(ID_VIEW_LOAD_PALETTE)->trigger();
+    chosen = badPath;
+    m_frame->Action(ID_VIEW_LOAD_PALETTE)->trigger();
+    QCOMPARE(
+        messages,
+        QStringList{
+            QString::fromUtf8("No se puede usar la paleta %1: %2").arg(QDir::toNativeSeparators(badPath), reason)});
+    QVERIFY(view->State().m_palette == loaded.m_palette);
+    QCOMPARE(view->State().m_bPaletteFile, 1);
+    view->WaitForPicture();
+    QVERIFY(view->Picture().Grid().pixels == loadedPixels);
+
+    m_frame->Action(ID_VIEW_BASE_PALETTE)->trigger();
+    QVERIFY(view->State().m_palette == base.m_palette);
+    QCOMPARE(view->State().m_bPaletteFile, 0);
+    view->WaitForPicture();
+    QVERIFY(view->Picture().Grid().pixels == basePixels);
+    // One step each: Deshacer goes back to the file's palette, then to the
+    // start, where the history ends.
+    view->Undo();
+    QVERIFY(view->State().m_palette == loaded.m_palette);
+    QVERIFY(view->CanUndo());
+    view->Undo();
+    QVERIFY(view->State().m_palette == base.m_palette);
+    QVERIFY(!view->CanUndo());
+    QCOMPARE(messages.size(), 1);
 }
 
 QTEST_MAIN(MainFrameTest)
