@@ -80,16 +80,19 @@ double DeepReferenceOrbit::NextScale(double scale, const FloatExpComplex& z)
 
 double DeepReferenceOrbit::Log2Scale(int m) const
 {
-    const int kept = static_cast<int>(m_log2Scale.size());
-    if (m < kept)
-        return m_log2Scale[m];
-    if (m_scaleMarks.empty())
-        return m_log2Scale[Stored(m)];
-    const int mark = (m - kept) / kScaleMark;
-    double scale = m_scaleMarks[mark];
-    for (int n = kept + mark * kScaleMark + 1; n <= m; ++n)
+    if (!m_cycleScales.empty() && m >= m_cycleStart)
+        return m_cycleScales[(m - m_cycleStart) % m_period];
+    double scale = m_scaleMarks[m / kScaleMark];
+    for (int n = m / kScaleMark * kScaleMark + 1; n <= m; ++n)
         scale = NextScale(scale, Z(n - 1));
     return scale;
+}
+
+FloatExpComplex DeepReferenceOrbit::WideZ(int i) const
+{
+    const auto at = std::lower_bound(m_wideZ.begin(), m_wideZ.end(), i,
+                                     [](const std::pair<int, FloatExpComplex>& w, int n) { return w.first < n; });
+    return at->second;
 }
 
 namespace {
@@ -209,6 +212,7 @@ bool DeepReferenceOrbit::Compute(mpfr_srcptr startRe, mpfr_srcptr startIm, mpfr_
     // at that precision would give: an attracting cycle (the rabbit), or the
     // exact cycle of a preperiodic C such as i.
     std::vector<mpfr_t> recent(2 * kMaxPeriod);
+    std::vector<double> recentScales(kMaxPeriod);  // their scales
     for (mpfr_t& r : recent)
         mpfr_init2(r, bits);
     // Longer cycles are found by Brent's method: one value kept and compared
@@ -286,9 +290,8 @@ bool DeepReferenceOrbit::Compute(mpfr_srcptr startRe, mpfr_srcptr startIm, mpfr_
                 // No second thread: one does both multiplications.
             }
         }
-        m_z.reserve(static_cast<std::size_t>(std::min(maxLength, 1 << 20)));
-        m_plain.reserve(m_z.capacity());
-        m_log2Scale.reserve(m_z.capacity());
+        m_plain.reserve(static_cast<std::size_t>(std::min(maxLength, 1 << 20)));
+        m_wide.reserve(m_plain.capacity() / 64 + 1);
         Push(FromMpfr(x, y), scale);
         if (progress != nullptr)
             (*progress)(0);
@@ -322,6 +325,8 @@ bool DeepReferenceOrbit::Compute(mpfr_srcptr startRe, mpfr_srcptr startIm, mpfr_
                     // k - period on, the scales (which were copied with
                     // them) from k + 1 - period, so the stored turn is
                     // the last `period` steps.
+                    for (int n = k + 1 - period; n <= k; ++n)
+                        m_cycleScales.push_back(n == k ? scale : recentScales[n % kMaxPeriod]);
                     m_cycleStart = k + 1 - period;
                     m_period = period;
                     m_length = maxLength;
@@ -335,50 +340,43 @@ bool DeepReferenceOrbit::Compute(mpfr_srcptr startRe, mpfr_srcptr startIm, mpfr_
                     // Where the precision would change, x and y are brought
                     // to the value where the copy stops and iterating goes
                     // on from there.
-                    // Only the scales are stored for the copied steps:
-                    // where the copy reaches the end, the values read the
-                    // turn from keptAt (Z(k) is Z(keptAt)); where it stops
-                    // short, they are stored as copies.
+                    // Where the copy reaches the end, the values read the
+                    // turn from keptAt (Z(k) is Z(keptAt)) and the scales
+                    // follow from their marks; where it stops short, the
+                    // values are stored as copies.
                     const int cycle = k - keptAt;
                     const int first = k;
-                    // The scales too: each follows from the one before,
-                    // so every kScaleMark-th is enough to find the others.
-                    const auto zAt = [&](int n) -> const FloatExpComplex& {
-                        return m_z[keptAt + (n - keptAt) % cycle];
-                    };
+                    const auto zAt = [&](int n) { return Z(keptAt + (n - keptAt) % cycle); };
                     int end = Length();
-                    for (double s = m_log2Scale.back(); end < maxLength; ++end) {
+                    for (double s = scale; end < maxLength; ++end) {
                         s = NextScale(s, zAt(end - 1));
                         if (bitsFor(8.0, s) != prec)
                             break;
                     }
                     if (end >= maxLength) {
-                        double s = m_log2Scale.back();
+                        double s = scale;
                         for (int n = Length(); n < maxLength; ++n) {
                             s = NextScale(s, zAt(n - 1));
-                            if ((n - Length()) % kScaleMark == 0)
+                            if (n % kScaleMark == 0)
                                 m_scaleMarks.push_back(s);
                         }
-                        m_z.resize(static_cast<std::size_t>(k));
-                        m_plain.resize(static_cast<std::size_t>(k));
+                        Truncate(k);
                         m_cycleStart = keptAt;
                         m_period = cycle;
                         m_length = maxLength;
                         break;
                     }
                     for (int n = Length(); n < end; ++n) {
-                        m_log2Scale.push_back(NextScale(m_log2Scale.back(), m_z.back()));
-                        m_z.push_back(m_z[n - cycle]);
-                        m_plain.push_back(m_plain[n - cycle]);
+                        scale = NextScale(scale, Z(n - 1));
+                        Push(Z(n - cycle), scale);
                     }
-                    m_length = end;
                     for (int n = (Length() - 1 - first) % cycle; n > 0; --n)
                         step();
                     lookForCycles = false;
-                    scale = m_log2Scale.back();
                     continue;
                 }
                 const int slot = k % kMaxPeriod;
+                recentScales[slot] = scale;
                 mpfr_set_prec(recent[2 * slot], mpfr_get_prec(x));
                 mpfr_set_prec(recent[2 * slot + 1], mpfr_get_prec(y));
                 mpfr_set(recent[2 * slot], x, MPFR_RNDN);
@@ -394,7 +392,7 @@ bool DeepReferenceOrbit::Compute(mpfr_srcptr startRe, mpfr_srcptr startIm, mpfr_
                 }
             }
 
-            scale = NextScale(scale, m_z[k]);
+            scale = NextScale(scale, Z(k));
             const long next = bitsFor(8.0, scale);
             if (next != prec) {
                 prec = next;
@@ -414,12 +412,10 @@ bool DeepReferenceOrbit::Compute(mpfr_srcptr startRe, mpfr_srcptr startIm, mpfr_
         }
         if (ok) {
             // An orbit on a cycle used little of what was reserved.
-            if (m_z.size() < m_z.capacity() / 2) {
-                m_z.shrink_to_fit();
+            if (m_plain.size() < m_plain.capacity() / 2) {
                 m_plain.shrink_to_fit();
+                m_wide.shrink_to_fit();
             }
-            if (m_log2Scale.size() < m_log2Scale.capacity() / 2)
-                m_log2Scale.shrink_to_fit();
             BuildSkips();
         } else {
             Clear();
@@ -459,24 +455,46 @@ void DeepReferenceOrbit::KeepRadiusMargin(int m, mpfr_srcptr x, mpfr_srcptr y)
 
 void DeepReferenceOrbit::Push(const FloatExpComplex& z, double scale)
 {
-    m_z.push_back(z);
-    m_log2Scale.push_back(scale);
+    const int i = m_length;
+    if (i % kScaleMark == 0)
+        m_scaleMarks.push_back(scale);
     double re = 0.0;
     double im = 0.0;
     ToDouble(z, re, im);
     m_plain.push_back({re, im, 0.0});
+    if (i % 64 == 0)
+        m_wide.push_back(0);
+    // Most values are their doubles exactly; the others (too near 0, or one
+    // part far below the other) are kept aside.
+    const FloatExpComplex back = FromDouble(re, im);
+    if (std::bit_cast<std::uint64_t>(back.re) != std::bit_cast<std::uint64_t>(z.re) ||
+        std::bit_cast<std::uint64_t>(back.im) != std::bit_cast<std::uint64_t>(z.im) || back.exp != z.exp) {
+        m_wide.back() |= std::uint64_t{1} << (i % 64);
+        m_wideZ.emplace_back(i, z);
+    }
     ++m_length;
+}
+
+void DeepReferenceOrbit::Truncate(int stored)
+{
+    m_plain.resize(static_cast<std::size_t>(stored));
+    m_wide.resize(static_cast<std::size_t>(stored + 63) / 64);
+    if (stored % 64 != 0)
+        m_wide.back() &= (std::uint64_t{1} << (stored % 64)) - 1;
+    while (!m_wideZ.empty() && m_wideZ.back().first >= stored)
+        m_wideZ.pop_back();
 }
 
 void DeepReferenceOrbit::Clear()
 {
     m_radiusMargins.clear();
-    m_z.clear();
     m_plain.clear();
+    m_wide.clear();
+    m_wideZ.clear();
     m_blocks.clear();
     m_skips.clear();
-    m_log2Scale.clear();
     m_scaleMarks.clear();
+    m_cycleScales.clear();
     m_length = 0;
     m_cycleStart = std::numeric_limits<int>::max();
     m_period = 1;
@@ -484,8 +502,9 @@ void DeepReferenceOrbit::Clear()
 
 std::size_t DeepReferenceOrbit::StoredBytes() const
 {
-    std::size_t bytes = m_z.capacity() * sizeof(FloatExpComplex) + m_plain.capacity() * sizeof(PlainStep) +
-                        (m_log2Scale.capacity() + m_scaleMarks.capacity()) * sizeof(double) +
+    std::size_t bytes = m_plain.capacity() * sizeof(PlainStep) + m_wide.capacity() * sizeof(std::uint64_t) +
+                        m_wideZ.capacity() * sizeof(m_wideZ[0]) +
+                        (m_cycleScales.capacity() + m_scaleMarks.capacity()) * sizeof(double) +
                         m_radiusMargins.capacity() * sizeof(m_radiusMargins[0]);
     for (const std::vector<Skip>& level : m_skips)
         bytes += level.capacity() * sizeof(Skip);
@@ -494,7 +513,7 @@ std::size_t DeepReferenceOrbit::StoredBytes() const
 
 DeepReferenceOrbit::Skip DeepReferenceOrbit::SingleStep(int m) const
 {
-    const FloatExpComplex& z = Z(m);
+    const FloatExpComplex z = Z(m);
     const double nextRe = ZRe(m + 1);
     const double nextIm = ZIm(m + 1);
     if (IsZero(z) || Tiny(m) || nextRe * nextRe + nextIm * nextIm > kSkipLimit2)

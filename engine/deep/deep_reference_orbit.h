@@ -1,7 +1,9 @@
 #ifndef VEXMIRA_ENGINE_DEEP_DEEP_REFERENCE_ORBIT_H
 #define VEXMIRA_ENGINE_DEEP_DEEP_REFERENCE_ORBIT_H
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -59,7 +61,13 @@ public:
                  const std::function<void(int)>* progress = nullptr);
 
     int Length() const { return m_length; }
-    const FloatExpComplex& Z(int m) const { return m_z[Stored(m)]; }
+    FloatExpComplex Z(int m) const
+    {
+        const int i = Stored(m);
+        if (Wide(i)) [[unlikely]]
+            return WideZ(i);
+        return float_exp::FromDouble(m_plain[i].re, m_plain[i].im);
+    }
     double ZRe(int m) const { return m_plain[Stored(m)].re; }
     double ZIm(int m) const { return m_plain[Stored(m)].im; }
 
@@ -81,10 +89,22 @@ public:
     }
     // Z(m) is too close to 0 for its doubles (or is 0): pixels leave the
     // orbit there rather than step from it.
-    bool Tiny(int m) const { return Z(m).exp < kTinyExp; }
+    bool Tiny(int m) const
+    {
+        const int i = Stored(m);
+        if (Wide(i)) [[unlikely]]
+            return WideZ(i).exp < kTinyExp;
+        return std::max(std::fabs(m_plain[i].re), std::fabs(m_plain[i].im)) < 0x1p-400;
+    }
     // Z(m) is too large for products in double (a window far outside the
     // escape disc).
-    bool Huge(int m) const { return Z(m).exp > kHugeExp; }
+    bool Huge(int m) const
+    {
+        const int i = Stored(m);
+        if (Wide(i)) [[unlikely]]
+            return WideZ(i).exp > kHugeExp;
+        return std::max(std::fabs(m_plain[i].re), std::fabs(m_plain[i].im)) >= 0x1p401;
+    }
 
     // |Z(m)|^2 - 10000 from the MPFR value, for the steps where |Z(m)| is
     // 50 or more (at most the orbit's last two: the next value escapes);
@@ -102,24 +122,23 @@ public:
     }
 
     // Log2 of the finest difference that matters at step m, as followed
-    // from the start's. Where the orbit copies a long cycle, the scales are
-    // worked out again from the last one kept: scan them in order with
-    // FindScale.
+    // from the start's. Each follows from the one before and Z, and only
+    // every kScaleMark-th is kept (and those of a short cycle): scan them
+    // in order with FindScale.
     double Log2Scale(int m) const;
     // The first step k (with its Log2Scale) for which found(k, scale) is
     // true, or -1; in one pass however the scales are kept.
     template <class Found>
     int FindScale(Found found) const
     {
-        const int kept = static_cast<int>(m_log2Scale.size());
         double scale = 0.0;
         for (int k = 0; k < m_length; ++k) {
-            if (k < kept)
-                scale = m_log2Scale[k];
-            else if (m_scaleMarks.empty())
-                scale = m_log2Scale[Stored(k)];
+            if (k == 0)
+                scale = m_scaleMarks[0];
+            else if (!m_cycleScales.empty() && k >= m_cycleStart)
+                scale = m_cycleScales[(k - m_cycleStart) % m_period];
             else
-                scale = k == kept ? m_scaleMarks[0] : NextScale(scale, Z(k - 1));
+                scale = NextScale(scale, Z(k - 1));
             if (found(k, scale))
                 return k;
         }
@@ -175,8 +194,12 @@ private:
         int period = 1;
         int Stored(int b) const { return b < direct ? b : direct + (b - direct) % period; }
     };
+    bool Wide(int i) const { return (m_wide[static_cast<std::size_t>(i) / 64] >> (i % 64)) & 1; }
+    FloatExpComplex WideZ(int i) const;
     Skip SingleStep(int m) const;
     void Push(const FloatExpComplex& z, double scale);
+    // Keeps the first `stored` values only.
+    void Truncate(int stored);
     void BuildSkips();
     void KeepRadiusMargin(int m, mpfr_srcptr x, mpfr_srcptr y);
     void Clear();
@@ -186,16 +209,17 @@ private:
     // (m_cycleStart is the length where the orbit has no cycle).
     int m_cycleStart = std::numeric_limits<int>::max();
     int m_period = 1;
-    std::vector<FloatExpComplex> m_z;
     std::vector<PlainStep> m_plain;
+    // A bit for each stored value whose doubles are not exactly its
+    // mantissa and exponent, and those values, by stored index.
+    std::vector<std::uint64_t> m_wide;
+    std::vector<std::pair<int, FloatExpComplex>> m_wideZ;
     PlainStep m_lastPlain{};  // the last step's record where it lies in the cycle
-    // Every step's, or up to the end of the cycle's first turn where the
-    // scales repeat too.
-    std::vector<double> m_log2Scale;
-    // Where a long cycle is copied to the end, its scales from
-    // m_log2Scale.size() on, every kScaleMark-th.
+    // The scales of steps 0, kScaleMark, 2 kScaleMark, ..., and of the
+    // stored turn where a short cycle's scales repeat with it.
     static constexpr int kScaleMark = 4096;
     std::vector<double> m_scaleMarks;
+    std::vector<double> m_cycleScales;
     std::vector<Blocks> m_blocks;
     std::vector<std::vector<Skip>> m_skips;                        // level 0 empty
     std::vector<std::pair<int, FloatExpComplex>> m_radiusMargins;  // the margin as its real part

@@ -1,6 +1,8 @@
 #include "engine/deep/deep_reference_orbit.h"
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <ostream>
 
@@ -77,6 +79,14 @@ TEST_P(DeepReferenceCycleTest, CopiedCycleEqualsIteration)
     // value one turn earlier does not.
     EXPECT_EQ(orbit.Plain(last).otherBelow, std::numeric_limits<double>::infinity());
     EXPECT_LT(orbit.Plain(last - c.period).otherBelow, std::numeric_limits<double>::infinity());
+    // The scales read one at a time are those read in order (kept at
+    // intervals and worked out between them, or repeated with the cycle).
+    int scaleDifferences = 0;
+    orbit.FindScale([&](int k, double scale) {
+        scaleDifferences += k % 97 == 0 && orbit.Log2Scale(k) != scale;
+        return false;
+    });
+    EXPECT_EQ(scaleDifferences, 0);
     // The cycle is stored once, not for every turn: storing every step
     // takes over 100 bytes a step (values, records, scales, skip tables),
     // and the steps before the orbit settles are a tenth of these orbits.
@@ -86,6 +96,45 @@ TEST_P(DeepReferenceCycleTest, CopiedCycleEqualsIteration)
 }
 
 INSTANTIATE_TEST_SUITE_P(Orbits, DeepReferenceCycleTest, ::testing::ValuesIn(kCycleCases), CaseName());
+
+// Values are kept as doubles where these hold them exactly, and aside
+// otherwise: each start must come back bit for bit as its mantissa and
+// exponent, wherever it lies.
+TEST(DeepReferenceOrbitTest, ValuesOutsideTheDoublesComeBackWhole)
+{
+    struct Start {
+        const char* name;
+        const char* re;
+        const char* im;
+        bool tiny;
+    };
+    const Start starts[] = {
+        {"plain", "0.5", "-0.25", false},
+        {"zero", "0", "0", true},
+        {"far below doubles", "1e-1000", "-3e-1000", true},
+        // Its imaginary part alone falls below the normal doubles.
+        {"one part subnormal", "1.1e-9", "1.3e-310", false},
+        {"one part just normal", "1.7e-10", "1.9e-307", false},
+    };
+    mpfr_t x, y, zero;
+    mpfr_inits2(256, x, y, zero, static_cast<mpfr_ptr>(nullptr));
+    mpfr_set_zero(zero, 1);
+    for (const Start& s : starts) {
+        SCOPED_TRACE(s.name);
+        mpfr_set_str(x, s.re, 10, MPFR_RNDN);
+        mpfr_set_str(y, s.im, 10, MPFR_RNDN);
+        DeepReferenceOrbit orbit;
+        ASSERT_TRUE(orbit.Compute(x, y, zero, zero, 256, -900.0, 2));
+        const FloatExpComplex want = FromMpfr(x, y);
+        const FloatExpComplex got = orbit.Z(0);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(got.re), std::bit_cast<std::uint64_t>(want.re));
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(got.im), std::bit_cast<std::uint64_t>(want.im));
+        EXPECT_EQ(got.exp, want.exp);
+        EXPECT_EQ(orbit.Tiny(0), s.tiny);
+    }
+    mpfr_clears(x, y, zero, static_cast<mpfr_ptr>(nullptr));
+    mpfr_free_cache();
+}
 
 }  // namespace
 }  // namespace vexmira
