@@ -592,20 +592,27 @@ struct PixelWalk {
 namespace {
 
 // The longest block of steps from m that a difference of squared size
-// `size` may skip within the limit, or -1.
-template <class Fits>
-int LongestSkip(const DeepReferenceOrbit& orbit, int m, int stepsLeft, Fits fits)
+// `size` may skip within the limit, with its level, or nothing. Where the
+// caller knows that the single step fits (kSingleFits), it is not looked
+// up: it is the linear step of coefficient 2 Z(m).
+template <bool kSingleFits, class Fits>
+std::optional<std::pair<int, DeepReferenceOrbit::Skip>> LongestSkip(const DeepReferenceOrbit& orbit, int m,
+                                                                    int stepsLeft, Fits fits)
 {
     const int top = orbit.Levels() - 1;
     int level = m == 0 ? top : std::min(std::countr_zero(static_cast<unsigned>(m)), top);
-    for (; level >= 0; --level) {
+    for (; level >= (kSingleFits ? 1 : 0); --level) {
         if (stepsLeft < (1 << level))
             continue;
         const std::optional<DeepReferenceOrbit::Skip> skip = orbit.SkipAt(level, m >> level);
         if (skip && fits(*skip))
-            return level;
+            return std::pair{level, *skip};
     }
-    return -1;
+    if (kSingleFits) {
+        const FloatExpComplex z = orbit.Z(m);
+        return std::pair{0, DeepReferenceOrbit::Skip{{z.re, z.im, z.exp + 1}, {}, 0.0}};
+    }
+    return std::nullopt;
 }
 
 // A difference that may have left the range of doubles (or whose reference
@@ -672,6 +679,7 @@ struct WideDifference {
         return m != 0 || &orbit != critical;
     }
     static bool Fits(const Size& size, const DeepReferenceOrbit::Skip& skip) { return Less(size, skip.radius2); }
+    static constexpr bool kSingleFits = false;
     static FloatExpComplex Wide(const Delta& d) { return d; }
     // d' = 2 Z(m) d + d^2.
     static Delta Step(const DeepReferenceOrbit& orbit, int m, const Delta& d)
@@ -723,6 +731,8 @@ struct DoubleDifference {
         return size < orbit.SingleRadius2Double(m);
     }
     static bool Fits(Size size, const DeepReferenceOrbit::Skip& skip) { return size < skip.radius2Double; }
+    // MaySkip has held the difference against the single step's radius.
+    static constexpr bool kSingleFits = true;
     static FloatExpComplex Wide(const Delta& d) { return FromDouble(d.re, d.im); }
     static Delta Step(const DeepReferenceOrbit& orbit, int m, const Delta& d)
     {
@@ -836,11 +846,12 @@ template <class Difference, bool kSkipTables, bool kTrap>
     }
     ++work;
     if (kSkipTables && Difference::MaySkip(orbit, m, size, rules.critical)) {
-        const int level = LongestSkip(orbit, m, rules.maxIter - p.n, [&size](const DeepReferenceOrbit::Skip& skip) {
-            return Difference::Fits(size, skip);
-        });
-        if (level >= 0) {
-            const FloatExpComplex a = orbit.SkipAt(level, m >> level)->a;
+        const auto found = LongestSkip<Difference::kSingleFits>(
+            orbit, m, rules.maxIter - p.n,
+            [&size](const DeepReferenceOrbit::Skip& skip) { return Difference::Fits(size, skip); });
+        if (found) {
+            const int level = found->first;
+            const FloatExpComplex& a = found->second.a;
             if (rules.derivative) {
                 const FloatExpReal size = Norm(a);
                 ScaleDerivative(p, size.mantissa, size.exp);
