@@ -87,6 +87,14 @@ struct Avx2Log2 {
                                        _mm256_cmp_pd(x, Set(0x1.fffffffffffffp+1023), _CMP_LE_OQ));
         return static_cast<unsigned>(_mm256_movemask_pd(normal));
     }
+    static D Steps(const std::int32_t* p)
+    {
+        return _mm256_cvtepi32_pd(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+    }
+    static D SelectZero(D k, D ifZero, D otherwise)
+    {
+        return _mm256_blendv_pd(otherwise, ifZero, _mm256_cmp_pd(k, _mm256_setzero_pd(), _CMP_EQ_OQ));
+    }
 };
 
 }  // namespace
@@ -97,6 +105,8 @@ void Log2Avx2(const double* in, double* out, std::size_t count)
 {
     log2_driver::Run<Avx2Log2>(in, out, count);
 }
+
+VEXMIRA_COLOUR_VALUES_ENTRIES(Avx2, Avx2Log2)
 
 // PaletteColourReference four positions at a time: the same operations on
 // the same values (the floor as the reference takes it, the position in

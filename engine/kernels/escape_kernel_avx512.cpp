@@ -78,6 +78,14 @@ struct Avx512Log2 {
         return _mm512_cmp_pd_mask(x, Set(0x1p-1022), _CMP_GE_OQ) &
                _mm512_cmp_pd_mask(x, Set(0x1.fffffffffffffp+1023), _CMP_LE_OQ);
     }
+    static D Steps(const std::int32_t* p)
+    {
+        return _mm512_cvtepi32_pd(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
+    }
+    static D SelectZero(D k, D ifZero, D otherwise)
+    {
+        return _mm512_mask_mov_pd(otherwise, _mm512_cmp_pd_mask(k, _mm512_setzero_pd(), _CMP_EQ_OQ), ifZero);
+    }
 };
 
 }  // namespace
@@ -88,6 +96,8 @@ void Log2Avx512(const double* in, double* out, std::size_t count)
 {
     log2_driver::Run<Avx512Log2>(in, out, count);
 }
+
+VEXMIRA_COLOUR_VALUES_ENTRIES(Avx512, Avx512Log2)
 
 // PaletteColourReference eight positions at a time, as PaletteAvx2 reads it
 // (the 64-bit multiply of AVX-512 is not in the instructions this file may

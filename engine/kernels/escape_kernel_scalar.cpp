@@ -32,6 +32,8 @@ struct ScalarLog2 {
     static I Bits(D x) { return std::bit_cast<I>(x); }
     static D FromBits(I a) { return std::bit_cast<D>(a); }
     static unsigned NormalLanes(D x) { return x >= 0x1p-1022 && x <= 0x1.fffffffffffffp+1023 ? 1u : 0u; }
+    static D Steps(const std::int32_t* p) { return static_cast<double>(*p); }
+    static D SelectZero(D k, D ifZero, D otherwise) { return k == 0.0 ? ifZero : otherwise; }
 };
 
 }  // namespace
@@ -47,6 +49,8 @@ void Log2Scalar(const double* in, double* out, std::size_t count)
 {
     log2_driver::Run<ScalarLog2>(in, out, count);
 }
+
+VEXMIRA_COLOUR_VALUES_ENTRIES(Scalar, ScalarLog2)
 
 void PaletteScalar(const PaletteTable& table, const double* positions, std::uint32_t* out, std::size_t count)
 {

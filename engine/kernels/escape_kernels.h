@@ -92,6 +92,19 @@ inline std::uint32_t PaletteColourReference(const PaletteTable& table, double po
 // cost, and the vector kernels read it a vector at a time.
 using PaletteFn = void (*)(const PaletteTable& table, const double* positions, std::uint32_t* out, std::size_t count);
 
+// What the smooth and distance colourings compute of their samples before
+// the palette, as their Colour functions define it.
+struct ColourConstants {
+    double limit;             // the escape limit on |z|^2, standing in for the norm of a sample inside
+    double inverseLog2Limit;  // 1 / log2 of it
+    double scale;             // palette entries per unit of the smooth count (smooth only)
+};
+// Smooth: out[p] = scale * ((steps[p] + 1 - log2(log2(norm[p]) * inverseLog2Limit)) - 1);
+// distance: out[p] = 0.5 L + log2(0.5 L ln 2) - derivative[p], L = log2 norm[p]
+// (derivative is not read by the smooth one). out may be norm.
+using ColourValuesFn = void (*)(const std::int32_t* steps, const double* norm, const double* derivative,
+                                std::size_t count, const ColourConstants& constants, double* out);
+
 // log2 x within 1.5 units in the last place (4 for x between 1/2 and 2,
 // where log2 x is small), exact at powers of two (and 0
 // at 1); std::log2's own value for anything but a positive normal finite x.
@@ -136,6 +149,8 @@ struct EscapeKernel {
     EscapeKernelDoubleFn runDouble;
     Log2Fn log2;
     PaletteFn palette;
+    ColourValuesFn smoothPositions;
+    ColourValuesFn distanceLog2;
 };
 
 // Every kernel is bit for bit the scalar reference; they differ only in speed.
@@ -149,6 +164,15 @@ void EscapeKernelAvx512Double(const EscapeBandDouble& band, const SampleRecords&
 void Log2Scalar(const double* in, double* out, std::size_t count);
 void Log2Avx2(const double* in, double* out, std::size_t count);
 void Log2Avx512(const double* in, double* out, std::size_t count);
+#define VEXMIRA_COLOUR_VALUES(Name)                                                                     \
+    void SmoothPositions##Name(const std::int32_t* steps, const double* norm, const double* derivative, \
+                               std::size_t count, const ColourConstants& constants, double* out);       \
+    void DistanceLog2##Name(const std::int32_t* steps, const double* norm, const double* derivative,    \
+                            std::size_t count, const ColourConstants& constants, double* out);
+VEXMIRA_COLOUR_VALUES(Scalar)
+VEXMIRA_COLOUR_VALUES(Avx2)
+VEXMIRA_COLOUR_VALUES(Avx512)
+#undef VEXMIRA_COLOUR_VALUES
 void PaletteScalar(const PaletteTable& table, const double* positions, std::uint32_t* out, std::size_t count);
 void PaletteAvx2(const PaletteTable& table, const double* positions, std::uint32_t* out, std::size_t count);
 void PaletteAvx512(const PaletteTable& table, const double* positions, std::uint32_t* out, std::size_t count);

@@ -18,6 +18,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/kernels/escape_kernels.h"
+
 namespace vexmira::log2_driver {
 
 // 2 / ((2k + 1) ln 2), k = 0..9.
@@ -37,8 +39,10 @@ inline constexpr std::uint64_t kTwoTo52 = 0x4330000000000000;
 // ShiftRight52 (logical), ShiftLeft52 on I; Bits (D as I), FromBits; and
 // NormalLanes(x): bit k set where lane k holds a positive normal finite
 // number.
+// Inlined into its callers so that the independent logarithms of
+// neighbouring vectors overlap.
 template <class V>
-typename V::D Log2Normal(typename V::D x)
+[[gnu::always_inline]] inline typename V::D Log2Normal(typename V::D x)
 {
     using D = typename V::D;
     using I = typename V::I;
@@ -77,6 +81,88 @@ void Log2Lanes(const double* in, double* out)
     }
 }
 
+// log2 of a vector in registers, the lanes that are not positive normal
+// finite numbers as std::log2 gives them.
+template <class V>
+[[gnu::always_inline]] inline typename V::D Log2Of(typename V::D x)
+{
+    const unsigned normal = V::NormalLanes(x);
+    const typename V::D y = Log2Normal<V>(x);
+    if (normal == (1u << V::kLanes) - 1)
+        return y;
+    double saved[V::kLanes];
+    double result[V::kLanes];
+    V::Store(saved, x);
+    V::Store(result, y);
+    for (std::size_t k = 0; k < V::kLanes; ++k) {
+        if (((normal >> k) & 1) == 0)
+            result[k] = std::log2(saved[k]);
+    }
+    return V::Load(result);
+}
+
+// What the smooth and distance colourings compute of each sample before the
+// palette, a vector at a time (besides the above, V supplies Steps, the
+// escape steps of V::kLanes samples as doubles, and SelectZero(k, a, b): a
+// where k is 0, b elsewhere). A sample inside (step 0) has no norm: the
+// escape limit stands in for it, and its value is not used.
+// out[p] = scale * ((step + 1 - log2(log2(norm) * inverseLog2Limit)) - 1).
+template <class V>
+void SmoothPositionsLanes(const std::int32_t* steps, const double* norm, const ColourConstants& c, double* out)
+{
+    using D = typename V::D;
+    const D k = V::Steps(steps);
+    const D n = V::SelectZero(k, V::Set(c.limit), V::Load(norm));
+    const D l = Log2Of<V>(V::Mul(Log2Of<V>(n), V::Set(c.inverseLog2Limit)));
+    const D nu = V::Sub(V::Add(k, V::Set(1.0)), l);
+    V::Store(out, V::Mul(V::Set(c.scale), V::Sub(nu, V::Set(1.0))));
+}
+
+// out[p] = log2 of the distance estimate: 0.5 L + log2(0.5 L ln 2) - derivative, L = log2 norm.
+template <class V>
+void DistanceLog2Lanes(const std::int32_t* steps, const double* norm, const double* derivative,
+                       const ColourConstants& c, double* out)
+{
+    using D = typename V::D;
+    const D k = V::Steps(steps);
+    const D half = V::Set(0.5);
+    const D l = Log2Of<V>(V::SelectZero(k, V::Set(c.limit), V::Load(norm)));
+    const D g = Log2Of<V>(V::Mul(V::Mul(half, l), V::Set(0.6931471805599453)));
+    V::Store(out, V::Sub(V::Add(V::Mul(half, l), g), V::Load(derivative)));
+}
+
+// Either of the above over count samples; the last, partial vector through
+// buffers padded with samples inside.
+template <class V, bool kDistance>
+void RunColour(const std::int32_t* steps, const double* norm, const double* derivative, std::size_t count,
+               const ColourConstants& c, double* out)
+{
+    const auto lanes = [&c](const std::int32_t* s, const double* n, const double* d, double* o) {
+        if constexpr (kDistance)
+            DistanceLog2Lanes<V>(s, n, d, c, o);
+        else
+            SmoothPositionsLanes<V>(s, n, c, o);
+    };
+    std::size_t p = 0;
+    for (; p + V::kLanes <= count; p += V::kLanes)
+        lanes(steps + p, norm + p, kDistance ? derivative + p : nullptr, out + p);
+    if (p == count)
+        return;
+    std::int32_t s[V::kLanes];
+    double n[V::kLanes];
+    double d[V::kLanes];
+    double o[V::kLanes];
+    for (std::size_t k = 0; k < V::kLanes; ++k) {
+        const bool here = p + k < count;
+        s[k] = here ? steps[p + k] : 0;
+        n[k] = here ? norm[p + k] : c.limit;
+        d[k] = here && kDistance ? derivative[p + k] : 0.0;
+    }
+    lanes(s, n, d, o);
+    for (std::size_t k = 0; p + k < count; ++k)
+        out[p + k] = o[k];
+}
+
 // out[p] = log2 in[p] for p < count; out may be in.
 template <class V>
 void Run(const double* in, double* out, std::size_t count)
@@ -95,5 +181,18 @@ void Run(const double* in, double* out, std::size_t count)
 }
 
 }  // namespace vexmira::log2_driver
+
+// A kernel file's two colour-value entries for its logarithm's traits.
+#define VEXMIRA_COLOUR_VALUES_ENTRIES(Name, Traits)                                                     \
+    void SmoothPositions##Name(const std::int32_t* steps, const double* norm, const double* derivative, \
+                               std::size_t count, const ColourConstants& constants, double* out)        \
+    {                                                                                                   \
+        log2_driver::RunColour<Traits, false>(steps, norm, derivative, count, constants, out);          \
+    }                                                                                                   \
+    void DistanceLog2##Name(const std::int32_t* steps, const double* norm, const double* derivative,    \
+                            std::size_t count, const ColourConstants& constants, double* out)           \
+    {                                                                                                   \
+        log2_driver::RunColour<Traits, true>(steps, norm, derivative, count, constants, out);           \
+    }
 
 #endif

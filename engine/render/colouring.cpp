@@ -106,26 +106,16 @@ void SmoothColouring::Prepare(const FractalState& state)
 void SmoothColouring::Colour(const SampleRecords& samples, std::size_t count, std::uint32_t* out) const
 {
     const PaletteTable table = m_loop.Table();
+    const ColourConstants constants{kEscapeLimitNorm, kInverseLog2EscapeLimitNorm, m_colourStep};
     double l[kChunk];
     for (std::size_t first = 0; first < count; first += kChunk) {
         const std::size_t n = std::min(kChunk, count - first);
         const std::int32_t* steps = samples.steps + first;
-        const double* norm = samples.escapeNorm + first;
-        // Samples inside have no norm: any valid number does.
-        for (std::size_t p = 0; p < n; ++p)
-            l[p] = steps[p] == 0 ? kEscapeLimitNorm : norm[p];
-        m_log2(l, l, n);
-        for (std::size_t p = 0; p < n; ++p)
-            l[p] = l[p] * kInverseLog2EscapeLimitNorm;
-        m_log2(l, l, n);
+        m_smoothPositions(steps, samples.escapeNorm + first, nullptr, n, constants, l);
         // The palette's colours overwrite the steps when out is the steps.
         bool inside[kChunk];
-        for (std::size_t p = 0; p < n; ++p) {
-            const int k = steps[p];
-            const double nu = static_cast<double>(k) + 1.0 - l[p];
-            inside[p] = k == 0;
-            l[p] = m_colourStep * (nu - 1.0);
-        }
+        for (std::size_t p = 0; p < n; ++p)
+            inside[p] = steps[p] == 0;
         std::uint32_t* colours = out + first;
         m_palette(table, l, colours, n);
         for (std::size_t p = 0; p < n; ++p)
@@ -145,24 +135,16 @@ void DistanceColouring::Colour(const SampleRecords& samples, std::size_t count, 
     const double scale = m_colourStep * kDistanceBands;
     const double ink = std::log2(kInkDistance);
     const PaletteTable table = m_loop.Table();
-    // Each sample as Log2Distance gives it, the logarithms taken a chunk at
-    // a time.
+    const ColourConstants constants{kEscapeLimitNorm, kInverseLog2EscapeLimitNorm, 0.0};
+    // Each sample as Log2Distance gives it, a vector at a time.
     double l[kChunk];
-    double g[kChunk];
     for (std::size_t first = 0; first < count; first += kChunk) {
         const std::size_t n = std::min(kChunk, count - first);
         const std::int32_t* steps = samples.steps + first;
-        const double* norm = samples.escapeNorm + first;
-        const double* derivative = samples.derivativeLog2 + first;
-        for (std::size_t p = 0; p < n; ++p)
-            l[p] = steps[p] == 0 ? kEscapeLimitNorm : norm[p];
-        m_log2(l, l, n);
-        for (std::size_t p = 0; p < n; ++p)
-            g[p] = 0.5 * l[p] * 0.6931471805599453;
-        m_log2(g, g, n);
+        m_distanceLog2(steps, samples.escapeNorm + first, samples.derivativeLog2 + first, n, constants, l);
         bool inside[kChunk];
         for (std::size_t p = 0; p < n; ++p) {
-            const double d = 0.5 * l[p] + g[p] - derivative[p];
+            const double d = l[p];
             // Not a number (a record out of range) counts as on the set too.
             inside[p] = !(steps[p] != 0 && d >= ink);
             l[p] = scale * d;

@@ -41,11 +41,15 @@ public:
     {
         m_log2 = kernel.log2;
         m_palette = kernel.palette;
+        m_smoothPositions = kernel.smoothPositions;
+        m_distanceLog2 = kernel.distanceLog2;
     }
 
 protected:
     Log2Fn m_log2 = StartupKernel().kernel->log2;
     PaletteFn m_palette = StartupKernel().kernel->palette;
+    ColourValuesFn m_smoothPositions = StartupKernel().kernel->smoothPositions;
+    ColourValuesFn m_distanceLog2 = StartupKernel().kernel->distanceLog2;
 };
 
 // The palette's bands: colour (colour step * escape step) mod the palette

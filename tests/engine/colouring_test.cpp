@@ -2,11 +2,16 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
+#include <random>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "engine/kernels/escape_kernels.h"
 
 namespace vexmira {
 namespace {
@@ -155,6 +160,54 @@ INSTANTIATE_TEST_SUITE_P(Records, RecordColouringTest, ::testing::ValuesIn(kReco
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The kinds ask for the fields they read, and no more.
+// What the colourings compute before the palette, a vector at a time in
+// every kernel: bit for bit SmoothEscapeCount and Log2Distance of each
+// escaped sample, at norms just past the limit, far past it, not finite or
+// not a number, in runs of every length up to a vector and beyond.
+TEST(ColourValuesTest, EveryKernelGivesTheReferenceValues)
+{
+    std::mt19937_64 random(37);
+    std::uniform_real_distribution<double> exponent(4.0, 300.0);
+    std::uniform_real_distribution<double> derivative(-4000.0, 4000.0);
+    std::vector<std::int32_t> steps;
+    std::vector<double> norms;
+    std::vector<double> derivatives;
+    const double special[] = {10000.0,
+                              10000.000000001,
+                              1e8,
+                              std::numeric_limits<double>::infinity(),
+                              std::numeric_limits<double>::quiet_NaN(),
+                              0.0};
+    for (int n = 0; n < 1500; ++n) {
+        steps.push_back(n % 7 == 0 ? 0 : 1 + static_cast<std::int32_t>(random() % 20000));
+        norms.push_back(n < 6 ? special[n] : (steps.back() == 0 ? 0.0 : std::pow(10.0, exponent(random))));
+        derivatives.push_back(n == 6 ? std::numeric_limits<double>::quiet_NaN() : derivative(random));
+    }
+    const double colourStep = 20.0;
+    const ColourConstants constants{10000.0, 1.0 / 13.287712379549449, colourStep};
+    const auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    for (const EscapeKernel& kernel : AllKernels()) {
+        if (!KernelRunsHere(kernel.id))
+            continue;
+        SCOPED_TRACE(kernel.name);
+        for (const std::size_t count : {steps.size(), std::size_t{1}, std::size_t{3}, std::size_t{13}}) {
+            std::vector<double> smooth(count);
+            std::vector<double> distance(count);
+            kernel.smoothPositions(steps.data(), norms.data(), nullptr, count, constants, smooth.data());
+            kernel.distanceLog2(steps.data(), norms.data(), derivatives.data(), count, constants, distance.data());
+            for (std::size_t n = 0; n < count; ++n) {
+                if (steps[n] == 0)
+                    continue;
+                const double nu = SmoothEscapeCount(steps[n], norms[n]);
+                EXPECT_TRUE(same(smooth[n], colourStep * (nu - 1.0)))
+                    << "step " << steps[n] << ", norm " << norms[n] << ": " << smooth[n];
+                EXPECT_TRUE(same(distance[n], Log2Distance(norms[n], derivatives[n])))
+                    << "norm " << norms[n] << ", derivative " << derivatives[n] << ": " << distance[n];
+            }
+        }
+    }
+}
+
 TEST(MakeColouringTest, EachKindAsksForWhatItReads)
 {
     EXPECT_EQ(MakeColouring(ColouringKind::Bands)->Fields(), SampleField::None);
