@@ -544,6 +544,11 @@ bool DeepRenderer::Prepare(const DeepView& view, int width, int height, int maxI
     return true;
 }
 
+std::size_t DeepRenderer::OrbitBytes() const
+{
+    return Prepared() ? m_main->StoredBytes() + m_critical->StoredBytes() : 0;
+}
+
 bool DeepRenderer::EscapeSteps(int rowBegin, int rowEnd, std::int32_t* out, DeepStats* stats,
                                const std::atomic<bool>* cancel) const
 {
