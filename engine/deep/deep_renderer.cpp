@@ -589,8 +589,8 @@ struct PixelWalk {
 
 namespace {
 
-// The longest block of steps from m that a difference of squared size
-// `size` may skip within the limit, or -1.
+// The longest block of steps from m that a difference may skip within the
+// limit (fits(level, block) tells whether it fits the block), or -1.
 template <class Fits>
 int LongestSkip(const DeepReferenceOrbit& orbit, int m, int stepsLeft, Fits fits)
 {
@@ -599,8 +599,7 @@ int LongestSkip(const DeepReferenceOrbit& orbit, int m, int stepsLeft, Fits fits
     for (; level >= 0; --level) {
         if (stepsLeft < (1 << level))
             continue;
-        const std::optional<DeepReferenceOrbit::Skip> skip = orbit.SkipAt(level, m >> level);
-        if (skip && fits(*skip))
+        if (fits(level, m >> level))
             return level;
     }
     return -1;
@@ -669,7 +668,10 @@ struct WideDifference {
     {
         return m != 0 || &orbit != critical;
     }
-    static bool Fits(const Size& size, const DeepReferenceOrbit::Skip& skip) { return Less(size, skip.radius2); }
+    static bool Fits(const Size& size, const DeepReferenceOrbit& orbit, int level, int block)
+    {
+        return Less(size, orbit.SkipRadius2(level, block));
+    }
     static FloatExpComplex Wide(const Delta& d) { return d; }
     // d' = 2 Z(m) d + d^2.
     static Delta Step(const DeepReferenceOrbit& orbit, int m, const Delta& d)
@@ -720,7 +722,10 @@ struct DoubleDifference {
     {
         return size < orbit.SingleRadius2Double(m);
     }
-    static bool Fits(Size size, const DeepReferenceOrbit::Skip& skip) { return size < skip.radius2Double; }
+    static bool Fits(Size size, const DeepReferenceOrbit& orbit, int level, int block)
+    {
+        return size < orbit.SkipRadius2Double(level, block);
+    }
     static FloatExpComplex Wide(const Delta& d) { return FromDouble(d.re, d.im); }
     static Delta Step(const DeepReferenceOrbit& orbit, int m, const Delta& d)
     {
@@ -834,8 +839,8 @@ template <class Difference, bool kSkipTables, bool kTrap>
     }
     ++work;
     if (kSkipTables && Difference::MaySkip(orbit, m, size, rules.critical)) {
-        const int level = LongestSkip(orbit, m, rules.maxIter - p.n, [&size](const DeepReferenceOrbit::Skip& skip) {
-            return Difference::Fits(size, skip);
+        const int level = LongestSkip(orbit, m, rules.maxIter - p.n, [&size, &orbit](int level, int block) {
+            return Difference::Fits(size, orbit, level, block);
         });
         if (level >= 0) {
             const FloatExpComplex a = orbit.SkipAt(level, m >> level)->a;
