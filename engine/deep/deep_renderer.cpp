@@ -296,73 +296,80 @@ DeepRenderer::Trap DiscTrap(Complex w, double r)
 // to alpha's cell through such cells form a connected set about alpha that
 // keeps more than a cell's width from every point of the orbit, and so lies
 // in the Siegel disc, where orbits turn for ever. Near a parabolic or
-// Cremer point the orbit crowds alpha and no cell passes.
+// Cremer point the orbit crowds alpha and no cell passes. The finer the
+// cells, the closer to the boundary pixels are caught (those turning
+// between the boundary and the trap never stop before the limit); the
+// orbit's points are as many as keep every cell of the boundary marked.
 DeepRenderer::Trap SiegelTrap(const DeepReferenceOrbit& critical, Complex alpha, Complex c)
 {
-    constexpr int kCells = 256;
+    constexpr int kCells = 1024;
     constexpr int kClear = 3;
-    constexpr int kOrbitPoints = 60000;
-    std::vector<Complex> orbit;
+    constexpr int kOrbitPoints = 1'000'000;
     const int last = critical.Length() - 1;
-    orbit.reserve(std::max(kOrbitPoints, last + 1));
-    for (int k = 0; k <= last; ++k)
-        orbit.emplace_back(critical.ZRe(k), critical.ZIm(k));
-    Complex z = orbit.back();
-    while (static_cast<int>(orbit.size()) < kOrbitPoints) {
-        z = z * z + c;
-        if (std::norm(z) > 16.0)
-            return {};
-        orbit.push_back(z);
-    }
-    double reach = 0.0;
-    for (const Complex& u : orbit)
-        reach = std::max(reach, std::abs(u - alpha));
-    reach *= 1.01;
+    // The orbit is walked twice (to size the grid, then to mark it) rather
+    // than kept: the same operations give the same points.
+    const auto walk = [&](auto&& visit) {
+        for (int k = 0; k <= last; ++k)
+            visit(critical.ZRe(k), critical.ZIm(k));
+        double x = critical.ZRe(last);
+        double y = critical.ZIm(last);
+        for (int k = last + 1; k < kOrbitPoints; ++k) {
+            const double xy = x * y;
+            x = x * x - y * y + c.real();
+            y = xy + xy + c.imag();
+            if (!visit(x, y))
+                return false;
+        }
+        return true;
+    };
+    double reach2 = 0.0;
+    const bool bounded = walk([&](double x, double y) {
+        const double dx = x - alpha.real();
+        const double dy = y - alpha.imag();
+        reach2 = std::max(reach2, dx * dx + dy * dy);
+        return x * x + y * y <= 16.0;
+    });
+    if (!bounded)
+        return {};
+    const double reach = 1.01 * std::sqrt(reach2);
     DeepRenderer::Trap trap;
     trap.x0 = alpha.real() - reach;
     trap.y0 = alpha.imag() - reach;
     trap.inverseCell = kCells / (2.0 * reach);
     trap.side = kCells;
-    // Chessboard distance in cells to the nearest cell holding an orbit
-    // point, in two passes.
-    constexpr int kFar = 1 << 20;
-    std::vector<int> distance(kCells * kCells, kFar);
-    for (const Complex& u : orbit) {
-        const int i = std::clamp(static_cast<int>((u.real() - trap.x0) * trap.inverseCell), 0, kCells - 1);
-        const int j = std::clamp(static_cast<int>((u.imag() - trap.y0) * trap.inverseCell), 0, kCells - 1);
-        distance[j * kCells + i] = 0;
-    }
+    std::vector<std::uint8_t> marked(kCells * kCells, 0);
+    walk([&](double x, double y) {
+        const int i = std::clamp(static_cast<int>((x - trap.x0) * trap.inverseCell), 0, kCells - 1);
+        const int j = std::clamp(static_cast<int>((y - trap.y0) * trap.inverseCell), 0, kCells - 1);
+        marked[j * kCells + i] = 1;
+        return true;
+    });
+    // Cells within kClear - 1 cells (chessboard distance) of a marked cell:
+    // the marks widened along rows, then along columns.
+    std::vector<std::uint8_t> rows(marked);
     for (int j = 0; j < kCells; ++j) {
-        for (int i = 0; i < kCells; ++i) {
-            int& d = distance[j * kCells + i];
-            if (i > 0)
-                d = std::min(d, distance[j * kCells + i - 1] + 1);
-            if (j > 0) {
-                d = std::min(d, distance[(j - 1) * kCells + i] + 1);
-                if (i > 0)
-                    d = std::min(d, distance[(j - 1) * kCells + i - 1] + 1);
-                if (i + 1 < kCells)
-                    d = std::min(d, distance[(j - 1) * kCells + i + 1] + 1);
-            }
+        std::uint8_t* row = &rows[static_cast<std::size_t>(j) * kCells];
+        const std::uint8_t* from = &marked[static_cast<std::size_t>(j) * kCells];
+        for (int shift = 1; shift < kClear; ++shift) {
+            for (int i = 0; i + shift < kCells; ++i)
+                row[i] |= from[i + shift];
+            for (int i = shift; i < kCells; ++i)
+                row[i] |= from[i - shift];
         }
     }
-    for (int j = kCells - 1; j >= 0; --j) {
-        for (int i = kCells - 1; i >= 0; --i) {
-            int& d = distance[j * kCells + i];
-            if (i + 1 < kCells)
-                d = std::min(d, distance[j * kCells + i + 1] + 1);
-            if (j + 1 < kCells) {
-                d = std::min(d, distance[(j + 1) * kCells + i] + 1);
-                if (i > 0)
-                    d = std::min(d, distance[(j + 1) * kCells + i - 1] + 1);
-                if (i + 1 < kCells)
-                    d = std::min(d, distance[(j + 1) * kCells + i + 1] + 1);
-            }
+    std::vector<std::uint8_t>& close = marked;
+    std::fill(close.begin(), close.end(), 0);
+    for (int j = 0; j < kCells; ++j) {
+        std::uint8_t* row = &close[static_cast<std::size_t>(j) * kCells];
+        for (int b = std::max(0, j - (kClear - 1)); b <= std::min(kCells - 1, j + kClear - 1); ++b) {
+            const std::uint8_t* from = &rows[static_cast<std::size_t>(b) * kCells];
+            for (int i = 0; i < kCells; ++i)
+                row[i] |= from[i];
         }
     }
     trap.inside.assign(kCells * kCells, 0);
     const int start = (kCells / 2) * kCells + kCells / 2;
-    if (distance[start] < kClear)
+    if (close[start] != 0)
         return {};
     std::vector<int> open{start};
     trap.inside[start] = 1;
@@ -376,7 +383,7 @@ DeepRenderer::Trap SiegelTrap(const DeepReferenceOrbit& critical, Complex alpha,
             if (a < 0 || b < 0 || a >= kCells || b >= kCells)
                 continue;
             const int n = b * kCells + a;
-            if (trap.inside[n] == 0 && distance[n] >= kClear) {
+            if (trap.inside[n] == 0 && close[n] == 0) {
                 trap.inside[n] = 1;
                 open.push_back(n);
             }
@@ -590,19 +597,29 @@ struct PixelWalk {
 namespace {
 
 // The longest block of steps from m that a difference may skip within the
-// limit (fits(level, block) tells whether it fits the block), or -1.
-template <class Fits>
+// limit (fits(level, block) tells whether it fits the block), or -1. Where
+// the caller knows that the single step fits (kSingleFits), it is not
+// looked up.
+template <bool kSingleFits, class Fits>
 int LongestSkip(const DeepReferenceOrbit& orbit, int m, int stepsLeft, Fits fits)
 {
     const int top = orbit.Levels() - 1;
     int level = m == 0 ? top : std::min(std::countr_zero(static_cast<unsigned>(m)), top);
-    for (; level >= 0; --level) {
+    for (; level >= (kSingleFits ? 1 : 0); --level) {
         if (stepsLeft < (1 << level))
             continue;
         if (fits(level, m >> level))
             return level;
     }
-    return -1;
+    return kSingleFits ? 0 : -1;
+}
+
+// The coefficient of a single step's linear part, 2 Z(m), where the step
+// may be skipped (Z(m) is not 0 there).
+inline FloatExpComplex TwoZ(const DeepReferenceOrbit& orbit, int m)
+{
+    const FloatExpComplex z = orbit.Z(m);
+    return {z.re, z.im, z.exp + 1};
 }
 
 // A difference that may have left the range of doubles (or whose reference
@@ -672,6 +689,7 @@ struct WideDifference {
     {
         return Less(size, orbit.SkipRadius2(level, block));
     }
+    static constexpr bool kSingleFits = false;
     static FloatExpComplex Wide(const Delta& d) { return d; }
     // d' = 2 Z(m) d + d^2.
     static Delta Step(const DeepReferenceOrbit& orbit, int m, const Delta& d)
@@ -726,6 +744,8 @@ struct DoubleDifference {
     {
         return size < orbit.SkipRadius2Double(level, block);
     }
+    // MaySkip has held the difference against the single step's radius.
+    static constexpr bool kSingleFits = true;
     static FloatExpComplex Wide(const Delta& d) { return FromDouble(d.re, d.im); }
     static Delta Step(const DeepReferenceOrbit& orbit, int m, const Delta& d)
     {
@@ -839,11 +859,12 @@ template <class Difference, bool kSkipTables, bool kTrap>
     }
     ++work;
     if (kSkipTables && Difference::MaySkip(orbit, m, size, rules.critical)) {
-        const int level = LongestSkip(orbit, m, rules.maxIter - p.n, [&size, &orbit](int level, int block) {
-            return Difference::Fits(size, orbit, level, block);
-        });
+        const int level = LongestSkip<Difference::kSingleFits>(
+            orbit, m, rules.maxIter - p.n,
+            [&size, &orbit](int level, int block) { return Difference::Fits(size, orbit, level, block); });
         if (level >= 0) {
-            const FloatExpComplex a = orbit.SkipAt(level, m >> level)->a;
+            // A single step's coefficient is 2 Z(m).
+            const FloatExpComplex a = level == 0 ? TwoZ(orbit, m) : orbit.SkipAt(level, m >> level)->a;
             if (rules.derivative) {
                 const FloatExpReal size = Norm(a);
                 ScaleDerivative(p, size.mantissa, size.exp);
@@ -916,7 +937,7 @@ bool DeepRenderer::EscapeStepsAt(int rowBegin, int rowEnd, std::span<const doubl
     if (!Prepared() || rowEnd <= rowBegin || fx.empty() || fy.empty())
         return true;
     // The switches are looked at once here, not at every step.
-    const bool trap = m_trap.side > 0;
+    const bool trap = m_bTraps && m_trap.side > 0;
     if (m_bSkipTables)
         return trap ? Walk<true, true>(rowBegin, rowEnd, fx, fy, out, stats, cancel)
                     : Walk<true, false>(rowBegin, rowEnd, fx, fy, out, stats, cancel);

@@ -97,6 +97,12 @@ public:
     void SetSkipTables(bool on) { m_bSkipTables = on; }
     bool SkipTables() const { return m_bSkipTables; }
 
+    // On (the start): a pixel that enters a region known never to escape
+    // (about an attracting cycle, or in a Siegel disc) stops there as
+    // inside. Off: it is walked to the limit, for checking those regions.
+    // Set it before the EscapeSteps* calls, not while they run.
+    void SetTraps(bool on) { m_bTraps = on; }
+
     // Escape steps (1..maxIter, 0 = never escaped) of grid points (i, j),
     // i = 0..width, j = rowBegin..rowEnd-1 (0 <= rowBegin <= rowEnd <=
     // height + 1), row after row from rowBegin, into out[(j - rowBegin) *
@@ -152,6 +158,7 @@ private:
     long m_nBits = 0;
     double m_referenceSeconds = 0.0;
     bool m_bSkipTables = true;
+    bool m_bTraps = true;
     // Offset of grid point (0, 0) from the main reference in grid steps,
     // and the grid steps as m_stepX * 2^m_stepExpX and m_stepY *
     // 2^m_stepExpY. The exponents are one shared exponent unless the sides

@@ -515,5 +515,62 @@ TEST(DeepRendererTest, SkipTablesOnAndOffBothMatchDirectIteration)
     EXPECT_LT(statsWith.steps, statsWithout.steps) << "the tables skipped no step";
 }
 
+// Pixels stopped early as inside (about an attracting cycle, in a Siegel
+// disc) are those that walked to the limit stay inside: views across the
+// edge of the region a trap is built in, every grid point drawn with the
+// traps and without, and the traps really stop some pixels (fewer moves).
+// The Siegel discs' C put alpha's multiplier at the golden mean's angle and
+// at sqrt(2) - 1's.
+TEST(DeepRendererTest, TrapsChangeNoPixel)
+{
+    struct TrapCase {
+        const char* name;
+        DeepView view;
+        int maxIter;
+    };
+    const TrapCase cases[] = {
+        {"Siegel disc, golden mean, across its edge",
+         {"-0.410540870218399", "-0.370540870218399", "-0.601787907346969", "-0.571787907346969", "-0.390540870218399",
+          "-0.586787907346969"},
+         2000},
+        {"Siegel disc, golden mean, whole set",
+         {"-1.5", "1.5", "-1.125", "1.125", "-0.390540870218399", "-0.586787907346969"},
+         2000},
+        {"Siegel disc, sqrt(2) - 1, across its edge",
+         {"-0.5673756035063764", "-0.5273756035063764", "0.4619004037566279", "0.4919004037566279",
+          "-0.5473756035063764", "0.4769004037566279"},
+         2000},
+        {"Period-70 bulb, its cycle's gate",
+         {"0.4", "0.7", "-0.1125", "0.1125", "0.2520059444792059", "0.00017153720789912091"},
+         2000},
+        {"Rabbit, whole set", {"-1.5", "1.5", "-1.125", "1.125", kRabbitX, kRabbitY}, 500},
+    };
+    constexpr int kWidth = 96;
+    constexpr int kHeight = 72;
+    for (const TrapCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeepRenderer trapped;
+        DeepRenderer walked;
+        walked.SetTraps(false);
+        std::string error;
+        ASSERT_TRUE(trapped.Prepare(c.view, kWidth, kHeight, c.maxIter, &error)) << error;
+        ASSERT_TRUE(walked.Prepare(c.view, kWidth, kHeight, c.maxIter, &error)) << error;
+        std::vector<std::int32_t> withTraps((kWidth + 1) * (kHeight + 1));
+        std::vector<std::int32_t> withoutTraps(withTraps.size());
+        DeepStats statsWith;
+        DeepStats statsWithout;
+        trapped.EscapeSteps(0, kHeight + 1, withTraps.data(), &statsWith);
+        walked.EscapeSteps(0, kHeight + 1, withoutTraps.data(), &statsWithout);
+        int differing = 0;
+        for (std::size_t n = 0; n < withTraps.size(); ++n)
+            differing += withTraps[n] != withoutTraps[n];
+        EXPECT_EQ(differing, 0) << "pixels differ";
+        EXPECT_NE(std::count(withTraps.begin(), withTraps.end(), 0), 0) << "no pixel inside";
+        EXPECT_NE(std::count(withTraps.begin(), withTraps.end(), 0), static_cast<long>(withTraps.size()))
+            << "no pixel escapes";
+        EXPECT_LT(statsWith.steps, statsWithout.steps) << "the traps stopped no pixel";
+    }
+}
+
 }  // namespace
 }  // namespace vexmira

@@ -553,7 +553,9 @@ void MainFrameTest::highlightedMenuItemShowsItsPrompt()
     QFETCH(QString, menu);
     QFETCH(int, command);
     QFETCH(QString, prompt);
-    QCOMPARE(m_frame->MessageText(), QStringLiteral("Preparado"));
+    // A picture may still be computing (its progress in the pane) when a
+    // sanitized build runs on a busy machine.
+    QTRY_COMPARE_WITH_TIMEOUT(m_frame->MessageText(), QStringLiteral("Preparado"), 10000);
     QMenu* popup = Popup(menu);
     m_frame->menuBar()->setActiveAction(popup->menuAction());
     QTRY_VERIFY(popup->isVisible());
