@@ -98,4 +98,51 @@ void Log2Avx2(const double* in, double* out, std::size_t count)
     log2_driver::Run<Avx2Log2>(in, out, count);
 }
 
+// PaletteColourReference four positions at a time: the same operations on
+// the same values (the floor as the reference takes it, the position in
+// 1/256 of entries small enough for 32 bits), the entries gathered, and
+// each 64-bit product of an entry (< 2^48) and a weight (<= 256) made of
+// two 32-bit halves, which AVX2 multiplies.
+void PaletteAvx2(const PaletteTable& table, const double* positions, std::uint32_t* out, std::size_t count)
+{
+    const __m256d inverseSize = _mm256_set1_pd(table.inverseSize);
+    const __m256d fixedSize = _mm256_set1_pd(table.fixedSize);
+    const __m256d low = _mm256_set1_pd(-0x1p50);
+    const __m256d high = _mm256_set1_pd(0x1p50);
+    const __m128i fixedLast = _mm_set1_epi32(table.fixedLast);
+    const __m256i full = _mm256_set1_epi64x(256);
+    const __m256i half = _mm256_set1_epi64x((std::int64_t{128} << 40) | (std::int64_t{128} << 20) | 128);
+    const __m256i byte = _mm256_set1_epi64x(0xFF);
+    const __m256i lows = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
+    const auto* entries = reinterpret_cast<const long long*>(table.entries);
+    const auto times = [](__m256i value, __m256i weight) {
+        return _mm256_add_epi64(_mm256_mul_epu32(value, weight),
+                                _mm256_slli_epi64(_mm256_mul_epu32(_mm256_srli_epi64(value, 32), weight), 32));
+    };
+    std::size_t p = 0;
+    for (; p + 4 <= count; p += 4) {
+        __m256d loops = _mm256_mul_pd(_mm256_loadu_pd(positions + p), inverseSize);
+        const __m256d good =
+            _mm256_and_pd(_mm256_cmp_pd(loops, low, _CMP_GT_OQ), _mm256_cmp_pd(loops, high, _CMP_LT_OQ));
+        loops = _mm256_and_pd(loops, good);
+        const __m256d fraction = _mm256_sub_pd(loops, _mm256_floor_pd(loops));
+        const __m128i fixed = _mm_min_epi32(_mm256_cvttpd_epi32(_mm256_mul_pd(fraction, fixedSize)), fixedLast);
+        const __m128i k = _mm_srli_epi32(fixed, 8);
+        const __m256i t = _mm256_cvtepu32_epi64(_mm_and_si128(fixed, _mm_set1_epi32(255)));
+        const __m256i a = _mm256_i32gather_epi64(entries, k, 8);
+        const __m256i b = _mm256_i32gather_epi64(entries, _mm_add_epi32(k, _mm_set1_epi32(1)), 8);
+        const __m256i c = _mm256_srli_epi64(
+            _mm256_add_epi64(_mm256_add_epi64(times(a, _mm256_sub_epi64(full, t)), times(b, t)), half), 8);
+        const __m256i rgb =
+            _mm256_or_si256(_mm256_and_si256(c, byte),
+                            _mm256_or_si256(_mm256_slli_epi64(_mm256_and_si256(_mm256_srli_epi64(c, 20), byte), 8),
+                                            _mm256_slli_epi64(_mm256_and_si256(_mm256_srli_epi64(c, 40), byte), 16)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + p),
+                         _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(rgb, lows)));
+    }
+    // The scalar file's reference: an inline copy compiled here could serve
+    // the other files' calls too.
+    PaletteScalar(table, positions + p, out + p, count - p);
+}
+
 }  // namespace vexmira

@@ -89,4 +89,47 @@ void Log2Avx512(const double* in, double* out, std::size_t count)
     log2_driver::Run<Avx512Log2>(in, out, count);
 }
 
+// PaletteColourReference eight positions at a time, as PaletteAvx2 reads it
+// (the 64-bit multiply of AVX-512 is not in the instructions this file may
+// use).
+void PaletteAvx512(const PaletteTable& table, const double* positions, std::uint32_t* out, std::size_t count)
+{
+    const __m512d inverseSize = _mm512_set1_pd(table.inverseSize);
+    const __m512d fixedSize = _mm512_set1_pd(table.fixedSize);
+    const __m512d low = _mm512_set1_pd(-0x1p50);
+    const __m512d high = _mm512_set1_pd(0x1p50);
+    const __m256i fixedLast = _mm256_set1_epi32(table.fixedLast);
+    const __m512i full = _mm512_set1_epi64(256);
+    const __m512i half = _mm512_set1_epi64((std::int64_t{128} << 40) | (std::int64_t{128} << 20) | 128);
+    const __m512i byte = _mm512_set1_epi64(0xFF);
+    const auto* entries = reinterpret_cast<const long long*>(table.entries);
+    const auto times = [](__m512i value, __m512i weight) {
+        return _mm512_add_epi64(_mm512_mul_epu32(value, weight),
+                                _mm512_slli_epi64(_mm512_mul_epu32(_mm512_srli_epi64(value, 32), weight), 32));
+    };
+    std::size_t p = 0;
+    for (; p + 8 <= count; p += 8) {
+        __m512d loops = _mm512_mul_pd(_mm512_loadu_pd(positions + p), inverseSize);
+        const __mmask8 good = _mm512_cmp_pd_mask(loops, low, _CMP_GT_OQ) & _mm512_cmp_pd_mask(loops, high, _CMP_LT_OQ);
+        loops = _mm512_maskz_mov_pd(good, loops);
+        const __m512d fraction =
+            _mm512_sub_pd(loops, _mm512_roundscale_pd(loops, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC));
+        const __m256i fixed = _mm256_min_epi32(_mm512_cvttpd_epi32(_mm512_mul_pd(fraction, fixedSize)), fixedLast);
+        const __m256i k = _mm256_srli_epi32(fixed, 8);
+        const __m512i t = _mm512_cvtepu32_epi64(_mm256_and_si256(fixed, _mm256_set1_epi32(255)));
+        const __m512i a = _mm512_i32gather_epi64(k, entries, 8);
+        const __m512i b = _mm512_i32gather_epi64(_mm256_add_epi32(k, _mm256_set1_epi32(1)), entries, 8);
+        const __m512i c = _mm512_srli_epi64(
+            _mm512_add_epi64(_mm512_add_epi64(times(a, _mm512_sub_epi64(full, t)), times(b, t)), half), 8);
+        const __m512i rgb =
+            _mm512_or_si512(_mm512_and_si512(c, byte),
+                            _mm512_or_si512(_mm512_slli_epi64(_mm512_and_si512(_mm512_srli_epi64(c, 20), byte), 8),
+                                            _mm512_slli_epi64(_mm512_and_si512(_mm512_srli_epi64(c, 40), byte), 16)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + p), _mm512_cvtepi64_epi32(rgb));
+    }
+    // The scalar file's reference: an inline copy compiled here could serve
+    // the other files' calls too.
+    PaletteScalar(table, positions + p, out + p, count - p);
+}
+
 }  // namespace vexmira

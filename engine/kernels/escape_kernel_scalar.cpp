@@ -48,6 +48,12 @@ void Log2Scalar(const double* in, double* out, std::size_t count)
     log2_driver::Run<ScalarLog2>(in, out, count);
 }
 
+void PaletteScalar(const PaletteTable& table, const double* positions, std::uint32_t* out, std::size_t count)
+{
+    for (std::size_t p = 0; p < count; ++p)
+        out[p] = PaletteColourReference(table, positions[p]);
+}
+
 double DerivativeLog2(double normProduct, int steps, double log2Step)
 {
     // |dz_n| = 2^n prod |z_k|, so log2 |dz_n| = n + log2(prod |z_k|^2) / 2.

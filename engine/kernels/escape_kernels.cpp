@@ -14,10 +14,10 @@ namespace {
 // VEXMIRA_VECTOR_KERNELS comes from the build, which compiles the vector
 // kernels' files only for x86: the table holds exactly what was compiled.
 constexpr EscapeKernel kKernels[] = {
-    {KernelId::Scalar, "scalar", EscapeKernelScalar, EscapeKernelScalarDouble, Log2Scalar},
+    {KernelId::Scalar, "scalar", EscapeKernelScalar, EscapeKernelScalarDouble, Log2Scalar, PaletteScalar},
 #if defined(VEXMIRA_VECTOR_KERNELS)
-    {KernelId::Avx2, "avx2", EscapeKernelAvx2, EscapeKernelAvx2Double, Log2Avx2},
-    {KernelId::Avx512, "avx512", EscapeKernelAvx512, EscapeKernelAvx512Double, Log2Avx512},
+    {KernelId::Avx2, "avx2", EscapeKernelAvx2, EscapeKernelAvx2Double, Log2Avx2, PaletteAvx2},
+    {KernelId::Avx512, "avx512", EscapeKernelAvx512, EscapeKernelAvx512Double, Log2Avx512, PaletteAvx512},
 #endif
 };
 

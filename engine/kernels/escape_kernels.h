@@ -55,6 +55,43 @@ using EscapeKernelDoubleFn = void (*)(const EscapeBandDouble& band, const Sample
 // rest of their work: the vector kernels take them a vector at a time.
 using Log2Fn = void (*)(const double* in, double* out, std::size_t count);
 
+// The palette as a loop of colours read between its entries (the smooth
+// and distance colourings' palette): entries[k] = r | g << 20 | b << 40 of
+// entry k for k = 0..n, entry n being entry 0 again; inverseSize = 1 / n,
+// fixedSize = 256 n, fixedLast = 256 n - 1.
+struct PaletteTable {
+    const std::uint64_t* entries = nullptr;
+    double inverseSize = 1.0;
+    double fixedSize = 256.0;
+    std::int32_t fixedLast = 255;
+};
+
+// The colour at position (in entries, any real): entries floor(position) and
+// the next (mod n) blended in proportion, to 1/256 of an entry; position 0
+// for anything not a number, infinite or beyond 2^50 loops.
+inline std::uint32_t PaletteColourReference(const PaletteTable& table, double position)
+{
+    // The position as a fraction of the loop, in 0..1.
+    double loops = position * table.inverseSize;
+    if (!(loops > -0x1p50 && loops < 0x1p50))
+        loops = 0.0;
+    double whole = static_cast<double>(static_cast<long long>(loops));
+    whole -= whole > loops ? 1.0 : 0.0;
+    long long fixed = static_cast<long long>((loops - whole) * table.fixedSize);  // 1/256 of entries
+    fixed = fixed < table.fixedLast ? fixed : table.fixedLast;
+    const std::size_t k = static_cast<std::size_t>(fixed >> 8);
+    const std::uint64_t t = static_cast<std::uint64_t>(fixed & 255);
+    constexpr std::uint64_t kHalf = (std::uint64_t{128} << 40) | (std::uint64_t{128} << 20) | 128;
+    // The three channels blended at once, each in a 20-bit field.
+    const std::uint64_t c = (table.entries[k] * (256 - t) + table.entries[k + 1] * t + kHalf) >> 8;
+    return static_cast<std::uint32_t>((c & 0xFF) | ((c >> 12) & 0xFF00) | ((c >> 24) & 0xFF0000));
+}
+
+// out[p] = PaletteColourReference(table, positions[p]) for p < count, bit
+// for bit: after the logarithms, the palette read is the colourings' largest
+// cost, and the vector kernels read it a vector at a time.
+using PaletteFn = void (*)(const PaletteTable& table, const double* positions, std::uint32_t* out, std::size_t count);
+
 // log2 x within 1.5 units in the last place (4 for x between 1/2 and 2,
 // where log2 x is small), exact at powers of two (and 0
 // at 1); std::log2's own value for anything but a positive normal finite x.
@@ -98,6 +135,7 @@ struct EscapeKernel {
     EscapeKernelFn run;
     EscapeKernelDoubleFn runDouble;
     Log2Fn log2;
+    PaletteFn palette;
 };
 
 // Every kernel is bit for bit the scalar reference; they differ only in speed.
@@ -111,6 +149,9 @@ void EscapeKernelAvx512Double(const EscapeBandDouble& band, const SampleRecords&
 void Log2Scalar(const double* in, double* out, std::size_t count);
 void Log2Avx2(const double* in, double* out, std::size_t count);
 void Log2Avx512(const double* in, double* out, std::size_t count);
+void PaletteScalar(const PaletteTable& table, const double* positions, std::uint32_t* out, std::size_t count);
+void PaletteAvx2(const PaletteTable& table, const double* positions, std::uint32_t* out, std::size_t count);
+void PaletteAvx512(const PaletteTable& table, const double* positions, std::uint32_t* out, std::size_t count);
 
 // The kernels this build holds, scalar first and the widest last.
 std::span<const EscapeKernel> AllKernels();

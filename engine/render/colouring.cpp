@@ -105,6 +105,7 @@ void SmoothColouring::Prepare(const FractalState& state)
 // at a time.
 void SmoothColouring::Colour(const SampleRecords& samples, std::size_t count, std::uint32_t* out) const
 {
+    const PaletteTable table = m_loop.Table();
     double l[kChunk];
     for (std::size_t first = 0; first < count; first += kChunk) {
         const std::size_t n = std::min(kChunk, count - first);
@@ -117,12 +118,18 @@ void SmoothColouring::Colour(const SampleRecords& samples, std::size_t count, st
         for (std::size_t p = 0; p < n; ++p)
             l[p] = l[p] * kInverseLog2EscapeLimitNorm;
         m_log2(l, l, n);
-        std::uint32_t* colours = out + first;
+        // The palette's colours overwrite the steps when out is the steps.
+        bool inside[kChunk];
         for (std::size_t p = 0; p < n; ++p) {
             const int k = steps[p];
             const double nu = static_cast<double>(k) + 1.0 - l[p];
-            colours[p] = k == 0 ? m_inside : m_loop.At(m_colourStep * (nu - 1.0));
+            inside[p] = k == 0;
+            l[p] = m_colourStep * (nu - 1.0);
         }
+        std::uint32_t* colours = out + first;
+        m_palette(table, l, colours, n);
+        for (std::size_t p = 0; p < n; ++p)
+            colours[p] = inside[p] ? m_inside : colours[p];
     }
 }
 
@@ -137,6 +144,7 @@ void DistanceColouring::Colour(const SampleRecords& samples, std::size_t count, 
 {
     const double scale = m_colourStep * kDistanceBands;
     const double ink = std::log2(kInkDistance);
+    const PaletteTable table = m_loop.Table();
     // Each sample as Log2Distance gives it, the logarithms taken a chunk at
     // a time.
     double l[kChunk];
@@ -152,12 +160,17 @@ void DistanceColouring::Colour(const SampleRecords& samples, std::size_t count, 
         for (std::size_t p = 0; p < n; ++p)
             g[p] = 0.5 * l[p] * 0.6931471805599453;
         m_log2(g, g, n);
-        std::uint32_t* colours = out + first;
+        bool inside[kChunk];
         for (std::size_t p = 0; p < n; ++p) {
             const double d = 0.5 * l[p] + g[p] - derivative[p];
             // Not a number (a record out of range) counts as on the set too.
-            colours[p] = steps[p] != 0 && d >= ink ? m_loop.At(scale * d) : m_inside;
+            inside[p] = !(steps[p] != 0 && d >= ink);
+            l[p] = scale * d;
         }
+        std::uint32_t* colours = out + first;
+        m_palette(table, l, colours, n);
+        for (std::size_t p = 0; p < n; ++p)
+            colours[p] = inside[p] ? m_inside : colours[p];
     }
 }
 

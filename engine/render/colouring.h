@@ -37,10 +37,15 @@ public:
     // The kernel whose logarithms Colour takes (the renderer's): every
     // kernel gives the same bits, so this decides only the speed. The start:
     // StartupKernel().
-    void UseKernel(const EscapeKernel& kernel) { m_log2 = kernel.log2; }
+    void UseKernel(const EscapeKernel& kernel)
+    {
+        m_log2 = kernel.log2;
+        m_palette = kernel.palette;
+    }
 
 protected:
     Log2Fn m_log2 = StartupKernel().kernel->log2;
+    PaletteFn m_palette = StartupKernel().kernel->palette;
 };
 
 // The palette's bands: colour (colour step * escape step) mod the palette
@@ -81,26 +86,13 @@ class PaletteLoop {
 public:
     void Prepare(const FractalState& state);
 
-    std::uint32_t At(double position) const
+    std::uint32_t At(double position) const { return PaletteColourReference(Table(), position); }
+    PaletteTable Table() const
     {
-        // The position as a fraction of the loop, in 0..1.
-        double loops = position * m_inverseSize;
-        // Not a number, an infinity, or beyond the exact whole numbers.
-        if (!(loops > -0x1p50 && loops < 0x1p50))
-            loops = 0.0;
-        double whole = static_cast<double>(static_cast<long long>(loops));
-        whole -= whole > loops ? 1.0 : 0.0;
-        const long long fixed =
-            std::min(static_cast<long long>((loops - whole) * m_fixedSize), m_fixedLast);  // 1/256 of entries
-        const std::size_t k = static_cast<std::size_t>(fixed >> 8);
-        const std::uint64_t t = static_cast<std::uint64_t>(fixed & 255);
-        // The three channels blended at once, each in a 20-bit field.
-        const std::uint64_t c = (m_entries[k] * (256 - t) + m_entries[k + 1] * t + kHalf) >> 8;
-        return static_cast<std::uint32_t>((c & 0xFF) | ((c >> 12) & 0xFF00) | ((c >> 24) & 0xFF0000));
+        return PaletteTable{m_entries.data(), m_inverseSize, m_fixedSize, static_cast<std::int32_t>(m_fixedLast)};
     }
 
 private:
-    static constexpr std::uint64_t kHalf = (std::uint64_t{128} << 40) | (std::uint64_t{128} << 20) | 128;
     // r | g << 20 | b << 40 of each entry and, after the last, the first again.
     std::vector<std::uint64_t> m_entries;
     double m_inverseSize = 1.0;

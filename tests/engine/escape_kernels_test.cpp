@@ -848,6 +848,62 @@ namespace {
 // exact enough to tell), exact at powers of two, std::log2's own value off
 // the positive normal numbers; and every kernel gives its bits exactly, for
 // any count (tails shorter than a vector included) and in place.
+// The palette read between entries: hand-computed colours of a four-entry
+// loop pin the reference, and every kernel gives the reference's colour at
+// ordinary, negative, huge and not-a-number positions, for a palette of 256
+// and of 511 entries, in runs of every length up to a vector and beyond.
+TEST(PaletteReadTest, ReferenceBlendsNeighboursAndEveryKernelGivesItsBits)
+{
+    const auto entry = [](std::uint64_t r, std::uint64_t g, std::uint64_t b) { return r | (g << 20) | (b << 40); };
+    const std::uint64_t four[] = {entry(0, 0, 0), entry(255, 0, 0), entry(0, 255, 0), entry(0, 0, 255), entry(0, 0, 0)};
+    const PaletteTable small{four, 0.25, 1024.0, 1023};
+    EXPECT_EQ(PaletteColourReference(small, 1.0), 0x0000FFU);
+    EXPECT_EQ(PaletteColourReference(small, 1.5), 0x008080U);
+    EXPECT_EQ(PaletteColourReference(small, 2.25), 0x40BF00U);  // 255 * 3/4 and 255 / 4, rounded
+    EXPECT_EQ(PaletteColourReference(small, -0.5), 0x800000U);  // between the last entry and the first
+    EXPECT_EQ(PaletteColourReference(small, 9.0), 0x0000FFU);   // two loops on
+    EXPECT_EQ(PaletteColourReference(small, std::numeric_limits<double>::quiet_NaN()), 0U);
+    EXPECT_EQ(PaletteColourReference(small, 1e300), 0U);
+
+    std::mt19937_64 random(31);
+    std::vector<double> positions = {0.0,
+                                     -0.0,
+                                     255.999,
+                                     256.0,
+                                     -1e-300,
+                                     1e-300,
+                                     0x1p52,
+                                     -0x1p52,
+                                     0x1p49 - 0.5,
+                                     std::numeric_limits<double>::infinity(),
+                                     -std::numeric_limits<double>::infinity(),
+                                     std::numeric_limits<double>::quiet_NaN()};
+    std::uniform_real_distribution<double> spread(-3000.0, 3000.0);
+    for (int n = 0; n < 2000; ++n)
+        positions.push_back(n % 3 == 0 ? std::floor(spread(random)) + (n % 256) / 256.0 : spread(random));
+    for (const int size : {256, 511}) {
+        std::vector<std::uint64_t> entries(static_cast<std::size_t>(size) + 1);
+        for (std::uint64_t& e : entries)
+            e = entry(random() & 255, random() & 255, random() & 255);
+        entries[static_cast<std::size_t>(size)] = entries[0];
+        const PaletteTable table{entries.data(), 1.0 / size, 256.0 * size, 256 * size - 1};
+        std::vector<std::uint32_t> reference(positions.size());
+        for (std::size_t n = 0; n < positions.size(); ++n)
+            reference[n] = PaletteColourReference(table, positions[n]);
+        for (const EscapeKernel& kernel : AllKernels()) {
+            if (!KernelRunsHere(kernel.id))
+                continue;
+            SCOPED_TRACE(std::string(kernel.name) + ", " + std::to_string(size) + " entries");
+            for (const std::size_t count : {positions.size(), std::size_t{1}, std::size_t{3}, std::size_t{13}}) {
+                std::vector<std::uint32_t> out(count);
+                kernel.palette(table, positions.data(), out.data(), count);
+                for (std::size_t n = 0; n < count; ++n)
+                    ASSERT_EQ(out[n], reference[n]) << "at " << positions[n];
+            }
+        }
+    }
+}
+
 TEST(Log2Test, ReferenceIsCloseAndEveryKernelGivesItsBits)
 {
     std::vector<double> values = {1.0,
