@@ -1,8 +1,8 @@
 // Times the deep precision on the benchmark picture: 1920x1080 (grid
 // 1919x1079) around a point of the Julia set found by iterating backwards,
 // on a pool of threads. Prints the median of the runs of Prepare (the
-// reference orbits) and of the whole picture, the mean steps per pixel and
-// the peak memory of the process.
+// reference orbits) and of the whole picture, the mean steps per pixel, the
+// bytes the reference orbits hold and the peak memory of the process.
 //
 //   deep_render_bench [--digits 1000] [--c 0,1] [--max-iter 20000|auto]
 //                     [--threads 2] [--runs 5] [--seed 1] [--grid 1919x1079]
@@ -148,8 +148,10 @@ int main(int argc, char** argv)
             stats.steps += s.steps;
         }
         escaped = static_cast<int>(std::count_if(steps.begin(), steps.end(), [](std::int32_t k) { return k != 0; }));
-        if (run == 0)
-            std::printf("working precision %ld bits\n", renderer.PrecisionBits());
+        if (run == 0) {
+            std::printf("working precision %ld bits, reference orbits hold %.1f MiB\n", renderer.PrecisionBits(),
+                        static_cast<double>(renderer.OrbitBytes()) / (1024.0 * 1024.0));
+        }
     }
     std::uint64_t hash = 14695981039346656037ull;
     for (const std::int32_t k : steps) {

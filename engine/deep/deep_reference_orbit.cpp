@@ -80,8 +80,8 @@ double DeepReferenceOrbit::NextScale(double scale, const FloatExpComplex& z)
 
 double DeepReferenceOrbit::Log2Scale(int m) const
 {
-    if (!m_cycleScales.empty() && m >= m_cycleStart)
-        return m_cycleScales[(m - m_cycleStart) % m_period];
+    if (!m_cycleScales.empty() && m >= m_scaleCycleStart)
+        return m_cycleScales[(m - m_scaleCycleStart) % m_period];
     double scale = m_scaleMarks[m / kScaleMark];
     for (int n = m / kScaleMark * kScaleMark + 1; n <= m; ++n)
         scale = NextScale(scale, Z(n - 1));
@@ -327,8 +327,8 @@ bool DeepReferenceOrbit::Compute(mpfr_srcptr startRe, mpfr_srcptr startIm, mpfr_
                     // the last `period` steps.
                     for (int n = k + 1 - period; n <= k; ++n)
                         m_cycleScales.push_back(n == k ? scale : recentScales[n % kMaxPeriod]);
-                    m_cycleStart = k + 1 - period;
-                    m_period = period;
+                    m_scaleCycleStart = k + 1 - period;
+                    StoreTurns(period, std::min(kDirectSteps, maxLength - 1));
                     m_length = maxLength;
                     break;
                 }
@@ -361,8 +361,7 @@ bool DeepReferenceOrbit::Compute(mpfr_srcptr startRe, mpfr_srcptr startIm, mpfr_
                                 m_scaleMarks.push_back(s);
                         }
                         Truncate(k);
-                        m_cycleStart = keptAt;
-                        m_period = cycle;
+                        StoreTurns(cycle, std::min(kDirectSteps, maxLength - 1));
                         m_length = maxLength;
                         break;
                     }
@@ -455,9 +454,16 @@ void DeepReferenceOrbit::KeepRadiusMargin(int m, mpfr_srcptr x, mpfr_srcptr y)
 
 void DeepReferenceOrbit::Push(const FloatExpComplex& z, double scale)
 {
-    const int i = m_length;
-    if (i % kScaleMark == 0)
+    if (m_length % kScaleMark == 0)
         m_scaleMarks.push_back(scale);
+    PushValue(z);
+    ++m_length;
+}
+
+void DeepReferenceOrbit::PushValue(const FloatExpComplex& z)
+{
+    const int i = static_cast<int>(m_plain.size());
+    m_anyHuge = m_anyHuge || z.exp > kHugeExp;
     double re = 0.0;
     double im = 0.0;
     ToDouble(z, re, im);
@@ -472,7 +478,16 @@ void DeepReferenceOrbit::Push(const FloatExpComplex& z, double scale)
         m_wide.back() |= std::uint64_t{1} << (i % 64);
         m_wideZ.emplace_back(i, z);
     }
-    ++m_length;
+}
+
+void DeepReferenceOrbit::StoreTurns(int period, int limit)
+{
+    while (static_cast<int>(m_plain.size()) + period <= limit) {
+        for (int j = 0; j < period; ++j)
+            PushValue(Z(static_cast<int>(m_plain.size()) - period));
+    }
+    m_cycleStart = static_cast<int>(m_plain.size()) - period;
+    m_period = period;
 }
 
 void DeepReferenceOrbit::Truncate(int stored)
@@ -493,10 +508,13 @@ void DeepReferenceOrbit::Clear()
     m_wideZ.clear();
     m_blocks.clear();
     m_skips.clear();
+    m_packed.clear();
     m_scaleMarks.clear();
     m_cycleScales.clear();
     m_length = 0;
+    m_anyHuge = false;
     m_cycleStart = std::numeric_limits<int>::max();
+    m_scaleCycleStart = std::numeric_limits<int>::max();
     m_period = 1;
 }
 
@@ -508,6 +526,8 @@ std::size_t DeepReferenceOrbit::StoredBytes() const
                         m_radiusMargins.capacity() * sizeof(m_radiusMargins[0]);
     for (const std::vector<Skip>& level : m_skips)
         bytes += level.capacity() * sizeof(Skip);
+    for (const std::vector<PackedSkip>& level : m_packed)
+        bytes += level.capacity() * sizeof(PackedSkip);
     return bytes;
 }
 
@@ -523,6 +543,29 @@ DeepReferenceOrbit::Skip DeepReferenceOrbit::SingleStep(int m) const
     const FloatExpReal n = Norm(z);
     const FloatExpReal radius2{n.mantissa, n.exp - 106};
     return {{z.re, z.im, z.exp + 1}, radius2, ToDoubleClamped(radius2)};
+}
+
+bool DeepReferenceOrbit::Pack(const Skip& s, PackedSkip& p)
+{
+    const auto fits = [](std::int64_t e) {
+        return e > std::numeric_limits<std::int32_t>::min() && e <= std::numeric_limits<std::int32_t>::max();
+    };
+    if (!(IsZero(s.a) || fits(s.a.exp)) || !(s.radius2.mantissa == 0.0 || fits(s.radius2.exp)))
+        return false;
+    p = {s.a.re,
+         s.a.im,
+         s.radius2.mantissa,
+         s.radius2Double,
+         IsZero(s.a) ? kPackedZero : static_cast<std::int32_t>(s.a.exp),
+         s.radius2.mantissa == 0.0 ? 0 : static_cast<std::int32_t>(s.radius2.exp)};
+    // Bit for bit what was packed, or kept whole.
+    const Skip back = Unpack(p);
+    const auto same = [](double a, double b) {
+        return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+    };
+    return same(back.a.re, s.a.re) && same(back.a.im, s.a.im) && back.a.exp == s.a.exp &&
+           same(back.radius2.mantissa, s.radius2.mantissa) && back.radius2.exp == s.radius2.exp &&
+           same(back.radius2Double, s.radius2Double);
 }
 
 void DeepReferenceOrbit::BuildSkips()
@@ -546,10 +589,10 @@ void DeepReferenceOrbit::BuildSkips()
     if (steps == 0)
         return;
     m_blocks.push_back({steps, cycle ? m_cycleStart : steps, m_period});
+    m_blocks.back().packed = false;
     m_skips.emplace_back();
-    const auto block = [this](int level, int b) {
-        return level == 0 ? SingleStep(b) : m_skips[level][m_blocks[level].Stored(b)];
-    };
+    m_packed.emplace_back();
+    const auto block = [this](int level, int b) { return level == 0 ? SingleStep(b) : *SkipAt(level, b); };
     for (int level = 1;; ++level) {
         Blocks blocks;
         blocks.count = m_blocks.back().count / 2;
@@ -563,26 +606,38 @@ void DeepReferenceOrbit::BuildSkips()
             blocks.direct = static_cast<int>(std::min<long long>(blocks.count, (m_cycleStart + size - 1) >> level));
             blocks.period = m_period >> std::min(std::countr_zero(static_cast<unsigned>(m_period)), level);
         }
-        std::vector<Skip> upper(static_cast<std::size_t>(std::min(blocks.count, blocks.direct + blocks.period)));
-        for (int b = 0; b < static_cast<int>(upper.size()); ++b) {
+        const int stored = std::min(blocks.count, blocks.direct + blocks.period);
+        std::vector<PackedSkip> packed(static_cast<std::size_t>(stored));
+        std::vector<Skip> whole;
+        for (int b = 0; b < stored; ++b) {
             const Skip x = block(level - 1, 2 * b);
             const Skip y = block(level - 1, 2 * b + 1);
-            Skip& s = upper[b];
+            Skip s;
             if (x.radius2.mantissa == 0.0 || y.radius2.mantissa == 0.0) {
                 s.a = {0.0, 0.0, kZeroExp};
                 s.radius2 = {};
                 s.radius2Double = 0.0;
-                continue;
+            } else {
+                s.a = Mul(y.a, x.a);
+                // (R_y / |A_x|)^2 = R_y^2 / |A_x|^2.
+                const FloatExpReal ax = Norm(x.a);
+                const FloatExpReal ry = RealOf(y.radius2.mantissa / ax.mantissa, y.radius2.exp - ax.exp);
+                s.radius2 = Min(x.radius2, ry);
+                s.radius2Double = ToDoubleClamped(s.radius2);
             }
-            s.a = Mul(y.a, x.a);
-            // (R_y / |A_x|)^2 = R_y^2 / |A_x|^2.
-            const FloatExpReal ax = Norm(x.a);
-            const FloatExpReal ry = RealOf(y.radius2.mantissa / ax.mantissa, y.radius2.exp - ax.exp);
-            s.radius2 = Min(x.radius2, ry);
-            s.radius2Double = ToDoubleClamped(s.radius2);
+            if (blocks.packed && !Pack(s, packed[b])) {
+                blocks.packed = false;
+                whole.reserve(packed.size());
+                for (int done = 0; done < b; ++done)
+                    whole.push_back(Unpack(packed[done]));
+                packed = {};
+            }
+            if (!blocks.packed)
+                whole.push_back(s);
         }
         m_blocks.push_back(blocks);
-        m_skips.push_back(std::move(upper));
+        m_packed.push_back(std::move(packed));
+        m_skips.push_back(std::move(whole));
     }
 }
 

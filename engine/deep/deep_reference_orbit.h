@@ -100,6 +100,8 @@ public:
     // escape disc).
     bool Huge(int m) const
     {
+        if (!m_anyHuge) [[likely]]
+            return false;
         const int i = Stored(m);
         if (Wide(i)) [[unlikely]]
             return WideZ(i).exp > kHugeExp;
@@ -135,8 +137,8 @@ public:
         for (int k = 0; k < m_length; ++k) {
             if (k == 0)
                 scale = m_scaleMarks[0];
-            else if (!m_cycleScales.empty() && k >= m_cycleStart)
-                scale = m_cycleScales[(k - m_cycleStart) % m_period];
+            else if (!m_cycleScales.empty() && k >= m_scaleCycleStart)
+                scale = m_cycleScales[(k - m_scaleCycleStart) % m_period];
             else
                 scale = NextScale(scale, Z(k - 1));
             if (found(k, scale))
@@ -157,7 +159,37 @@ public:
             return std::nullopt;
         if (level == 0)
             return SingleStep(block);
-        return m_skips[level][m_blocks[level].Stored(block)];
+        const Blocks& blocks = m_blocks[level];
+        if (blocks.packed)
+            return Unpack(m_packed[level][blocks.Stored(block)]);
+        return m_skips[level][blocks.Stored(block)];
+    }
+    // R^2 of block b of level k, as a double (0 below the doubles' range)
+    // and whole; 0 where no skip is allowed and past the orbit's end. What
+    // a pixel looks at first, before SkipAt for the block it takes.
+    double SkipRadius2Double(int level, int block) const
+    {
+        if (level == 0)
+            return block < m_blocks[0].count ? SingleRadius2Double(block) : 0.0;
+        const Blocks& blocks = m_blocks[level];
+        if (block >= blocks.count)
+            return 0.0;
+        if (blocks.packed)
+            return m_packed[level][blocks.Stored(block)].radius2Double;
+        return m_skips[level][blocks.Stored(block)].radius2Double;
+    }
+    float_exp::FloatExpReal SkipRadius2(int level, int block) const
+    {
+        if (block >= m_blocks[level].count)
+            return {};
+        if (level == 0)
+            return SingleStep(block).radius2;
+        const Blocks& blocks = m_blocks[level];
+        if (blocks.packed) {
+            const PackedSkip& p = m_packed[level][blocks.Stored(block)];
+            return p.radius2 == 0.0 ? float_exp::FloatExpReal{} : float_exp::FloatExpReal{p.radius2, p.radius2Exp};
+        }
+        return m_skips[level][blocks.Stored(block)].radius2;
     }
     // Level 0's R^2 as a double (0 where step m may not be skipped), which
     // is what a difference in doubles is held against before any longer
@@ -192,14 +224,42 @@ private:
         int count = 0;  // of the whole orbit
         int direct = 0;
         int period = 1;
+        bool packed = true;  // held as PackedSkip
         int Stored(int b) const { return b < direct ? b : direct + (b - direct) % period; }
     };
+    // A skip in 40 bytes instead of 48: exponents in 32 bits. A level whose
+    // exponents do not all fit keeps its skips whole.
+    struct PackedSkip {
+        double aRe;
+        double aIm;
+        double radius2;  // mantissa, 0 where no skip is allowed
+        double radius2Double;
+        std::int32_t aExp;
+        std::int32_t radius2Exp;
+    };
+    static constexpr std::int32_t kPackedZero = std::numeric_limits<std::int32_t>::min();
+    static Skip Unpack(const PackedSkip& p)
+    {
+        const std::int64_t aExp = p.aExp == kPackedZero ? float_exp::kZeroExp : p.aExp;
+        if (p.radius2 == 0.0)
+            return {{p.aRe, p.aIm, aExp}, {}, p.radius2Double};
+        return {{p.aRe, p.aIm, aExp}, {p.radius2, p.radius2Exp}, p.radius2Double};
+    }
+    // Whether s packs without loss.
+    static bool Pack(const Skip& s, PackedSkip& p);
     bool Wide(int i) const { return (m_wide[static_cast<std::size_t>(i) / 64] >> (i % 64)) & 1; }
     FloatExpComplex WideZ(int i) const;
     Skip SingleStep(int m) const;
     void Push(const FloatExpComplex& z, double scale);
+    void PushValue(const FloatExpComplex& z);
     // Keeps the first `stored` values only.
     void Truncate(int stored);
+    // The stored values end with a turn of a cycle of `period`: more turns
+    // are stored up to `limit` values, so that the pixels of pictures with
+    // ordinary limits read every step at its own index (the index of a
+    // later step takes a division), and the cycle starts at the last.
+    void StoreTurns(int period, int limit);
+    static constexpr int kDirectSteps = 1 << 14;
     void BuildSkips();
     void KeepRadiusMargin(int m, mpfr_srcptr x, mpfr_srcptr y);
     void Clear();
@@ -208,12 +268,16 @@ private:
     // Steps from m_cycleStart on repeat the m_period stored after it
     // (m_cycleStart is the length where the orbit has no cycle).
     int m_cycleStart = std::numeric_limits<int>::max();
+    // Where the scales of a short cycle start to repeat (at or before
+    // m_cycleStart).
+    int m_scaleCycleStart = std::numeric_limits<int>::max();
     int m_period = 1;
     std::vector<PlainStep> m_plain;
     // A bit for each stored value whose doubles are not exactly its
     // mantissa and exponent, and those values, by stored index.
     std::vector<std::uint64_t> m_wide;
     std::vector<std::pair<int, FloatExpComplex>> m_wideZ;
+    bool m_anyHuge = false;   // some value is Huge
     PlainStep m_lastPlain{};  // the last step's record where it lies in the cycle
     // The scales of steps 0, kScaleMark, 2 kScaleMark, ..., and of the
     // stored turn where a short cycle's scales repeat with it.
@@ -221,6 +285,7 @@ private:
     std::vector<double> m_scaleMarks;
     std::vector<double> m_cycleScales;
     std::vector<Blocks> m_blocks;
+    std::vector<std::vector<PackedSkip>> m_packed;                 // level 0 empty
     std::vector<std::vector<Skip>> m_skips;                        // level 0 empty
     std::vector<std::pair<int, FloatExpComplex>> m_radiusMargins;  // the margin as its real part
 };

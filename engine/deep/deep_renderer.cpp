@@ -551,6 +551,11 @@ bool DeepRenderer::Prepare(const DeepView& view, int width, int height, int maxI
     return true;
 }
 
+std::size_t DeepRenderer::OrbitBytes() const
+{
+    return Prepared() ? m_main->StoredBytes() + m_critical->StoredBytes() : 0;
+}
+
 bool DeepRenderer::EscapeSteps(int rowBegin, int rowEnd, std::int32_t* out, DeepStats* stats,
                                const std::atomic<bool>* cancel) const
 {
@@ -591,28 +596,30 @@ struct PixelWalk {
 
 namespace {
 
-// The longest block of steps from m that a difference of squared size
-// `size` may skip within the limit, with its level, or nothing. Where the
-// caller knows that the single step fits (kSingleFits), it is not looked
-// up: it is the linear step of coefficient 2 Z(m).
+// The longest block of steps from m that a difference may skip within the
+// limit (fits(level, block) tells whether it fits the block), or -1. Where
+// the caller knows that the single step fits (kSingleFits), it is not
+// looked up.
 template <bool kSingleFits, class Fits>
-std::optional<std::pair<int, DeepReferenceOrbit::Skip>> LongestSkip(const DeepReferenceOrbit& orbit, int m,
-                                                                    int stepsLeft, Fits fits)
+int LongestSkip(const DeepReferenceOrbit& orbit, int m, int stepsLeft, Fits fits)
 {
     const int top = orbit.Levels() - 1;
     int level = m == 0 ? top : std::min(std::countr_zero(static_cast<unsigned>(m)), top);
     for (; level >= (kSingleFits ? 1 : 0); --level) {
         if (stepsLeft < (1 << level))
             continue;
-        const std::optional<DeepReferenceOrbit::Skip> skip = orbit.SkipAt(level, m >> level);
-        if (skip && fits(*skip))
-            return std::pair{level, *skip};
+        if (fits(level, m >> level))
+            return level;
     }
-    if (kSingleFits) {
-        const FloatExpComplex z = orbit.Z(m);
-        return std::pair{0, DeepReferenceOrbit::Skip{{z.re, z.im, z.exp + 1}, {}, 0.0}};
-    }
-    return std::nullopt;
+    return kSingleFits ? 0 : -1;
+}
+
+// The coefficient of a single step's linear part, 2 Z(m), where the step
+// may be skipped (Z(m) is not 0 there).
+inline FloatExpComplex TwoZ(const DeepReferenceOrbit& orbit, int m)
+{
+    const FloatExpComplex z = orbit.Z(m);
+    return {z.re, z.im, z.exp + 1};
 }
 
 // A difference that may have left the range of doubles (or whose reference
@@ -678,7 +685,10 @@ struct WideDifference {
     {
         return m != 0 || &orbit != critical;
     }
-    static bool Fits(const Size& size, const DeepReferenceOrbit::Skip& skip) { return Less(size, skip.radius2); }
+    static bool Fits(const Size& size, const DeepReferenceOrbit& orbit, int level, int block)
+    {
+        return Less(size, orbit.SkipRadius2(level, block));
+    }
     static constexpr bool kSingleFits = false;
     static FloatExpComplex Wide(const Delta& d) { return d; }
     // d' = 2 Z(m) d + d^2.
@@ -730,7 +740,10 @@ struct DoubleDifference {
     {
         return size < orbit.SingleRadius2Double(m);
     }
-    static bool Fits(Size size, const DeepReferenceOrbit::Skip& skip) { return size < skip.radius2Double; }
+    static bool Fits(Size size, const DeepReferenceOrbit& orbit, int level, int block)
+    {
+        return size < orbit.SkipRadius2Double(level, block);
+    }
     // MaySkip has held the difference against the single step's radius.
     static constexpr bool kSingleFits = true;
     static FloatExpComplex Wide(const Delta& d) { return FromDouble(d.re, d.im); }
@@ -846,12 +859,12 @@ template <class Difference, bool kSkipTables, bool kTrap>
     }
     ++work;
     if (kSkipTables && Difference::MaySkip(orbit, m, size, rules.critical)) {
-        const auto found = LongestSkip<Difference::kSingleFits>(
+        const int level = LongestSkip<Difference::kSingleFits>(
             orbit, m, rules.maxIter - p.n,
-            [&size](const DeepReferenceOrbit::Skip& skip) { return Difference::Fits(size, skip); });
-        if (found) {
-            const int level = found->first;
-            const FloatExpComplex& a = found->second.a;
+            [&size, &orbit](int level, int block) { return Difference::Fits(size, orbit, level, block); });
+        if (level >= 0) {
+            // A single step's coefficient is 2 Z(m).
+            const FloatExpComplex a = level == 0 ? TwoZ(orbit, m) : orbit.SkipAt(level, m >> level)->a;
             if (rules.derivative) {
                 const FloatExpReal size = Norm(a);
                 ScaleDerivative(p, size.mantissa, size.exp);

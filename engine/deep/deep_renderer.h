@@ -2,6 +2,7 @@
 #define VEXMIRA_ENGINE_DEEP_DEEP_RENDERER_H
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -86,6 +87,8 @@ public:
     long PrecisionBits() const { return m_nBits; }
     // Wall time of the reference orbits' computation in the last Prepare.
     double ReferenceSeconds() const { return m_referenceSeconds; }
+    // The bytes the two reference orbits hold (0 before Prepare).
+    std::size_t OrbitBytes() const;
 
     // On (the start): pixels skip blocks of steps through the reference
     // orbits' tables wherever their difference is small enough. Off: every

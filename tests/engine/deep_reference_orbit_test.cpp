@@ -32,8 +32,8 @@ void PrintTo(const CycleCase& c, std::ostream* os)
 // ring of recent values (period 70, found by the saved value that moves
 // forward at powers of two).
 const CycleCase kCycleCases[] = {
-    {"Rabbit", "-0.122561166876654", "0.744861766619744", 3, 20000},
-    {"Period70Bulb", "0.2520059444792059", "0.00017153720789912091", 70, 60000},
+    {"Rabbit", "-0.122561166876654", "0.744861766619744", 3, 100000},
+    {"Period70Bulb", "0.2520059444792059", "0.00017153720789912091", 70, 100000},
 };
 
 class DeepReferenceCycleTest : public ::testing::TestWithParam<CycleCase> {};
@@ -87,10 +87,11 @@ TEST_P(DeepReferenceCycleTest, CopiedCycleEqualsIteration)
         return false;
     });
     EXPECT_EQ(scaleDifferences, 0);
-    // The cycle is stored once, not for every turn: storing every step
-    // takes over 100 bytes a step (values, records, scales, skip tables),
-    // and the steps before the orbit settles are a tenth of these orbits.
-    EXPECT_LT(orbit.StoredBytes(), static_cast<std::size_t>(c.length) * 20);
+    // The cycle is not stored for every turn: storing every step takes
+    // about 60 bytes a step (values, records, skip tables), and the steps
+    // before the orbit settles and the turns stored at their own index are
+    // a fifth of these orbits.
+    EXPECT_LT(orbit.StoredBytes(), static_cast<std::size_t>(c.length) * 24);
     mpfr_clears(x, y, cx, cy, xx, yy, xy, static_cast<mpfr_ptr>(nullptr));
     mpfr_free_cache();
 }
