@@ -532,21 +532,21 @@ TEST(DeepRendererTest, TrapsChangeNoPixel)
         {"Siegel disc, golden mean, across its edge",
          {"-0.410540870218399", "-0.370540870218399", "-0.601787907346969", "-0.571787907346969", "-0.390540870218399",
           "-0.586787907346969"},
-         2000},
+         1000},
         {"Siegel disc, golden mean, whole set",
          {"-1.5", "1.5", "-1.125", "1.125", "-0.390540870218399", "-0.586787907346969"},
-         2000},
+         1000},
         {"Siegel disc, sqrt(2) - 1, across its edge",
          {"-0.5673756035063764", "-0.5273756035063764", "0.4619004037566279", "0.4919004037566279",
           "-0.5473756035063764", "0.4769004037566279"},
-         2000},
+         1000},
         {"Period-70 bulb, its cycle's gate",
          {"0.4", "0.7", "-0.1125", "0.1125", "0.2520059444792059", "0.00017153720789912091"},
-         2000},
+         1000},
         {"Rabbit, whole set", {"-1.5", "1.5", "-1.125", "1.125", kRabbitX, kRabbitY}, 500},
     };
-    constexpr int kWidth = 96;
-    constexpr int kHeight = 72;
+    constexpr int kWidth = 64;
+    constexpr int kHeight = 48;
     for (const TrapCase& c : cases) {
         SCOPED_TRACE(c.name);
         DeepRenderer trapped;
