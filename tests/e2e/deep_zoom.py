@@ -25,6 +25,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import session  # noqa: E402
 import view_picture  # noqa: E402
 
 PROGRAM, RENDERER, OUT_DIR, WORK, JULIA_POINT = sys.argv[1:6]
@@ -39,34 +40,15 @@ PICTURE_SECONDS = 60.0
 PASTE_DIGITS = 1000
 
 decimal.getcontext().prec = 200
-started = time.monotonic()
+SESSION = session.Session("deep_zoom", WORK, OUT_DIR)
+fail, run, shot, save = SESSION.fail, SESSION.run, SESSION.shot, SESSION.save
+clipboard, put_clipboard = SESSION.clipboard, SESSION.put_clipboard
+client_area = session.client_area
 
 
-def fail(message):
-    print(f"deep_zoom: {message} (after {time.monotonic() - started:.0f} s)", file=sys.stderr)
-    sys.exit(1)
-
-
-def run(*args, timeout=30.0):
-    try:
-        done = subprocess.run(args, capture_output=True, timeout=timeout)
-    except subprocess.TimeoutExpired:
-        fail(f"{args[0]} did not answer within {timeout:.0f} s")
-    if done.returncode != 0:
-        fail(f"{' '.join(args)[:200]} failed: {done.stderr.decode(errors='replace').strip()[:500]}")
-    return done.stdout
-
-
-def shot(path=None):
-    path = path or os.path.join(WORK, "shot.ppm")
-    run("import", "-window", "root", "-depth", "8", path)
-    return view_picture.read_ppm(path)
-
-
-def client_area(image, x0, y0):
-    """The client area's pixels, row by row, as one bytes object."""
-    width, _, data = image
-    return b"".join(data[3 * ((y0 + y) * width + x0):3 * ((y0 + y) * width + x0 + CLIENT_W)] for y in range(CLIENT_H))
+def copy_view(what):
+    """Copiar, answered within ANSWER_SECONDS while a picture computes."""
+    return SESSION.copy_view(what, ANSWER_SECONDS)
 
 
 def differing_pixels(a, b):
@@ -82,51 +64,10 @@ def colours(area):
     return len({above[i:i + 3] for i in range(0, len(above), 3)})
 
 
-def save(name, image):
-    width, height, data = image
-    with open(os.path.join(OUT_DIR, name), "wb") as f:
-        f.write(b"P6\n%d %d\n255\n" % (width, height) + data)
-
-
 def key(keys):
     # Sent as real key presses (XTEST) to the window with the focus, which
     # drive() gives to the program's window: there is no window manager.
     run("xdotool", "key", keys)
-
-
-def clipboard(target=None):
-    args = ["xclip", "-selection", "clipboard", "-o"]
-    if target:
-        args += ["-t", target]
-    return run(*args, timeout=ANSWER_SECONDS)
-
-
-def put_clipboard(text):
-    # xclip stays in the background to serve the text until another owner
-    # takes the clipboard: its output must not be a pipe we wait on.
-    subprocess.run(["xclip", "-selection", "clipboard", "-i"], input=text.encode(), stdout=subprocess.DEVNULL,
-                   stderr=subprocess.DEVNULL, check=True, timeout=10)
-    # xclip's background copy may take the clipboard a moment later.
-    deadline = time.monotonic() + ANSWER_SECONDS
-    while clipboard().decode() != text:
-        if time.monotonic() > deadline:
-            fail("xclip did not take the clipboard")
-        time.sleep(0.05)
-
-
-def copy_view(what):
-    """Presses Copiar and returns the clipboard's text once the program has
-    taken the clipboard; fails when it does not within ANSWER_SECONDS."""
-    marker = f"not yet copied {time.monotonic()}"
-    put_clipboard(marker)
-    key("ctrl+c")
-    deadline = time.monotonic() + ANSWER_SECONDS
-    while time.monotonic() < deadline:
-        text = clipboard().decode()
-        if text != marker:
-            return text.strip()
-        time.sleep(0.05)
-    fail(f"{what}: Copiar was not answered within {ANSWER_SECONDS:.0f} s (the window does not respond)")
 
 
 def option(text, name):
@@ -324,7 +265,7 @@ def drive(program, default):
         fail("after the last Ctrl+Z Copiar gives another view than the first:\n" + texts[0] + "\n" + text)
     if program.poll() is not None:
         fail(f"the program ended with status {program.returncode}")
-    print(f"{len(texts) - 1} drags to width {width_text(width)} in {zoomed - started:.0f} s, the renderer's "
+    print(f"{len(texts) - 1} drags to width {width_text(width)} in {zoomed - SESSION.started:.0f} s, the renderer's "
           f"check and Pegar 1e-{PASTE_DIGITS} in {pasted_at - zoomed:.0f} s, {len(pictures) - 1} Ctrl+Z in "
           f"{time.monotonic() - pasted_at:.0f} s")
 

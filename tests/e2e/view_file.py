@@ -18,45 +18,17 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import session  # noqa: E402
 import view_picture  # noqa: E402
 
 PROGRAM, RENDERER, OUT_DIR, WORK, JULIA_POINT = sys.argv[1:6]
 CLIENT_W, CLIENT_H = 640, 480
 EXPORT_W, EXPORT_H = 800, 600
 PICTURE_SECONDS = 120.0
-started = time.monotonic()
 
-
-def fail(message):
-    print(f"view_file: {message} (after {time.monotonic() - started:.0f} s)", file=sys.stderr)
-    sys.exit(1)
-
-
-def run(*args, timeout=30.0, stdin=None):
-    try:
-        done = subprocess.run(args, capture_output=True, timeout=timeout, input=stdin)
-    except subprocess.TimeoutExpired:
-        fail(f"{args[0]} did not answer within {timeout:.0f} s")
-    if done.returncode != 0:
-        fail(f"{' '.join(args)[:200]} failed: {done.stderr.decode(errors='replace').strip()[:500]}")
-    return done.stdout
-
-
-def shot():
-    path = os.path.join(WORK, "shot.ppm")
-    run("import", "-window", "root", "-depth", "8", path)
-    return view_picture.read_ppm(path)
-
-
-def client_area(image, x0, y0):
-    width, _, data = image
-    return b"".join(data[3 * ((y0 + y) * width + x0):3 * ((y0 + y) * width + x0 + CLIENT_W)] for y in range(CLIENT_H))
-
-
-def save(name, image):
-    width, height, data = image
-    with open(os.path.join(OUT_DIR, name), "wb") as f:
-        f.write(b"P6\n%d %d\n255\n" % (width, height) + data)
+SESSION = session.Session("view_file", WORK, OUT_DIR)
+fail, run, shot, save = SESSION.fail, SESSION.run, SESSION.shot, SESSION.save
+client_area = session.client_area
 
 
 def key(*keys):

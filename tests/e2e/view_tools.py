@@ -2,7 +2,7 @@
 """Drives the real program on a virtual display (DISPLAY set by the caller)
 as a user would, through the commands of the view's third round:
 
-  view_tools.py PROGRAM RENDERER OUT_DIR WORK
+  view_tools.py PROGRAM RENDERER OUT_DIR WORK [JULIA_POINT, unused]
 
 1. A window mirrored left to right (Pegar of --window 1.8,-1.8,-1.2,1.2)
    and a real drag from (200, 150) to (400, 300): the screen must show the
@@ -28,6 +28,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import session  # noqa: E402
 import view_picture  # noqa: E402
 
 PROGRAM, RENDERER, OUT_DIR, WORK = sys.argv[1:5]
@@ -46,22 +47,24 @@ def slow_view():
     return f"--grid 640x480 --c -0.123,0.745 --max-iter 800 --center {z.real:.9f},{z.imag:.9f} --width 1.8"
 UNDO_STEPS = 16
 
-started = time.monotonic()
+SESSION = session.Session("view_tools", WORK, OUT_DIR)
+fail, run, put_clipboard = SESSION.fail, SESSION.run, SESSION.put_clipboard
 
 
-def fail(message):
-    print(f"view_tools: {message} (after {time.monotonic() - started:.0f} s)", file=sys.stderr)
-    sys.exit(1)
+def shot(name=None):
+    """A screenshot, kept in OUT_DIR as name when given."""
+    image = SESSION.shot()
+    if name:
+        SESSION.save(name, image)
+    return image
 
 
-def run(*args, timeout=30.0, check=True):
-    try:
-        done = subprocess.run(args, capture_output=True, timeout=timeout)
-    except subprocess.TimeoutExpired:
-        fail(f"{args[0]} did not answer within {timeout:.0f} s")
-    if check and done.returncode != 0:
-        fail(f"{' '.join(args)[:200]} failed: {done.stderr.decode(errors='replace').strip()[:500]}")
-    return done.stdout
+def clipboard():
+    return SESSION.clipboard(check=False).decode()
+
+
+def copy_view():
+    return SESSION.copy_view("Copiar", PICTURE_SECONDS)
 
 
 # The screen read through Xlib directly: a grab of the client area takes a
@@ -127,43 +130,8 @@ class Screen:
         return data
 
 
-def shot(name=None):
-    path = os.path.join(WORK, "shot.ppm")
-    run("import", "-window", "root", "-depth", "8", path)
-    if name:
-        run("cp", path, os.path.join(OUT_DIR, name))
-    return view_picture.read_ppm(path)
-
-
 def key(keys):
     run("xdotool", "key", keys)
-
-
-def clipboard():
-    return run("xclip", "-selection", "clipboard", "-o", check=False).decode()
-
-
-def put_clipboard(text):
-    subprocess.run(["xclip", "-selection", "clipboard", "-i"], input=text.encode(), stdout=subprocess.DEVNULL,
-                   stderr=subprocess.DEVNULL, check=True)
-    deadline = time.monotonic() + 5
-    while clipboard() != text:
-        if time.monotonic() > deadline:
-            fail("xclip did not take the clipboard")
-        time.sleep(0.05)
-
-
-def copy_view():
-    marker = f"not yet copied {time.monotonic()}"
-    put_clipboard(marker)
-    key("ctrl+c")
-    deadline = time.monotonic() + PICTURE_SECONDS
-    while time.monotonic() < deadline:
-        text = clipboard()
-        if text != marker:
-            return text.strip()
-        time.sleep(0.05)
-    fail("Copiar was not answered")
 
 
 def wait_until(what, condition, timeout=PICTURE_SECONDS):
@@ -213,7 +181,9 @@ def stable_picture(screen, area, old):
 
 
 def main():
-    default = view_picture.read_ppm(os.path.join(WORK, "default.ppm"))
+    default_path = os.path.join(WORK, "default.ppm")
+    run(RENDERER, "-o", default_path, timeout=300)
+    default = view_picture.read_ppm(default_path)
     program = subprocess.Popen([PROGRAM], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
         drive(default)
