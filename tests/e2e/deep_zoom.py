@@ -143,22 +143,7 @@ def drive(program, default):
     run("xdotool", "windowfocus", "--sync", window, timeout=10)
 
     # a. The view at 640x480, its first picture and text.
-    found = None
-    for _ in range(60):
-        image = shot()
-        found = view_picture.locate(image, default)
-        if found:
-            x0, y0, cw, ch = found
-            if (cw, ch) == (CLIENT_W, CLIENT_H):
-                break
-            geometry = dict(
-                line.split("=") for line in run("xdotool", "getwindowgeometry", "--shell", window).decode().split())
-            subprocess.run(["xdotool", "windowsize", "--sync", window,
-                            str(int(geometry["WIDTH"]) + CLIENT_W - cw),
-                            str(int(geometry["HEIGHT"]) + CLIENT_H - ch)], timeout=10)
-        time.sleep(0.5)
-    else:
-        fail(f"could not bring the view to {CLIENT_W}x{CLIENT_H} (found: {found})")
+    x0, y0, image = SESSION.place_view(window, default)
     save("first-shot.ppm", image)
     first = client_area(image, x0, y0)
     default_area = client_area(default, 0, 0)

@@ -62,6 +62,25 @@ class Session:
                 self.fail("xclip did not take the clipboard")
             time.sleep(0.05)
 
+    def place_view(self, window, default, width=CLIENT_W, height=CLIENT_H):
+        """Sizes the window (xdotool: there is no window manager) until the
+        view's client area, found by the corner of default's picture, is
+        width x height; returns its top left corner and that screenshot."""
+        found = None
+        for _ in range(60):
+            image = self.shot()
+            found = view_picture.locate(image, default)
+            if found:
+                x, y, cw, ch = found
+                if (cw, ch) == (width, height):
+                    return x, y, image
+                sizes = dict(line.split("=") for line in
+                             self.run("xdotool", "getwindowgeometry", "--shell", window).decode().split())
+                self.run("xdotool", "windowsize", "--sync", window, str(int(sizes["WIDTH"]) + width - cw),
+                         str(int(sizes["HEIGHT"]) + height - ch), timeout=10, check=False)
+            time.sleep(0.5)
+        self.fail(f"could not bring the view to {width}x{height} (found: {found})")
+
     def copy_view(self, what, timeout):
         """Presses Copiar (xdotool to the window with the focus) and returns
         the clipboard's text once the program has taken the clipboard."""

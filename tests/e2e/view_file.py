@@ -64,24 +64,6 @@ def start(*args):
     return subprocess.Popen([PROGRAM, *args], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, cwd=WORK)
 
 
-def place_view(window, default):
-    """Brings the client area to 640x480; returns its top left corner."""
-    found = None
-    for _ in range(60):
-        image = shot()
-        found = view_picture.locate(image, default)
-        if found:
-            x0, y0, cw, ch = found
-            if (cw, ch) == (CLIENT_W, CLIENT_H):
-                return x0, y0
-            geometry = dict(
-                line.split("=") for line in run("xdotool", "getwindowgeometry", "--shell", window).decode().split())
-            subprocess.run(["xdotool", "windowsize", "--sync", window, str(int(geometry["WIDTH"]) + CLIENT_W - cw),
-                            str(int(geometry["HEIGHT"]) + CLIENT_H - ch)], timeout=10)
-        time.sleep(0.5)
-    fail(f"could not bring the view to {CLIENT_W}x{CLIENT_H} (found: {found})")
-
-
 def render(args, path):
     run(RENDERER, *args, "-o", path, timeout=300)
     return view_picture.read_ppm(path)
@@ -109,7 +91,7 @@ def main():
     try:
         window = title_window("Sin título - Vexmira")
         focus(window)
-        x0, y0 = place_view(window, default)
+        x0, y0, _ = SESSION.place_view(window, default)
         # xclip stays to serve the selection: its output must not be a pipe we wait on.
         subprocess.run(["xclip", "-selection", "clipboard", "-i"], input=view.encode(), stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL, check=True, timeout=10)

@@ -198,29 +198,12 @@ def geometry(window):
     return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
 
 
-def locate(default, window, width, height):
-    """Sizes the window so that the view's client area is width x height and
-    returns its place on the screen."""
-    found = None
-    for _ in range(60):
-        image = shot()
-        found = view_picture.locate(image, default)
-        if found:
-            x, y, cw, ch = found
-            if (cw, ch) == (width, height):
-                return x, y
-            _, _, ww, wh = geometry(window)
-            run("xdotool", "windowsize", "--sync", window, str(ww + width - cw), str(wh + height - ch), check=False)
-        time.sleep(0.5)
-    fail(f"could not bring the view to {width}x{height} (found {found})")
-
-
 def drive(default):
     screen = Screen()
     window = run("xdotool", "search", "--sync", "--onlyvisible", "--name", " - Vexmira$", timeout=60).split()[0]
     window = window.decode()
     run("xdotool", "windowfocus", "--sync", window, check=False)
-    x0, y0 = locate(default, window, CLIENT_W, CLIENT_H)
+    x0, y0, _ = SESSION.place_view(window, default)
     area = (x0, y0, CLIENT_W, CLIENT_H)
 
     # 1. The mirrored window and a drag in it.
