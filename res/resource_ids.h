@@ -189,6 +189,7 @@ inline constexpr int IDS_PALETTE_GGR_OVERLAP = 30949;
 inline constexpr int IDS_PALETTE_GGR_BLENDING = 30950;
 inline constexpr int IDS_PALETTE_GGR_COLOURING = 30951;
 inline constexpr int IDS_PALETTE_TOO_LARGE = 30952;
+inline constexpr int IDS_PALETTE_FILTER = 30953;
 
 inline constexpr int AFX_IDP_FAILED_TO_CREATE_DOC = 61700;
 inline constexpr int AFX_IDP_FAILED_TO_START_PRINT = 61702;

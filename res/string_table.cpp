@@ -126,6 +126,7 @@ constexpr StringEntry kStrings[] = {
     {IDS_PALETTE_GGR_BLENDING, "línea %1: el tipo de mezcla debe ir de 0 a 5"},
     {IDS_PALETTE_GGR_COLOURING, "línea %1: el tipo de coloreado debe ser 0, 1 o 2"},
     {IDS_PALETTE_TOO_LARGE, "es demasiado grande para un archivo de paleta"},
+    {IDS_PALETTE_FILTER, "Paletas (*.map *.ggr)"},
     {ID_VIEW_FULL_SCREEN, "Muestra la ventana en toda la pantalla o la devuelve a su tamaño\nPantalla completa"},
     {ID_HELP_KEYS, "Muestra las teclas y las acciones del ratón\nTeclas y ratón"},
     {ID_VIEW_WINDOW_GRID,

@@ -580,7 +580,7 @@ void CVexmiraView::LoadPalette()
     if (m_paletteChooser) {
         path = m_paletteChooser(window());
     } else {
-        CFileDialog dialog(window(), QFileDialog::AcceptOpen);
+        CFileDialog dialog(window(), QFileDialog::AcceptOpen, {IDS_PALETTE_FILTER, AFX_IDS_ALLFILTER});
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
             path = dialog.selectedFiles().constFirst();
     }
